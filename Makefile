@@ -1,0 +1,52 @@
+# Set-up, build and tests of the suite. `make run` and `make test` install what is missing.
+#   make run [P=dorrith|vellumor]   build and start a program on the sample files
+#   make test [SANITIZE=1]          build and run every test (ASan+UBSan with SANITIZE=1)
+#   make bench                      build and run the benchmarks
+#   make fuzz [FUZZ_SECONDS=N]      build the fuzzers with clang and run each for N seconds
+
+P ?= dorrith
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
+
+ifeq ($(SANITIZE),1)
+BUILD ?= build-asan
+CMAKE_FLAGS += -DSUITE_SANITIZE=ON
+else
+BUILD ?= build
+endif
+
+.PHONY: deps configure build test run bench fuzz clean format
+
+deps:
+	@WITH_FUZZ=$(WITH_FUZZ) ./scripts/install-deps.sh
+
+$(BUILD)/build.ninja: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+configure: $(BUILD)/build.ninja
+
+build: deps configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+run: build
+	./scripts/run-sample.sh $(BUILD) $(P)
+
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	./bench/run.sh build-bench
+
+fuzz:
+	@WITH_FUZZ=1 ./scripts/install-deps.sh
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	./fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build build-asan build-bench build-fuzz

@@ -1,0 +1,52 @@
+// TBufFile: a file read or written through a 1024-byte buffer, byte by byte or line by line.
+// The line reader ends lines at CR, LF, form feed and NUL, skips the LF of a CR LF pair and
+// remembers which byte ended the line. Failed system calls raise platform::InOutError.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace common {
+
+inline constexpr int BufSizeBytes = 1024;
+
+struct TBufFile {
+    int fd = -1;
+    std::string name;          // the file or device, for error messages
+    int position = 0;          // reading: next byte; writing: bytes waiting
+    int fillCount = BufSizeBytes;
+    long long fetched = 0;     // bytes fetched from the file so far (BufPos)
+    int childPid = -1;         // writing into a program's standard input (BufOpenPipe)
+    unsigned char buffer[BufSizeBytes];
+};
+
+// Reading. BufOpenRead never raises; it returns whether the file could be opened.
+bool BufOpenRead(TBufFile& f, const std::string& fileName);
+unsigned char BufReadChar(TBufFile& f);
+std::string BufReadLine(TBufFile& f);
+// As BufReadLine, into `line` (its capacity is kept); for hot loops.
+void BufReadLine(TBufFile& f, std::string& line);
+unsigned char BufLastLineEnd();
+bool BufEof(const TBufFile& f);
+long long BufPos(const TBufFile& f);
+long long BufSize(const TBufFile& f);
+void BufClose(TBufFile& f);
+
+// Writing. Every routine raises platform::InOutError on failure; a failed write leaves
+// the buffer as it was.
+void BufCreate(TBufFile& f, const std::string& fileName);       // create or truncate
+void BufOpenDevice(TBufFile& f, const std::string& devicePath);  // existing file or device only
+// Starts `argv` (found in PATH, no shell) and writes into its standard input;
+// BufCloseWrite waits for it and raises when it failed.
+void BufOpenPipe(TBufFile& f, const std::vector<std::string>& argv);
+void BufWriteChar(TBufFile& f, unsigned char c);
+void BufWrite(TBufFile& f, const std::string& s);
+void BufWriteLn(TBufFile& f, const std::string& s);  // s, then CR LF
+void BufFlush(TBufFile& f);
+void BufCloseWrite(TBufFile& f);
+
+// Opens an already named text file for reading; true when that worked. Never raises.
+bool CanOpenText(TBufFile& f);
+
+}  // namespace common
