@@ -1,0 +1,329 @@
+#include "platform/profile_file.h"
+
+#include "platform/io_error.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string Trim(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The file as lines (without their line ends), and the line end it uses.
+struct Lines {
+    std::vector<std::string> lines;
+    std::string eol = "\n";
+};
+
+Lines Load(const std::string& fileName) {
+    Lines result;
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return result;
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t start = 0;
+    bool first = true;
+    while (start < data.size()) {
+        std::size_t end = data.find('\n', start);
+        const bool last = end == std::string::npos;
+        if (last) end = data.size();
+        std::string line = data.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            if (first && !last) result.eol = "\r\n";
+            while (!line.empty() && line.back() == '\r') line.pop_back();
+        }
+        first = false;
+        result.lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return result;
+}
+
+bool SectionName(const std::string& line, std::string& name) {
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] != '[') return false;
+    const std::size_t close = t.find(']');
+    if (close == std::string::npos) return false;
+    name = Trim(t.substr(1, close - 1));
+    return true;
+}
+
+bool KeyValue(const std::string& line, std::string& key, std::string& value) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) return false;
+    key = Trim(line.substr(0, eq));
+    if (key.empty() || key[0] == ';' || key[0] == '[') return false;
+    value = Trim(line.substr(eq + 1));
+    return true;
+}
+
+// Ranges [begin, end) of the body lines of every section called `section`, in file order;
+// `header` holds the index of each section's header line.
+struct Ranges {
+    std::vector<std::size_t> header, begin, end;
+};
+
+Ranges FindSections(const Lines& f, const std::string& section) {
+    Ranges r;
+    std::string name;
+    bool inside = false;
+    for (std::size_t i = 0; i < f.lines.size(); ++i) {
+        if (!SectionName(f.lines[i], name)) continue;
+        if (inside) r.end.push_back(i);
+        inside = SameText(name, section);
+        if (inside) {
+            r.header.push_back(i);
+            r.begin.push_back(i + 1);
+        }
+    }
+    if (inside) r.end.push_back(f.lines.size());
+    return r;
+}
+
+// The index of the first line holding `ident` in `section`, or npos.
+std::size_t FindKey(const Lines& f, const Ranges& r, const std::string& ident,
+                    std::string* value = nullptr) {
+    std::string key, v;
+    for (std::size_t s = 0; s < r.begin.size(); ++s)
+        for (std::size_t i = r.begin[s]; i < r.end[s]; ++i)
+            if (KeyValue(f.lines[i], key, v) && SameText(key, ident)) {
+                if (value) *value = v;
+                return i;
+            }
+    return std::string::npos;
+}
+
+std::string Join(const Lines& f) {
+    std::string out;
+    for (const std::string& line : f.lines) out += line + f.eol;
+    return out;
+}
+
+// A value ends at its first line end: the rest could not be read back and would otherwise
+// turn into keys and sections of its own.
+std::string OneLine(const std::string& value) {
+    return value.substr(0, value.find_first_of("\r\n"));
+}
+
+bool ParseInt(const std::string& text, int& result) {
+    const std::string t = Trim(text);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    int base = 10;
+    if (i < t.size() && t[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= t.size()) return false;
+    long long v = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        v = v * base + d;
+        if (v > static_cast<long long>(INT_MAX) + 1) return false;
+    }
+    if (negative) v = -v;
+    if (v > INT_MAX || v < INT_MIN) return false;
+    result = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+ProfileFile::ProfileFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+std::string ProfileFile::ReadString(const std::string& section, const std::string& ident,
+                                    const std::string& def) const {
+    const Lines f = Load(fileName_);
+    std::string value;
+    if (FindKey(f, FindSections(f, section), ident, &value) == std::string::npos) return def;
+    return value;
+}
+
+int ProfileFile::ReadInteger(const std::string& section, const std::string& ident, int def) const {
+    int v;
+    return ParseInt(ReadString(section, ident, ""), v) ? v : def;
+}
+
+bool ProfileFile::ReadBool(const std::string& section, const std::string& ident, bool def) const {
+    return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+bool ProfileFile::SectionExists(const std::string& section) const {
+    const Lines f = Load(fileName_);
+    return !FindSections(f, section).header.empty();
+}
+
+bool ProfileFile::ValueExists(const std::string& section, const std::string& ident) const {
+    const Lines f = Load(fileName_);
+    return FindKey(f, FindSections(f, section), ident) != std::string::npos;
+}
+
+std::vector<std::string> ProfileFile::ReadSection(const std::string& section) const {
+    const Lines f = Load(fileName_);
+    const Ranges r = FindSections(f, section);
+    std::vector<std::string> keys;
+    std::string key, value;
+    for (std::size_t s = 0; s < r.begin.size(); ++s)
+        for (std::size_t i = r.begin[s]; i < r.end[s]; ++i) {
+            if (!KeyValue(f.lines[i], key, value)) continue;
+            bool seen = false;
+            for (const std::string& k : keys) seen = seen || SameText(k, key);
+            if (!seen) keys.push_back(key);
+        }
+    return keys;
+}
+
+void ProfileFile::WriteString(const std::string& section, const std::string& ident,
+                              const std::string& value) {
+    Lines f = Load(fileName_);
+    const Ranges r = FindSections(f, section);
+    const std::string line = ident + "=" + OneLine(value);
+    const std::size_t at = FindKey(f, r, ident);
+    if (at != std::string::npos) {
+        f.lines[at] = line;
+    } else if (!r.begin.empty()) {
+        // Behind the section's last non-blank line, so that a blank line before the next
+        // section stays where it was.
+        std::size_t pos = r.end[0];
+        while (pos > r.begin[0] && Trim(f.lines[pos - 1]).empty()) --pos;
+        f.lines.insert(f.lines.begin() + static_cast<std::ptrdiff_t>(pos), line);
+    } else {
+        if (!f.lines.empty() && !Trim(f.lines.back()).empty()) f.lines.push_back("");
+        f.lines.push_back("[" + section + "]");
+        f.lines.push_back(line);
+    }
+    ReplaceWith(Join(f));
+}
+
+void ProfileFile::WriteInteger(const std::string& section, const std::string& ident, int value) {
+    WriteString(section, ident, std::to_string(value));
+}
+
+void ProfileFile::WriteBool(const std::string& section, const std::string& ident, bool value) {
+    WriteString(section, ident, value ? "1" : "0");
+}
+
+void ProfileFile::EraseSection(const std::string& section) {
+    Lines f = Load(fileName_);
+    const Ranges r = FindSections(f, section);
+    if (r.header.empty()) return;
+    for (std::size_t s = r.header.size(); s-- > 0;)
+        f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(r.header[s]),
+                      f.lines.begin() + static_cast<std::ptrdiff_t>(r.end[s]));
+    ReplaceWith(Join(f));
+}
+
+void ProfileFile::DeleteKey(const std::string& section, const std::string& ident) {
+    Lines f = Load(fileName_);
+    const Ranges r = FindSections(f, section);
+    bool changed = false;
+    std::string key, value;
+    for (std::size_t s = r.begin.size(); s-- > 0;)
+        for (std::size_t i = r.end[s]; i-- > r.begin[s];)
+            if (KeyValue(f.lines[i], key, value) && SameText(key, ident)) {
+                f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(i));
+                changed = true;
+            }
+    if (changed) ReplaceWith(Join(f));
+}
+
+void ProfileFile::ReplaceWith(const std::string& contents) const {
+    // Through a link, the file it points to is replaced, not the link.
+    std::string target = fileName_;
+    struct stat st;
+    if (lstat(fileName_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(fileName_.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const bool exists = stat(target.c_str(), &st) == 0;
+    // An existing file that may not be written is not replaced behind the user's back.
+    if (exists && access(target.c_str(), W_OK) != 0)
+        throw InOutError::FromErrno("write", fileName_);
+
+    std::string temp = target + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) throw InOutError::FromErrno("write", fileName_);
+    auto fail = [&](int code) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = code;
+        return InOutError::FromErrno("write", fileName_);
+    };
+    mode_t mode;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (fchmod(fd, mode) != 0) throw fail(errno);
+    std::size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw fail(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(temp.c_str());
+        errno = code;
+        throw InOutError::FromErrno("write", fileName_);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(temp.c_str());
+        errno = code;
+        throw InOutError::FromErrno("write", fileName_);
+    }
+}
+
+}  // namespace platform

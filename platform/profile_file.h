@@ -33,17 +33,11 @@ public:
     void DeleteKey(const std::string& section, const std::string& ident);
 
 private:
-    // implementation detail: parsed contents, re-read before each write
+    // Nothing is cached: every read parses the file as it is now, every write re-reads it,
+    // changes the one line and replaces the file, as the system's profile functions do.
+    void ReplaceWith(const std::string& contents) const;
+
     std::string fileName_;
-    struct Entry {
-        std::string key;
-        std::string value;
-    };
-    struct Section {
-        std::string name;
-        std::vector<Entry> entries;
-    };
-    std::vector<Section> sections_;
 };
 
 }  // namespace platform

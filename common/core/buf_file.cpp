@@ -1,0 +1,373 @@
+#include "common/core/buf_file.h"
+
+#include "platform/io_error.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+extern char** environ;
+
+namespace common {
+
+namespace {
+
+constexpr unsigned char CR = 13, LF = 10, FF = 12;
+
+// The byte that ended the line read last, shared by every record (one file is read at a time).
+unsigned char g_lastLineEnd = 0;
+
+bool IsLineEnd(unsigned char c) {
+    return c == CR || c == LF || c == FF || c == 0;
+}
+
+// The index of the first CR, LF, FF or NUL in p[0..n), or n.
+std::size_t FindLineEnd(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // 32 bytes a step. A byte up to 13 is a candidate (one min and one compare); only a run
+    // with candidates, rare in PostScript and text apart from tabs, gets the exact test.
+    const __m128i thirteen = _mm_set1_epi8(13);
+    const __m128i cr = _mm_set1_epi8(CR), lf = _mm_set1_epi8(LF), ff = _mm_set1_epi8(FF);
+    const __m128i zero = _mm_setzero_si128();
+    auto exact = [&](__m128i v) {
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, ff), _mm_cmpeq_epi8(v, zero)));
+        return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    };
+    auto candidates = [&](__m128i v) { return _mm_cmpeq_epi8(_mm_min_epu8(v, thirteen), v); };
+    for (; i + 32 <= n; i += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(candidates(a), candidates(b))) == 0) continue;
+        const unsigned mask = exact(a) | (exact(b) << 16);
+        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+    for (; i + 16 <= n; i += 16) {
+        const unsigned mask = exact(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+#else
+    // Word at a time: a byte is a candidate when it is below 14 (NUL, LF, FF and CR all are);
+    // candidates are then checked one by one.
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (((w - ones * 14) & ~w & highs) == 0) continue;
+        for (std::size_t j = 0; j < 8; ++j)
+            if (IsLineEnd(p[i + j])) return i + j;
+    }
+#endif
+    for (; i < n; ++i)
+        if (IsLineEnd(p[i])) return i;
+    return n;
+}
+
+[[noreturn]] void Raise(const char* operation, const std::string& name) {
+    throw platform::InOutError::FromErrno(operation, name);
+}
+
+[[noreturn]] void RaiseCode(int code, const char* operation, const std::string& name) {
+    errno = code;
+    Raise(operation, name);
+}
+
+constexpr std::size_t kReadAheadBytes = 32 * 1024;
+
+// Fetches the next block: up to 1024 bytes, fewer only at the end of the data (a pipe or a
+// device may hand out less per call, which must not look like the end).
+void FetchBlock(TBufFile& f) {
+    if (f.fd < 0) RaiseCode(EBADF, "read", f.name);
+    if (f.readAhead.size() < kReadAheadBytes) f.readAhead.resize(kReadAheadBytes);
+    int got = 0;
+    while (got < BufSizeBytes) {
+        if (f.aheadPos == f.aheadLen) {
+            const ssize_t n = ::read(f.fd, f.readAhead.data(), f.readAhead.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                Raise("read", f.name);
+            }
+            if (n == 0) break;
+            f.aheadPos = 0;
+            f.aheadLen = static_cast<std::size_t>(n);
+        }
+        std::size_t take = static_cast<std::size_t>(BufSizeBytes - got);
+        if (take > f.aheadLen - f.aheadPos) take = f.aheadLen - f.aheadPos;
+        std::memcpy(f.buffer + got, f.readAhead.data() + f.aheadPos, take);
+        f.aheadPos += take;
+        got += static_cast<int>(take);
+    }
+    f.fillCount = got;
+    f.fetched += got;
+}
+
+void WriteOut(TBufFile& f) {
+    if (f.fd < 0) RaiseCode(EBADF, "write", f.name);
+    int done = 0;
+    while (done < f.position) {
+        const ssize_t n =
+            ::write(f.fd, f.buffer + done, static_cast<std::size_t>(f.position - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Raise("write", f.name);
+        }
+        done += static_cast<int>(n);
+    }
+    f.fetched += f.position;
+    f.position = 0;
+}
+
+void StartWriting(TBufFile& f, const std::string& name, int fd) {
+    f.fd = fd;
+    f.aheadPos = f.aheadLen = 0;
+    f.name = name;
+    f.position = 0;
+    f.fillCount = BufSizeBytes;
+    f.fetched = 0;
+    f.childPid = -1;
+}
+
+}  // namespace
+
+bool BufOpenRead(TBufFile& f, const std::string& fileName) {
+    f.name = fileName;
+    f.position = 0;
+    f.fillCount = BufSizeBytes;
+    f.fetched = 0;
+    f.childPid = -1;
+    f.aheadPos = f.aheadLen = 0;
+    g_lastLineEnd = 0;
+    const int saved = errno;
+    f.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat st;
+    if (f.fd >= 0 && (fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+        ::close(f.fd);
+        f.fd = -1;
+    }
+    errno = saved;
+    return f.fd >= 0;
+}
+
+unsigned char BufReadChar(TBufFile& f) {
+    if (f.position == 0 && f.fillCount == BufSizeBytes) FetchBlock(f);
+    if (f.position >= f.fillCount) return 0;
+    const unsigned char c = f.buffer[f.position++];
+    if (f.position == f.fillCount && f.fillCount == BufSizeBytes) f.position = 0;
+    return c;
+}
+
+void BufReadLine(TBufFile& f, std::string& line) {
+    // The byte-wise reader, one run of bytes at a time: every step below corresponds to one
+    // or more BufReadChar calls of the plain loop and leaves the record exactly as they would.
+    // Position and fill count live in locals while the line is scanned.
+    line.clear();
+    bool skipLF = g_lastLineEnd == CR;
+    unsigned char end = 0;
+    int pos = f.position, fill = f.fillCount;
+    for (;;) {
+        if (fill < BufSizeBytes && pos == fill) break;  // BufEof
+        if (pos == 0 && fill == BufSizeBytes) {
+            FetchBlock(f);
+            fill = f.fillCount;
+        }
+        if (pos >= fill) break;  // the data ended exactly at a block boundary
+        const unsigned char* p = f.buffer + pos;
+        std::size_t n = static_cast<std::size_t>(fill - pos);
+        if (skipLF) {
+            std::size_t k = 0;
+            while (k < n && p[k] == LF) ++k;
+            pos += static_cast<int>(k);
+            if (k == n) {
+                if (fill != BufSizeBytes) break;  // only LFs were left: the line ends here
+                pos = 0;
+                continue;
+            }
+            skipLF = false;
+            p += k;
+            n -= k;
+        }
+        const std::size_t k = FindLineEnd(p, n);
+        line.append(reinterpret_cast<const char*>(p), k);
+        if (k < n) {
+            end = p[k];
+            pos += static_cast<int>(k) + 1;
+            if (pos == fill && fill == BufSizeBytes) pos = 0;
+            break;
+        }
+        pos = fill == BufSizeBytes ? 0 : fill;
+    }
+    f.position = pos;
+    g_lastLineEnd = end;
+}
+
+std::string BufReadLine(TBufFile& f) {
+    std::string line;
+    BufReadLine(f, line);
+    return line;
+}
+
+unsigned char BufLastLineEnd() {
+    return g_lastLineEnd;
+}
+
+bool BufEof(const TBufFile& f) {
+    return f.fillCount < BufSizeBytes && f.position == f.fillCount;
+}
+
+long long BufPos(const TBufFile& f) {
+    if (f.fd < 0) RaiseCode(EBADF, "position of", f.name);
+    return f.fetched;
+}
+
+long long BufSize(const TBufFile& f) {
+    struct stat st;
+    if (f.fd < 0) RaiseCode(EBADF, "size of", f.name);
+    if (fstat(f.fd, &st) != 0) Raise("size of", f.name);
+    return static_cast<long long>(st.st_size);
+}
+
+void BufClose(TBufFile& f) {
+    if (f.fd < 0) RaiseCode(EBADF, "close", f.name);
+    const int fd = f.fd;
+    f.fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) Raise("close", f.name);
+}
+
+void BufCreate(TBufFile& f, const std::string& fileName) {
+    const int fd =
+        ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) Raise("create", fileName);
+    StartWriting(f, fileName, fd);
+}
+
+void BufOpenDevice(TBufFile& f, const std::string& devicePath) {
+    // No O_CREAT: a port names a device (or a file) that must be there already.
+    const int fd = ::open(devicePath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) Raise("open", devicePath);
+    StartWriting(f, devicePath, fd);
+}
+
+void BufOpenPipe(TBufFile& f, const std::vector<std::string>& argv) {
+    const std::string name = argv.empty() ? std::string() : argv[0];
+    if (argv.empty()) RaiseCode(EINVAL, "start", name);
+    // A write to a program that has ended must come back as EPIPE, not end this process.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) Raise("start", name);
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);  // the child gets the usual SIGPIPE behaviour back
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(fds[0]);
+    if (rc != 0) {
+        ::close(fds[1]);
+        RaiseCode(rc, "start", name);
+    }
+    StartWriting(f, name, fds[1]);
+    f.childPid = pid;
+}
+
+void BufWriteChar(TBufFile& f, unsigned char c) {
+    if (f.position >= BufSizeBytes) WriteOut(f);
+    f.buffer[f.position++] = c;
+}
+
+void BufWrite(TBufFile& f, const std::string& s) {
+    // As BufWriteChar byte by byte: a full buffer goes out only when the next byte comes.
+    const char* p = s.data();
+    std::size_t left = s.size();
+    while (left > 0) {
+        if (f.position >= BufSizeBytes) WriteOut(f);
+        const std::size_t room = static_cast<std::size_t>(BufSizeBytes - f.position);
+        const std::size_t n = left < room ? left : room;
+        std::memcpy(f.buffer + f.position, p, n);
+        f.position += static_cast<int>(n);
+        p += n;
+        left -= n;
+    }
+}
+
+void BufWriteLn(TBufFile& f, const std::string& s) {
+    BufWrite(f, s);
+    BufWriteChar(f, CR);
+    BufWriteChar(f, LF);
+}
+
+void BufFlush(TBufFile& f) {
+    if (f.position > 0) WriteOut(f);
+}
+
+void BufCloseWrite(TBufFile& f) {
+    if (f.fd < 0) RaiseCode(EBADF, "close", f.name);
+    // The file is closed and the program waited for even when the last write failed, so that
+    // neither a descriptor nor a finished child is left behind; the first failure is raised.
+    int code = 0;
+    std::string what;
+    try {
+        BufFlush(f);
+    } catch (const platform::InOutError& e) {
+        code = e.code();
+        what = e.what();
+    }
+    const int fd = f.fd;
+    f.fd = -1;
+    f.position = 0;
+    if (::close(fd) != 0 && errno != EINTR && code == 0) {
+        code = errno;
+        what = std::string("close ") + f.name + ": " + std::strerror(code);
+    }
+    if (f.childPid > 0) {
+        const pid_t pid = f.childPid;
+        f.childPid = -1;
+        int status = 0;
+        pid_t r;
+        do r = ::waitpid(pid, &status, 0);
+        while (r < 0 && errno == EINTR);
+        if (code == 0) {
+            if (r < 0) {
+                code = errno;
+                what = std::string("wait for ") + f.name + ": " + std::strerror(code);
+            } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+                code = EIO;
+                what = f.name + " ended with exit status " + std::to_string(WEXITSTATUS(status));
+            } else if (WIFSIGNALED(status)) {
+                code = EIO;
+                what = f.name + " was ended by signal " + std::to_string(WTERMSIG(status));
+            }
+        }
+    }
+    if (code != 0) throw platform::InOutError(code, f.name, what);
+}
+
+bool CanOpenText(TBufFile& f) {
+    return BufOpenRead(f, f.name);
+}
+
+}  // namespace common

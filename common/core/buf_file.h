@@ -13,12 +13,16 @@ inline constexpr int BufSizeBytes = 1024;
 
 struct TBufFile {
     int fd = -1;
-    std::string name;          // the file or device, for error messages
-    int position = 0;          // reading: next byte; writing: bytes waiting
+    std::string name;  // the file or device, for error messages
+    int position = 0;  // reading: next byte; writing: bytes waiting
     int fillCount = BufSizeBytes;
-    long long fetched = 0;     // bytes fetched from the file so far (BufPos)
-    int childPid = -1;         // writing into a program's standard input (BufOpenPipe)
-    unsigned char buffer[BufSizeBytes];
+    long long fetched = 0;               // bytes fetched from the file so far (BufPos)
+    int childPid = -1;                   // writing into a program's standard input (BufOpenPipe)
+    unsigned char buffer[BufSizeBytes];  // the current block
+    // Reading: what the system delivered beyond the current block. Blocks still come 1024
+    // bytes at a time, but from larger reads, which saves most system calls.
+    std::vector<unsigned char> readAhead;
+    std::size_t aheadPos = 0, aheadLen = 0;
 };
 
 // Reading. BufOpenRead never raises; it returns whether the file could be opened.
@@ -35,7 +39,7 @@ void BufClose(TBufFile& f);
 
 // Writing. Every routine raises platform::InOutError on failure; a failed write leaves
 // the buffer as it was.
-void BufCreate(TBufFile& f, const std::string& fileName);       // create or truncate
+void BufCreate(TBufFile& f, const std::string& fileName);        // create or truncate
 void BufOpenDevice(TBufFile& f, const std::string& devicePath);  // existing file or device only
 // Starts `argv` (found in PATH, no shell) and writes into its standard input;
 // BufCloseWrite waits for it and raises when it failed.
@@ -46,7 +50,8 @@ void BufWriteLn(TBufFile& f, const std::string& s);  // s, then CR LF
 void BufFlush(TBufFile& f);
 void BufCloseWrite(TBufFile& f);
 
-// Opens an already named text file for reading; true when that worked. Never raises.
+// Opens the text file that f.name already names for reading, as BufOpenRead does; true when
+// that worked, and the file then stays open for reading. Never raises.
 bool CanOpenText(TBufFile& f);
 
 }  // namespace common

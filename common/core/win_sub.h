@@ -12,9 +12,13 @@ inline constexpr bool HasDriveMark = false;
 inline constexpr char DriveDelim = ':';
 
 // The decimal character of FloatToText, PointToDecimal, DecimalToPoint and NextFloatItem.
-// Starts as '.', set once at program start from the locale (see SetDecimalCharFromLocale).
+// Starts as '.', set once at program start from the locale (InitDecimalCharFromLocale).
 char DecimalChar();
 void SetDecimalChar(char c);
+
+// The start-up step of every program, before its first window: DecimalChar := the decimal
+// separator of the user's locale.
+void InitDecimalCharFromLocale();
 
 // The separator between digit groups of IntToText with a negative width: a blank.
 inline constexpr char GroupChar = ' ';

@@ -1,0 +1,46 @@
+// Small real-number routines and the two formatters that scale a value by a power of 1000:
+// with an exponent ("1.23E3") for the number field, with an SI prefix ("1.50 kHz") for axes.
+#pragma once
+
+#include <string>
+
+namespace common {
+
+// The programs' copies differ in the lower range limits of ScaleEng and in how FloatToEng
+// counts integer digits. Fine: limits 9.99e-14 ... 0.0999, counting from 0.99999 (the text
+// printer); Coarse: limits 1e-13 ... 0.1, counting from 1 (the PostScript printer and the
+// sheet composer).
+enum class EngVariant { Fine, Coarse };
+
+// "fpn\xB5m kMGT", indexed by ScaleEng's range index - 1 (\xB5 is the Windows-1252 micro sign).
+inline constexpr char EngPrefixes[] = "fpn\xB5m kMGT";
+
+double FloorReal(double x);
+double ModReal(double x, double y);   // x - y * trunc(x / y); y = 0 raises std::domain_error
+double SignReal(double a, double b);  // |b| decides: a, -a or 0
+// Both raise std::domain_error for x <= 0, where the logarithm is undefined, instead of
+// handing NaN or infinity on to a caller that draws with it.
+double Log10(double x);
+double PowerReal(double x, double y);  // e^(y ln x)
+
+// Index 1..10 of |x| in the range table (6 outside 1e-15 ... 1e15, zero included), its factor,
+// and x multiplied by the factor.
+void ScaleEng(EngVariant variant, double& x, double& factor, int& index);
+std::string FloatToEng(EngVariant variant, char decChar, int digits, double x);
+std::string FloatToSI(EngVariant variant, int width, int decimals, const std::string& unit,
+                      double x, char decChar);
+
+// The fixed format of the number field: x rounded to `precision` significant digits, then
+// written with exactly `decimals` decimals; exponent form ("1.23457E+10") when the integer
+// part has more than `precision` digits.
+std::string FormatFixed(double x, int precision, int decimals, char decChar);
+
+// The program's own variant. These are defined by the library the program links:
+// suite_win_math_fine or suite_win_math_coarse.
+extern const EngVariant ProgramEngVariant;
+void ScaleEng(double& x, double& factor, int& index);
+std::string FloatToEng(char decChar, int digits, double x);
+// With the decimal separator of the user's locale.
+std::string FloatToSI(int width, int decimals, const std::string& unit, double x);
+
+}  // namespace common

@@ -1,0 +1,342 @@
+#include "common/core/buf_file.h"
+
+#include "platform/io_error.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <random>
+#include <vector>
+
+namespace common {
+namespace {
+
+using common::testing::ScratchDir;
+
+struct Line {
+    std::string text;
+    int end;
+    bool operator==(const Line&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Line& l) {
+    os << "{\"";
+    for (unsigned char c : l.text) {
+        if (c >= 32 && c < 127)
+            os << c;
+        else
+            os << "\\x" << std::hex << int(c) << std::dec;
+    }
+    return os << "\", " << l.end << "}";
+}
+
+// Reads the file the way every caller does: lines until BufEof.
+std::vector<Line> ReadLines(const std::string& file) {
+    TBufFile f;
+    EXPECT_TRUE(BufOpenRead(f, file));
+    std::vector<Line> lines;
+    do {
+        std::string text = BufReadLine(f);
+        lines.push_back({text, BufLastLineEnd()});
+    } while (!BufEof(f) && lines.size() < 100000);
+    BufClose(f);
+    return lines;
+}
+
+// The line reader spelled out byte by byte, as the programs have always read: the reference
+// the run-at-a-time reader must agree with on every input.
+std::vector<Line> ReadLinesBytewise(const std::string& file) {
+    TBufFile f;
+    EXPECT_TRUE(BufOpenRead(f, file));
+    std::vector<Line> lines;
+    unsigned char last = 0;
+    do {
+        std::string text;
+        unsigned char end = 0;
+        for (;;) {
+            if (BufEof(f)) break;
+            unsigned char c = BufReadChar(f);
+            while (c == 10 && last == 13) c = BufReadChar(f);
+            last = 0;
+            if (c == 0 || c == 10 || c == 12 || c == 13) {
+                end = c;
+                break;
+            }
+            text += static_cast<char>(c);
+        }
+        last = end;
+        lines.push_back({text, end});
+    } while (!BufEof(f));
+    BufClose(f);
+    return lines;
+}
+
+struct LineCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Line> lines;
+};
+
+std::string Rep(char c, int n) {
+    return std::string(static_cast<std::size_t>(n), c);
+}
+
+class LineReader : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineReader, SplitsAsDocumented) {
+    ScratchDir dir;
+    const LineCase& c = GetParam();
+    EXPECT_EQ(ReadLines(dir.Write("in", c.bytes)), c.lines);
+    EXPECT_EQ(ReadLinesBytewise(dir.File("in")), c.lines);
+}
+
+using namespace std::string_literals;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineReader,
+    ::testing::Values(
+        LineCase{"CrLfTwiceGivesTrailingEmptyLine", "A\r\nB\r\n", {{"A", 13}, {"B", 13}, {"", 0}}},
+        LineCase{"LoneLfAtEnd", "A\n", {{"A", 10}}}, LineCase{"LoneCrAtEnd", "A\r", {{"A", 13}}},
+        LineCase{"NoFinalLineEnd", "A\nB", {{"A", 10}, {"B", 0}}},
+        LineCase{"CrCr", "A\r\rB", {{"A", 13}, {"", 13}, {"B", 0}}},
+        LineCase{"LfCr", "A\n\rB", {{"A", 10}, {"", 13}, {"B", 0}}},
+        LineCase{"CrLfLfSkipsEveryLf", "A\r\n\nB", {{"A", 13}, {"B", 0}}},
+        LineCase{"CrLfCrLf", "A\r\n\r\nB", {{"A", 13}, {"", 13}, {"B", 0}}},
+        LineCase{"FormFeed", "A\fB", {{"A", 12}, {"B", 0}}},
+        LineCase{"ZeroByteEndsLine", "A\0B"s, {{"A", 0}, {"B", 0}}},
+        LineCase{"EmptyFile", "", {{"", 0}}}, LineCase{"OnlyLfs", "\n\n", {{"", 10}, {"", 10}}},
+        LineCase{"TabsAndHighBytesPass", "\tx\xE4\xFF\x7F\n", {{"\tx\xE4\xFF\x7F", 10}}},
+        LineCase{
+            "Exactly1024EndingInLineEnd", Rep('x', 1023) + "\n", {{Rep('x', 1023), 10}, {"", 0}}},
+        LineCase{"Exactly1024WithoutLineEnd", Rep('x', 1024), {{Rep('x', 1024), 0}}},
+        LineCase{"CrAt1024LfAt1025", Rep('a', 1023) + "\r\nb", {{Rep('a', 1023), 13}, {"b", 0}}},
+        LineCase{"CrAt2048LfAt2049", Rep('a', 2047) + "\r\nb", {{Rep('a', 2047), 13}, {"b", 0}}},
+        LineCase{"CrLfEndingExactly1024", Rep('a', 1022) + "\r\n", {{Rep('a', 1022), 13}, {"", 0}}},
+        LineCase{"LfRunAcrossBlockAfterCr",
+                 Rep('a', 1020) + "\r" + Rep('\n', 10) + "b",
+                 {{Rep('a', 1020), 13}, {"b", 0}}},
+        LineCase{"LongLineOverBlocks", Rep('z', 5000) + "\nq", {{Rep('z', 5000), 10}, {"q", 0}}},
+        LineCase{"FormFeedAt1024",
+                 Rep('p', 1023) + "\f" + Rep('q', 1024) + "\r",
+                 {{Rep('p', 1023), 12}, {Rep('q', 1024), 13}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Random files of the four line ends and one letter, around the block sizes, against the
+// byte-wise reader; also checks that lines and ends rebuild the input up to the skipped LFs.
+TEST(LineReaderModel, AgreesWithBytewiseReaderOnRandomFiles) {
+    ScratchDir dir;
+    std::mt19937 rng(20240611);
+    const char alphabet[] = {'a', '\r', '\n', '\f', '\0', 'b'};
+    const int lengths[] = {0, 1, 2, 1023, 1024, 1025, 2047, 2048, 2049, 3000};
+    for (int round = 0; round < 40; ++round)
+        for (int len : lengths) {
+            std::string bytes;
+            for (int i = 0; i < len; ++i) bytes += alphabet[rng() % 6];
+            const std::string file = dir.Write("r", bytes);
+            const auto lines = ReadLines(file);
+            ASSERT_EQ(lines, ReadLinesBytewise(file)) << "length " << len << " round " << round;
+            // Lines and their ends give the input back, less every LF that follows a CR
+            // (directly or through further LFs); the last line's 0 is the end of the data.
+            std::string rebuilt, expected;
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                rebuilt += lines[i].text + (lines[i].end || i + 1 < lines.size()
+                                                ? std::string(1, char(lines[i].end))
+                                                : std::string());
+            bool afterCr = false;
+            for (char ch : bytes) {
+                if (ch == '\n' && afterCr) continue;
+                afterCr = ch == '\r';
+                expected += ch;
+            }
+            // A NUL as the very last byte and the end of the data look alike.
+            if (rebuilt + '\0' == expected) rebuilt += '\0';
+            ASSERT_EQ(rebuilt, expected);
+        }
+}
+
+TEST(LineReaderState, ReadingPastTheEndNeverFails) {
+    ScratchDir dir;
+    TBufFile f;
+    ASSERT_TRUE(BufOpenRead(f, dir.Write("in", "A\n")));
+    EXPECT_FALSE(BufEof(f));  // even before the first read
+    EXPECT_EQ(BufReadLine(f), "A");
+    EXPECT_TRUE(BufEof(f));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(BufReadLine(f), "");
+        EXPECT_EQ(BufLastLineEnd(), 0);
+        EXPECT_EQ(BufReadChar(f), 0);
+    }
+    BufClose(f);
+}
+
+TEST(LineReaderState, OpenResetsLastLineEndAndPositionsCountBlocks) {
+    ScratchDir dir;
+    TBufFile f;
+    ASSERT_TRUE(BufOpenRead(f, dir.Write("a", "x\r")));
+    BufReadLine(f);
+    EXPECT_EQ(BufLastLineEnd(), 13);
+    // A new file starting with LF must not lose it to the CR of the previous file.
+    ASSERT_TRUE(BufOpenRead(f, dir.Write("b", Rep('y', 1500) + "\n" + Rep('z', 1500))));
+    EXPECT_EQ(BufLastLineEnd(), 0);
+    EXPECT_EQ(BufPos(f), 0);
+    EXPECT_EQ(BufSize(f), 3001);
+    EXPECT_EQ(BufReadLine(f), Rep('y', 1500));
+    EXPECT_EQ(BufPos(f), 2048);
+    EXPECT_EQ(BufReadLine(f), Rep('z', 1500));
+    EXPECT_EQ(BufPos(f), 3001);
+    EXPECT_TRUE(BufEof(f));
+    BufClose(f);
+}
+
+TEST(LineReaderState, ReadCharWalksBlocks) {
+    ScratchDir dir;
+    TBufFile f;
+    ASSERT_TRUE(BufOpenRead(f, dir.Write("a", Rep('a', 1024) + "b")));
+    for (int i = 0; i < 1024; ++i) ASSERT_EQ(BufReadChar(f), 'a');
+    EXPECT_FALSE(BufEof(f));
+    EXPECT_EQ(BufReadChar(f), 'b');
+    EXPECT_TRUE(BufEof(f));
+    EXPECT_EQ(BufReadChar(f), 0);
+    BufClose(f);
+}
+
+TEST(BufOpenRead, ReportsFailureWithoutRaising) {
+    ScratchDir dir;
+    TBufFile f;
+    errno = 0;
+    EXPECT_FALSE(BufOpenRead(f, dir.File("missing")));
+    EXPECT_EQ(errno, 0);
+    EXPECT_FALSE(BufOpenRead(f, dir.path().string()));  // a directory is no file
+    // A file that may not be written can still be read.
+    const std::string ro = dir.Write("ro", "r\n");
+    chmod(ro.c_str(), 0444);
+    ASSERT_TRUE(BufOpenRead(f, ro));
+    EXPECT_EQ(BufReadLine(f), "r");
+    BufClose(f);
+}
+
+TEST(CanOpenText, OpensTheNamedFileForReading) {
+    ScratchDir dir;
+    TBufFile f;
+    f.name = dir.Write("t.txt", "eins\nzwei");
+    ASSERT_TRUE(CanOpenText(f));
+    EXPECT_EQ(BufReadLine(f), "eins");
+    BufClose(f);
+    f.name = dir.File("fehlt.txt");
+    EXPECT_FALSE(CanOpenText(f));
+}
+
+TEST(BufWriter, WritesThroughTheBufferOnlyWhenFullOrFlushed) {
+    ScratchDir dir;
+    const std::string file = dir.File("out.ps");
+    TBufFile f;
+    BufCreate(f, file);
+    BufWrite(f, Rep('w', 1024));
+    EXPECT_EQ(ScratchDir::Read(file).size(), 0u);  // a full buffer waits for the next byte
+    BufWriteChar(f, 'v');
+    EXPECT_EQ(ScratchDir::Read(file).size(), 1024u);
+    BufWriteLn(f, "%!PS");
+    BufFlush(f);
+    EXPECT_EQ(ScratchDir::Read(file), Rep('w', 1024) + "v%!PS\r\n");
+    BufWrite(f, "end");
+    BufCloseWrite(f);
+    EXPECT_EQ(ScratchDir::Read(file), Rep('w', 1024) + "v%!PS\r\nend");
+    EXPECT_EQ(f.fd, -1);
+
+    // BufCreate truncates an existing file.
+    BufCreate(f, file);
+    BufCloseWrite(f);
+    EXPECT_EQ(ScratchDir::Read(file), "");
+}
+
+TEST(BufWriter, FailuresCarryErrnoAndFileName) {
+    ScratchDir dir;
+    TBufFile f;
+    const std::string bad = dir.File("no/such/dir/out.ps");
+    try {
+        BufCreate(f, bad);
+        FAIL() << "no error";
+    } catch (const platform::InOutError& e) {
+        EXPECT_EQ(e.code(), ENOENT);
+        EXPECT_EQ(e.file(), bad);
+    }
+    TBufFile r;
+    EXPECT_THROW(BufClose(r), platform::InOutError);  // never opened
+}
+
+TEST(BufOpenDevice, OpensOnlyWhatExists) {
+    ScratchDir dir;
+    TBufFile f;
+    const std::string missing = dir.File("lp0");
+    try {
+        BufOpenDevice(f, missing);
+        FAIL() << "no error";
+    } catch (const platform::InOutError& e) {
+        EXPECT_EQ(e.code(), ENOENT);
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    const std::string port = dir.Write("port", "old contents, longer than the job");
+    BufOpenDevice(f, port);
+    BufWriteLn(f, "job");
+    BufCloseWrite(f);
+    EXPECT_EQ(ScratchDir::Read(port), "job\r\n");
+
+    BufOpenDevice(f, "/dev/null");
+    BufWrite(f, Rep('n', 5000));
+    BufCloseWrite(f);
+}
+
+TEST(BufOpenPipe, FeedsTheProgramsStandardInput) {
+    ScratchDir dir;
+    const std::string out = dir.File("piped");
+    TBufFile f;
+    BufOpenPipe(f, {"cp", "/dev/stdin", out});
+    BufWrite(f, Rep('p', 3000));
+    BufWriteLn(f, "; rm -rf $HOME");  // bytes for the program, never for a shell
+    BufCloseWrite(f);
+    EXPECT_EQ(ScratchDir::Read(out), Rep('p', 3000) + "; rm -rf $HOME\r\n");
+}
+
+TEST(BufOpenPipe, ReportsProgramsThatFailOrCannotStart) {
+    TBufFile f;
+    BufOpenPipe(f, {"false"});
+    BufWrite(f, "x");
+    try {
+        BufCloseWrite(f);
+        FAIL() << "no error";
+    } catch (const platform::InOutError& e) {
+        EXPECT_EQ(e.file(), "false");
+        EXPECT_NE(std::string(e.what()).find("exit status 1"), std::string::npos);
+    }
+    try {
+        BufOpenPipe(f, {"no-such-program-of-the-suite"});
+        FAIL() << "no error";
+    } catch (const platform::InOutError& e) {
+        EXPECT_EQ(e.code(), ENOENT);
+    }
+    BufOpenPipe(f, {"sh", "-c", "kill -TERM $$"});
+    EXPECT_THROW(BufCloseWrite(f), platform::InOutError);
+}
+
+TEST(BufOpenPipe, WritingToAnEndedProgramRaisesEpipe) {
+    TBufFile f;
+    BufOpenPipe(f, {"true"});
+    int code = 0;
+    try {
+        for (int i = 0; i < 100000; ++i) {
+            BufWrite(f, Rep('d', 1024));
+            BufFlush(f);
+        }
+    } catch (const platform::InOutError& e) {
+        code = e.code();
+    }
+    EXPECT_EQ(code, EPIPE);
+    // Closing still closes and reaps, and reports the lost data.
+    EXPECT_THROW(BufCloseWrite(f), platform::InOutError);
+    EXPECT_EQ(f.fd, -1);
+    EXPECT_EQ(f.childPid, -1);
+}
+
+}  // namespace
+}  // namespace common

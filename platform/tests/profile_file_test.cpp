@@ -1,0 +1,185 @@
+#include "platform/profile_file.h"
+
+#include "platform/io_error.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace platform {
+namespace {
+
+class ProfileFileTest : public ::testing::Test {
+protected:
+    ProfileFileTest() {
+        std::string templ = (std::filesystem::temp_directory_path() / "suite-ini-XXXXXX").string();
+        dir_ = mkdtemp(templ.data());
+    }
+    ~ProfileFileTest() override {
+        std::error_code ec;
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        return (dir_ / name).string();
+    }
+    static std::string Read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(ProfileFileTest, ReadsToleratingWhatEditorsAndAccidentsLeave) {
+    const std::string garbage("\x00\xFF\xFE[\x01]=\x80\r\n\x7F\x00=\x00\n", 16);
+    ProfileFile ini(Write("t.ini", garbage + "; comment=1\r\n"
+                                             "[config]\r\n"
+                                             "no equals sign here\r\n"
+                                             "  PaperWidth =  21.0 \t\r\n"
+                                             "paperwidth=99\r\n"
+                                             "Empty=\r\n"
+                                             "=nokey\r\n"
+                                             "[Other]\n"
+                                             "Key=unix line end\n"
+                                             "[CONFIG]\n"
+                                             "Late=second part of Config\n"
+                                             "Last=no line end"));
+    EXPECT_EQ(ini.ReadString("Config", "PaperWidth", "x"), "21.0");  // first one wins
+    EXPECT_EQ(ini.ReadString("CONFIG", "paperWIDTH", "x"), "21.0");
+    EXPECT_EQ(ini.ReadString("Config", "Empty", "x"), "");
+    EXPECT_EQ(ini.ReadString("Config", "no equals sign here", "x"), "x");
+    EXPECT_EQ(ini.ReadString("Config", "Late", "x"), "second part of Config");
+    EXPECT_EQ(ini.ReadString("config", "Last", "x"), "no line end");
+    EXPECT_EQ(ini.ReadString("Other", "Key", "x"), "unix line end");
+    EXPECT_EQ(ini.ReadString("Other", "PaperWidth", "x"), "x");
+    EXPECT_EQ(ini.ReadString("Missing", "Key", "dflt"), "dflt");
+    EXPECT_TRUE(ini.SectionExists("other"));
+    EXPECT_FALSE(ini.SectionExists("Nothing"));
+    EXPECT_TRUE(ini.ValueExists("Config", "EMPTY"));
+    EXPECT_EQ(ini.ReadSection("Config"),
+              (std::vector<std::string>{"PaperWidth", "Empty", "Late", "Last"}));
+    EXPECT_EQ(ini.ReadInteger("Other", "Key", 4), 4);
+}
+
+TEST_F(ProfileFileTest, MissingFileGivesDefaultsAndIsCreatedOnWrite) {
+    ProfileFile ini((dir_ / "new.ini").string());
+    EXPECT_EQ(ini.ReadString("Config", "Key", "d"), "d");
+    EXPECT_EQ(ini.ReadInteger("Config", "Key", 7), 7);
+    EXPECT_TRUE(ini.ReadBool("Config", "Key", true));
+    EXPECT_TRUE(ini.ReadSection("Config").empty());
+    ini.WriteString("Config", "Text", "  kept as given  ");
+    ini.WriteInteger("Config", "Count", -3);
+    ini.WriteBool("Other", "On", true);
+    EXPECT_EQ(Read(ini.FileName()),
+              "[Config]\nText=  kept as given  \nCount=-3\n\n[Other]\nOn=1\n");
+    EXPECT_EQ(ini.ReadString("Config", "Text", ""), "kept as given");
+    EXPECT_EQ(ini.ReadInteger("config", "count", 0), -3);
+    EXPECT_TRUE(ini.ReadBool("Other", "On", false));
+}
+
+TEST_F(ProfileFileTest, WriteChangesOneLineAndKeepsTheRest) {
+    const std::string file = Write("keep.ini",
+                                   "; Einstellungen\r\n"
+                                   "[Config]\r\n"
+                                   "A=1\r\n"
+                                   "junk line\r\n"
+                                   "\r\n"
+                                   "[History]\r\n"
+                                   "History0=x\r\n");
+    ProfileFile ini(file);
+    ini.WriteString("config", "a", "2");
+    ini.WriteString("Config", "B", "neu");
+    ini.WriteString("History", "History1", "y");
+    EXPECT_EQ(Read(file),
+              "; Einstellungen\r\n"
+              "[Config]\r\n"
+              "a=2\r\n"
+              "junk line\r\n"
+              "B=neu\r\n"
+              "\r\n"
+              "[History]\r\n"
+              "History0=x\r\n"
+              "History1=y\r\n");
+    ini.DeleteKey("History", "HISTORY0");
+    ini.EraseSection("config");
+    EXPECT_EQ(Read(file), "; Einstellungen\r\n[History]\r\nHistory1=y\r\n");
+    // Another writer's change in between is not lost: every write re-reads the file.
+    ProfileFile other(file);
+    other.WriteString("Config", "FromOther", "1");
+    ini.WriteString("History", "History2", "z");
+    EXPECT_EQ(ini.ReadString("Config", "FromOther", ""), "1");
+}
+
+TEST_F(ProfileFileTest, ValueWithLineBreakCannotAddKeys) {
+    ProfileFile ini((dir_ / "inj.ini").string());
+    ini.WriteString("Config", "LastFile", "a.ps\n[Ports]\nLPT1=|rm -rf ~");
+    EXPECT_EQ(ini.ReadString("Config", "LastFile", ""), "a.ps");
+    EXPECT_FALSE(ini.SectionExists("Ports"));
+}
+
+TEST_F(ProfileFileTest, FailedWriteRaisesWithErrnoAndLeavesTheOldFile) {
+    // A parent that is a regular file fails for root as well.
+    const std::string notADir = Write("plain", "x");
+    ProfileFile below(notADir + "/s.ini");
+    try {
+        below.WriteString("S", "K", "v");
+        FAIL() << "no error";
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.code(), ENOTDIR);
+        EXPECT_EQ(e.file(), notADir + "/s.ini");
+    }
+
+    const std::string old = "[S]\nK=old\n";
+    const std::string file = Write("ro.ini", old);
+    if (geteuid() != 0) {
+        // A directory that may not be written: no temporary file, the old file stays.
+        ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+        ProfileFile ini(file);
+        try {
+            ini.WriteString("S", "K", "new");
+            FAIL() << "no error";
+        } catch (const InOutError& e) {
+            EXPECT_EQ(e.code(), EACCES);
+        }
+        chmod(dir_.c_str(), 0755);
+        EXPECT_EQ(Read(file), old);
+        // A file that may not be written is not replaced behind the user's back.
+        ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+        EXPECT_THROW(ini.WriteString("S", "K", "new"), InOutError);
+        EXPECT_EQ(Read(file), old);
+    }
+    std::size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) entries += !e.path().empty();
+    EXPECT_EQ(entries, 2u);  // no temporary file left behind
+}
+
+TEST_F(ProfileFileTest, ReplacingKeepsModeAndWritesThroughLinks) {
+    const std::string file = Write("mode.ini", "[S]\nK=1\n");
+    chmod(file.c_str(), 0640);
+    const std::string link = (dir_ / "link.ini").string();
+    std::filesystem::create_symlink(file, link);
+    ProfileFile(link).WriteString("S", "K", "2");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Read(file), "[S]\nK=2\n");
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(ProfileFileTest, ReadIntegerOfTheBaseClassTakesTheWholeValue) {
+    ProfileFile ini(Write("n.ini", "[N]\nA= 12 \nB=12 x\nC=0x1F\nD=-5\nE=2147483648\n"));
+    EXPECT_EQ(ini.ReadInteger("N", "A", 0), 12);
+    EXPECT_EQ(ini.ReadInteger("N", "B", 0), 0);
+    EXPECT_EQ(ini.ReadInteger("N", "C", 0), 31);
+    EXPECT_EQ(ini.ReadInteger("N", "D", 0), -5);
+    EXPECT_EQ(ini.ReadInteger("N", "E", 0), 0);
+    EXPECT_TRUE(ini.ReadBool("N", "D", false));
+}
+
+}  // namespace
+}  // namespace platform
