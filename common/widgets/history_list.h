@@ -1,0 +1,130 @@
+// Lists of the most recently used texts (directories, file names, sheet files), kept in a
+// section of a settings file and optionally mirrored as numbered entries at the end of a menu.
+#pragma once
+
+#include <QComboBox>
+#include <QMenu>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+
+namespace common {
+
+// The behaviour in which the programs' history lists differ. A program picks its variant once;
+// the code is the same for all of them.
+struct THistoryVariant {
+    bool autoUpdate;           // combo box: leaving the field adds its text (start value)
+    bool eraseSection;         // combo box: erase the section before writing (start value)
+    bool blankAsQuestionMark;  // one blank is stored as "?" and "?" read back as one blank
+    bool checksMenuItems;      // RadioItems, Current and the check mark of a chosen entry
+
+    // The text printer: everything.
+    static constexpr THistoryVariant Lettrun() { return {true, false, true, true}; }
+    // The PostScript printer and the launcher: fields never add on leaving, sections are
+    // never erased, a blank entry is written as it is, menu entries are never checked.
+    static constexpr THistoryVariant Dorrith() { return {false, false, false, false}; }
+    static constexpr THistoryVariant Kestawel() { return Dorrith(); }
+    // The composer: a list in a menu, saved over an erased section.
+    static constexpr THistoryVariant Collavo() { return {false, true, false, false}; }
+};
+
+// Most recent entry first, no empty entry, no duplicates of the entry just added, at most
+// MaxItems entries. Texts compare without regard to letter case.
+class THistoryList : public QStringList {
+public:
+    using SelectHandler = std::function<void(QObject* sender, const QString& entry)>;
+
+    explicit THistoryList(THistoryVariant variant = THistoryVariant::Lettrun());
+    virtual ~THistoryList();
+    THistoryList(const THistoryList&) = delete;
+    THistoryList& operator=(const THistoryList&) = delete;
+
+    const THistoryVariant& Variant() const { return variant_; }
+
+    void LoadFromIni(const QString& fileName, const QString& section);
+    void SaveToIni(const QString& fileName, const QString& section, bool erase);
+    void AddEntry(const QString& text);
+    void RemoveEntry(const QString& text);
+    void SetMenu(QMenu* menu);
+
+    int MaxItems() const { return maxItems_; }
+    // Values outside 1..100 are ignored; the menu is not rebuilt.
+    void SetMaxItems(int n);
+
+    // The handler of every history entry of the menu: reports the chosen entry to OnSelect.
+    // A caption whose number cannot be read raises std::invalid_argument.
+    virtual void MenuClick(QAction* sender);
+
+    QMenu* Menu() const { return menu_; }
+    int MenuFixed() const { return menuFixed_; }
+    QStringList* Lines = nullptr;
+    int LinesFixed = 0;
+    SelectHandler OnSelect;
+    bool RadioItems = false;
+    QString Current;
+
+private:
+    int IndexOfText(const QString& text) const;
+    void ClearMenu();
+    void FillMenu();
+    void ClearLines();
+    void FillLines();
+
+    THistoryVariant variant_;
+    QPointer<QMenu> menu_;
+    int menuFixed_ = 0;
+    int maxItems_ = 15;
+    QActionGroup* group_ = nullptr;
+    // Context of the menu connections: they end with the list.
+    std::unique_ptr<QObject> context_;
+};
+
+// The menu caption of entry `index` (from 0): "&" + index + 1 in upper-case hexadecimal,
+// a blank, the entry.
+QString HistoryMenuCaption(int index, const QString& entry);
+
+// An editable combo box whose drop-down list is a history list that loads itself from a
+// settings file and writes itself back when the box is destroyed.
+class THistoryCombo : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit THistoryCombo(QWidget* parent = nullptr,
+                           THistoryVariant variant = THistoryVariant::Lettrun());
+    ~THistoryCombo() override;
+
+    THistoryList& History() { return *list_; }
+    const THistoryList& History() const { return *list_; }
+
+    void AddEntry(const QString& text);
+    void UpdateItems();
+    void SetIniFile(const QString& fileName, const QString& section);
+    // The end of setting up by the form: loads when both file and section are known.
+    void Loaded();
+
+    bool AutoUpdate = true;
+    bool EraseSection = false;
+    int MaxItems() const { return list_->MaxItems(); }
+    void SetMaxItems(int n) { list_->SetMaxItems(n); }
+    QString IniFileName;
+    QString IniSection;
+
+signals:
+    // The input focus has left the field (the form's exit handler).
+    void Exit();
+    // The user edited the text or picked an entry of the list.
+    void Change();
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    std::unique_ptr<THistoryList> list_;
+};
+
+}  // namespace common

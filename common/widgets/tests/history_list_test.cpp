@@ -1,0 +1,327 @@
+#include "common/widgets/history_list.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+
+namespace common {
+namespace {
+
+QStringList Numbered(const QString& stem, int count) {
+    QStringList result;
+    for (int i = 0; i < count; ++i) result << stem + QString::number(i);
+    return result;
+}
+
+std::string ReadFile(const QString& path) {
+    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const QString& path, const std::string& text) {
+    std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary) << text;
+}
+
+// One case: a list that starts with `start` (and a settings file holding `ini`), one action,
+// and the entries expected afterwards; `iniHas` must then be part of the settings file.
+struct HistoryCase {
+    const char* name;
+    THistoryVariant variant;
+    QStringList start;
+    std::string ini;
+    std::function<void(THistoryList&, const QString& iniFile)> act;
+    QStringList expected;
+    std::string iniHas;
+};
+
+class HistoryListCases : public testing::TestWithParam<HistoryCase> {};
+
+TEST_P(HistoryListCases, KeepsItsOrderAndStore) {
+    const HistoryCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString iniFile = dir.filePath("h.INI");
+    if (!c.ini.empty()) WriteFile(iniFile, c.ini);
+    THistoryList list(c.variant);
+    list.append(c.start);
+    c.act(list, iniFile);
+    EXPECT_EQ(list, c.expected);
+    if (!c.iniHas.empty()) {
+        EXPECT_NE(ReadFile(iniFile).find(c.iniHas), std::string::npos);
+    }
+}
+
+const THistoryVariant kFull = THistoryVariant::Lettrun();
+const THistoryVariant kPlain = THistoryVariant::Dorrith();
+
+auto Add(const QString& text) {
+    return [text](THistoryList& l, const QString&) { l.AddEntry(text); };
+}
+auto Load() {
+    return [](THistoryList& l, const QString& ini) { l.LoadFromIni(ini, "Directories"); };
+}
+auto SaveAndLoad(bool erase) {
+    return [erase](THistoryList& l, const QString& ini) {
+        l.SaveToIni(ini, "Directories", erase);
+        l.LoadFromIni(ini, "Directories");
+    };
+}
+
+const std::string kFiveOld =
+    "[Directories]\nHistory0=o0\nHistory1=o1\nHistory2=o2\nHistory3=o3\nHistory4=o4\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, HistoryListCases,
+    testing::Values(HistoryCase{"EqualTextInOtherCaseMovesToTheTop",
+                                kFull,
+                                {"a", "b", "c", "c:/temp", "d", "e"},
+                                "",
+                                Add("C:/TEMP"),
+                                {"C:/TEMP", "a", "b", "c", "d", "e"},
+                                ""},
+                    HistoryCase{"SixteenthEntryDropsTheOldest", kFull, Numbered("e", 15), "",
+                                Add("new"), QStringList{"new"} + Numbered("e", 14), ""},
+                    HistoryCase{"ExistingEntryDropsNothing", kFull, Numbered("e", 15), "",
+                                Add("E7"),
+                                QStringList{"E7"} + Numbered("e", 7) +
+                                    QStringList{"e8", "e9", "e10", "e11", "e12", "e13", "e14"},
+                                ""},
+                    HistoryCase{"EmptyTextIsNeverAdded", kFull, {"a"}, "", Add(""), {"a"}, ""},
+                    HistoryCase{"MaxItemsOutOfRangeChangesNothing", kFull, Numbered("e", 12), "",
+                                [](THistoryList& l, const QString&) {
+                                    l.SetMaxItems(0);
+                                    l.SetMaxItems(101);
+                                    EXPECT_EQ(l.MaxItems(), 15);
+                                },
+                                Numbered("e", 12), ""},
+                    HistoryCase{"MaxItemsFiveKeepsTheFiveMostRecent", kFull, Numbered("e", 12), "",
+                                [](THistoryList& l, const QString&) { l.SetMaxItems(5); },
+                                Numbered("e", 5), ""},
+                    HistoryCase{"RemoveIgnoresCase",
+                                kFull,
+                                {"A", "b", "C"},
+                                "",
+                                [](THistoryList& l, const QString&) { l.RemoveEntry("B"); },
+                                {"A", "C"},
+                                ""},
+                    HistoryCase{"LoadClosesGapsAndNeverReadsBeyondMaxItems",
+                                kFull,
+                                {"old"},
+                                "[Directories]\nHistory0=A\nHistory2=B\nHistory15=Z\n",
+                                Load(),
+                                {"A", "B"},
+                                ""},
+                    HistoryCase{"LoadKeepsStoredDuplicates",
+                                kFull,
+                                {},
+                                "[directories]\nhistory0=A\nHISTORY1=a\n",
+                                Load(),
+                                {"A", "a"},
+                                ""},
+                    HistoryCase{"SavingFewerWithoutEraseBringsOldKeysBack",
+                                kFull,
+                                {"n0", "n1", "n2"},
+                                kFiveOld,
+                                SaveAndLoad(false),
+                                {"n0", "n1", "n2", "o3", "o4"},
+                                "History3=o3"},
+                    HistoryCase{"SavingWithEraseDropsOldKeys",
+                                kFull,
+                                {"n0", "n1", "n2"},
+                                kFiveOld,
+                                SaveAndLoad(true),
+                                {"n0", "n1", "n2"},
+                                ""},
+                    HistoryCase{"OneBlankIsStoredAsQuestionMark",
+                                kFull,
+                                {" ", "x"},
+                                "",
+                                SaveAndLoad(false),
+                                {" ", "x"},
+                                "History0=?"},
+                    HistoryCase{"PlainVariantWritesOneBlankAsItIsAndLosesIt",
+                                kPlain,
+                                {" ", "x"},
+                                "",
+                                SaveAndLoad(false),
+                                {"x"},
+                                "History1=x"},
+                    HistoryCase{"PlainVariantReadsQuestionMarkAsItIs",
+                                kPlain,
+                                {},
+                                "[Directories]\nHistory0=?\n",
+                                Load(),
+                                {"?"},
+                                ""},
+                    HistoryCase{"NamesAreStoredAsTheirBytes",
+                                kPlain,
+                                {"/home/jörg/Übungen", "/tmp"},
+                                "",
+                                SaveAndLoad(true),
+                                {"/home/jörg/Übungen", "/tmp"},
+                                "History0=/home/j\xC3\xB6rg/\xC3\x9C"
+                                "bungen"}),
+    [](const testing::TestParamInfo<HistoryCase>& info) { return std::string(info.param.name); });
+
+// A menu with two fixed items under which the history shows itself.
+class HistoryMenu : public testing::Test {
+protected:
+    void SetUp() override {
+        menu.addAction("Öffnen");
+        menu.addAction("Speichern");
+    }
+    QStringList Captions() const {
+        QStringList captions;
+        for (const QAction* action : menu.actions())
+            captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return captions;
+    }
+    QAction* Item(int entry) const { return menu.actions().at(3 + entry); }
+
+    QMenu menu;
+};
+
+TEST_F(HistoryMenu, NumbersEntriesInHexAndReportsTheChosenOne) {
+    THistoryList list(kPlain);
+    for (int i = 11; i >= 1; --i) list.AddEntry("f" + QString::number(i));
+    list.SetMenu(&menu);
+    EXPECT_EQ(list.MenuFixed(), 2);
+    const QStringList captions = Captions();
+    ASSERT_EQ(captions.size(), 2 + 1 + 11);
+    EXPECT_EQ(captions.mid(0, 4), (QStringList{"Öffnen", "Speichern", "-", "&1 f1"}));
+    EXPECT_EQ(captions.mid(11), (QStringList{"&9 f9", "&A f10", "&B f11"}));
+    EXPECT_EQ(HistoryMenuCaption(15, "x"), "&10 x");
+
+    QObject* sender = nullptr;
+    QString chosen;
+    list.OnSelect = [&](QObject* s, const QString& entry) {
+        sender = s;
+        chosen = entry;
+    };
+    Item(10)->trigger();
+    EXPECT_EQ(sender, &menu);
+    EXPECT_EQ(chosen, "f11");
+    // The owner moves the entry to the top; the menu follows, the fixed part stays.
+    list.AddEntry(chosen);
+    EXPECT_EQ(Captions().mid(0, 5), (QStringList{"Öffnen", "Speichern", "-", "&1 f11", "&2 f1"}));
+    EXPECT_EQ(Captions().size(), 14);
+}
+
+TEST_F(HistoryMenu, RadioCheckStaysOnTheChosenEntryAfterItIsAddedAgain) {
+    THistoryList list(kFull);
+    list.RadioItems = true;
+    list.append(QStringList{"a", "b", "c"});
+    list.SetMenu(&menu);
+    list.OnSelect = [&](QObject*, const QString& entry) { list.AddEntry(entry); };
+    Item(2)->trigger();
+    QApplication::processEvents();  // the replaced items are deleted later
+    EXPECT_EQ(list, (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(list.Current, "c");
+    EXPECT_TRUE(Item(0)->isChecked());
+    EXPECT_FALSE(Item(1)->isChecked());
+    EXPECT_FALSE(Item(2)->isChecked());
+}
+
+TEST_F(HistoryMenu, PlainVariantNeverChecks) {
+    THistoryList list(kPlain);
+    list.RadioItems = true;
+    list.append(QStringList{"a", "b"});
+    list.SetMenu(&menu);
+    list.OnSelect = [](QObject*, const QString&) {};
+    Item(1)->trigger();
+    EXPECT_FALSE(Item(1)->isChecked());
+    EXPECT_FALSE(Item(1)->isCheckable());
+}
+
+TEST_F(HistoryMenu, CaptionWithoutReadableNumberRaises) {
+    THistoryList list(kPlain);
+    list.append(QStringList{"a"});
+    list.SetMenu(&menu);
+    bool called = false;
+    list.OnSelect = [&](QObject*, const QString&) { called = true; };
+    for (const char* caption : {"&G1 a", "&1a", "&"}) {
+        Item(0)->setText(caption);
+        EXPECT_THROW(list.MenuClick(Item(0)), std::invalid_argument) << caption;
+    }
+    EXPECT_FALSE(called);
+    // Without an owner's handler nothing is read at all.
+    list.OnSelect = nullptr;
+    EXPECT_NO_THROW(list.MenuClick(Item(0)));
+}
+
+class HistoryComboTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString ini = dir.filePath("dorrith.INI");
+};
+
+TEST_F(HistoryComboTest, LoadsWhenNamedAndSavesWhenDestroyed) {
+    WriteFile(ini, "[Files]\nHistory0=a.ps\nHistory1=b.ps\n");
+    {
+        THistoryCombo combo(nullptr, kPlain);
+        combo.Loaded();  // nothing named yet: nothing loaded
+        EXPECT_EQ(combo.count(), 0);
+        combo.SetIniFile(ini, "Files");
+        EXPECT_EQ(combo.count(), 2);
+        combo.setEditText("typed");
+        combo.AddEntry("c.ps");
+        EXPECT_EQ(combo.currentText(), "typed");  // the list changes, the field stays
+        EXPECT_EQ(combo.itemText(0), "c.ps");
+    }
+    EXPECT_NE(ReadFile(ini).find("History0=c.ps"), std::string::npos);
+    THistoryCombo again(nullptr, kPlain);
+    again.SetIniFile(ini, "Files");
+    EXPECT_EQ(again.History(), (QStringList{"c.ps", "a.ps", "b.ps"}));
+}
+
+TEST_F(HistoryComboTest, LeavingTheFieldRunsTheExitHandlerAndAddsOnlyWithAutoUpdate) {
+    for (const THistoryVariant& variant : {kFull, kPlain}) {
+        THistoryCombo combo(nullptr, variant);
+        int exits = 0;
+        qsizetype entriesAtExit = -1;
+        QObject::connect(&combo, &THistoryCombo::Exit, [&] {
+            ++exits;
+            entriesAtExit = combo.History().size();
+        });
+        combo.setEditText("/home/ute");
+        QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+        QApplication::sendEvent(&combo, &popup);
+        EXPECT_EQ(exits, 0);
+        QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(&combo, &tab);
+        EXPECT_EQ(exits, 1);
+        EXPECT_EQ(entriesAtExit, 0);  // the form's handler runs first
+        EXPECT_EQ(combo.count(), variant.autoUpdate ? 1 : 0);
+    }
+}
+
+TEST_F(HistoryComboTest, ChangeIsRaisedByTheUserOnly) {
+    THistoryCombo combo(nullptr, kPlain);
+    combo.AddEntry("/a");
+    combo.AddEntry("/b");
+    int changes = 0;
+    QObject::connect(&combo, &THistoryCombo::Change, [&] { ++changes; });
+    combo.setEditText("/set/by/the/program");
+    combo.setCurrentIndex(1);
+    EXPECT_EQ(changes, 0);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(&combo, &key);
+    EXPECT_EQ(changes, 1);
+    emit combo.activated(0);
+    EXPECT_EQ(changes, 2);
+}
+
+}  // namespace
+}  // namespace common
