@@ -113,20 +113,35 @@ void FetchBlock(TBufFile& f) {
     f.fetched += got;
 }
 
-void WriteOut(TBufFile& f) {
+// Hands `n` bytes at `p` to the system, however many calls that takes.
+void WriteAll(TBufFile& f, const unsigned char* p, std::size_t n) {
     if (f.fd < 0) RaiseCode(EBADF, "write", f.name);
-    int done = 0;
-    while (done < f.position) {
-        const ssize_t n =
-            ::write(f.fd, f.buffer + done, static_cast<std::size_t>(f.position - done));
-        if (n < 0) {
+    while (n > 0) {
+        const ssize_t w = ::write(f.fd, p, n);
+        if (w < 0) {
             if (errno == EINTR) continue;
             Raise("write", f.name);
         }
-        done += static_cast<int>(n);
+        p += w;
+        n -= static_cast<std::size_t>(w);
+        f.fetched += w;
     }
-    f.fetched += f.position;
+}
+
+// Writes out everything that has been handed on from the buffer so far.
+void DrainWriteBehind(TBufFile& f) {
+    if (f.writeBehind.empty()) return;
+    WriteAll(f, f.writeBehind.data(), f.writeBehind.size());
+    f.writeBehind.clear();
+}
+
+// A full buffer goes out. Like the reading side, the blocks are gathered into larger system
+// calls: one call per 1024 bytes would cost several times what the copying does.
+void WriteOut(TBufFile& f) {
+    if (f.fd < 0) RaiseCode(EBADF, "write", f.name);
+    f.writeBehind.insert(f.writeBehind.end(), f.buffer, f.buffer + f.position);
     f.position = 0;
+    if (f.writeBehind.size() >= WriteBehindBytes) DrainWriteBehind(f);
 }
 
 void StartWriting(TBufFile& f, const std::string& name, int fd) {
@@ -137,6 +152,7 @@ void StartWriting(TBufFile& f, const std::string& name, int fd) {
     f.fillCount = BufSizeBytes;
     f.fetched = 0;
     f.childPid = -1;
+    f.writeBehind.clear();
 }
 
 }  // namespace
@@ -321,7 +337,12 @@ void BufWriteLn(TBufFile& f, const std::string& s) {
 }
 
 void BufFlush(TBufFile& f) {
-    if (f.position > 0) WriteOut(f);
+    if (f.position > 0 || !f.writeBehind.empty()) {
+        if (f.fd < 0) RaiseCode(EBADF, "write", f.name);
+        DrainWriteBehind(f);
+        WriteAll(f, f.buffer, static_cast<std::size_t>(f.position));
+        f.position = 0;
+    }
 }
 
 void BufCloseWrite(TBufFile& f) {
@@ -339,6 +360,7 @@ void BufCloseWrite(TBufFile& f) {
     const int fd = f.fd;
     f.fd = -1;
     f.position = 0;
+    f.writeBehind.clear();
     if (::close(fd) != 0 && errno != EINTR && code == 0) {
         code = errno;
         what = std::string("close ") + f.name + ": " + std::strerror(code);

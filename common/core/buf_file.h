@@ -3,6 +3,7 @@
 // remembers which byte ended the line. Failed system calls raise platform::InOutError.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 namespace common {
 
 inline constexpr int BufSizeBytes = 1024;
+// Full blocks of a file being written are gathered up to this size before they go out.
+inline constexpr std::size_t WriteBehindBytes = 64 * 1024;
 
 struct TBufFile {
     int fd = -1;
@@ -23,6 +26,9 @@ struct TBufFile {
     // bytes at a time, but from larger reads, which saves most system calls.
     std::vector<unsigned char> readAhead;
     std::size_t aheadPos = 0, aheadLen = 0;
+    // Writing: full blocks handed on from the buffer that have not gone out yet. BufFlush and
+    // BufCloseWrite write them out before what the buffer holds.
+    std::vector<unsigned char> writeBehind;
 };
 
 // Reading. BufOpenRead never raises; it returns whether the file could be opened.

@@ -232,15 +232,21 @@ TEST(BufWriter, WritesThroughTheBufferOnlyWhenFullOrFlushed) {
     TBufFile f;
     BufCreate(f, file);
     BufWrite(f, Rep('w', 1024));
-    EXPECT_EQ(ScratchDir::Read(file).size(), 0u);  // a full buffer waits for the next byte
     BufWriteChar(f, 'v');
-    EXPECT_EQ(ScratchDir::Read(file).size(), 1024u);
+    // Full blocks are gathered before they go out; a flush writes everything at once.
+    EXPECT_EQ(ScratchDir::Read(file).size(), 0u);
     BufWriteLn(f, "%!PS");
     BufFlush(f);
     EXPECT_EQ(ScratchDir::Read(file), Rep('w', 1024) + "v%!PS\r\n");
+    const std::size_t written = ScratchDir::Read(file).size();
+    BufWrite(f, Rep('g', static_cast<int>(WriteBehindBytes)));
+    EXPECT_EQ(ScratchDir::Read(file).size(), written);  // the last block is still waiting
+    BufWriteChar(f, 'h');
+    EXPECT_EQ(ScratchDir::Read(file).size(), written + WriteBehindBytes);
     BufWrite(f, "end");
     BufCloseWrite(f);
-    EXPECT_EQ(ScratchDir::Read(file), Rep('w', 1024) + "v%!PS\r\nend");
+    EXPECT_EQ(ScratchDir::Read(file), Rep('w', 1024) + "v%!PS\r\n" +
+                                          Rep('g', static_cast<int>(WriteBehindBytes)) + "hend");
     EXPECT_EQ(f.fd, -1);
 
     // BufCreate truncates an existing file.
@@ -300,8 +306,8 @@ TEST(BufOpenPipe, FeedsTheProgramsStandardInput) {
 
 TEST(BufOpenPipe, ReportsProgramsThatFailOrCannotStart) {
     TBufFile f;
+    // Nothing is written: a write could meet the ended program first and fail with EPIPE.
     BufOpenPipe(f, {"false"});
-    BufWrite(f, "x");
     try {
         BufCloseWrite(f);
         FAIL() << "no error";

@@ -1,0 +1,84 @@
+// Times Dorrith's print loop on one document twice over, side by side in one process: with
+// the batch environment (no window) and with the window's environment, which drives the
+// real notice window and lets events run at most every 20 ms. Prints both medians and the
+// ratio window / batch.
+//   dorrith_window_bench INPUT.ps OUTPUT.ps [RUNS]
+#include "common/core/win_sub.h"
+#include "common/widgets/notice_window.h"
+#include "dorrith/batch.h"
+#include "dorrith/window_print_environment.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double TimeRun(const dorrith::PrintRequest& request, dorrith::PrintEnvironment& env) {
+    const auto start = std::chrono::steady_clock::now();
+    const dorrith::PrintOutcome o = dorrith::RunPrintLoop(request, env);
+    const auto end = std::chrono::steady_clock::now();
+    if (o.failed || o.jobs != 1) {
+        std::cerr << "the print run failed\n";
+        std::exit(1);
+    }
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// The offscreen platform says on every showing that it cannot raise a window.
+void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
+    if (msg.contains(QStringLiteral("This plugin does not support")) ||
+        msg.contains(QStringLiteral("XDG_RUNTIME_DIR"))) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, msg).toLocal8Bit().constData());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qInstallMessageHandler(QuietOffscreen);
+    if (argc < 3) {
+        std::cerr << "usage: dorrith_window_bench INPUT.ps OUTPUT.ps [RUNS]\n";
+        return 2;
+    }
+    QApplication app(argc, argv);
+    common::InitDecimalCharFromLocale();
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;
+
+    dorrith::PrintRequest request;
+    request.fileList = argv[1];
+    request.printer = 0;
+    request.printFile = argv[2];
+    request.layout = 0;
+    request.window = dorrith::WindowPos{100, 100};
+
+    std::ostringstream messages;
+    dorrith::BatchPrintEnvironment batch(messages);
+    common::THinweis notice;
+    dorrith::WindowPrintEnvironment window(notice);
+
+    std::vector<double> batchMs;
+    std::vector<double> windowMs;
+    TimeRun(request, batch);  // warm the page cache
+    for (int i = 0; i < runs; ++i) {
+        batchMs.push_back(TimeRun(request, batch));
+        windowMs.push_back(TimeRun(request, window));
+    }
+    const double b = Median(batchMs);
+    const double w = Median(windowMs);
+    std::printf("batch path %.1f ms, window path %.1f ms (medians of %d)\n", b, w, runs);
+    std::printf("window / batch = %.2f (target <= 1.20)\n", w / b);
+    return 0;
+}

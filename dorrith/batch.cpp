@@ -1,0 +1,218 @@
+#include "dorrith/batch.h"
+
+#include "common/core/win_sub.h"
+
+#include <charconv>
+#include <exception>
+#include <filesystem>
+#include <ostream>
+
+namespace dorrith {
+
+namespace {
+
+BatchCall Wrong(std::string error) {
+    BatchCall call;
+    call.mode = BatchCall::Mode::Wrong;
+    call.error = std::move(error);
+    return call;
+}
+
+// "LPT1".."LPT4" in any case: the port of that number; else 0.
+int PortNumber(const std::string& name) {
+    if (name.size() != 4) return 0;
+    if (common::UpperCaseDos(name.substr(0, 3)) != "LPT") return 0;
+    const char d = name[3];
+    return d >= '1' && d <= '4' ? d - '0' : 0;
+}
+
+}  // namespace
+
+BatchCall ParseCommandLine(const std::vector<std::string>& args) {
+    BatchCall call;
+    if (args.empty()) return call;
+    bool print = false;
+    bool help = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            call.patterns.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::optional<std::string> inlineValue;
+        if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
+        const bool takesValue = arg == "--output" || arg == "--copies" || arg == "--dir";
+        if (!takesValue && inlineValue) return Wrong("Option " + arg + " hat keinen Wert");
+        std::string value;
+        if (takesValue) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return Wrong("Option " + arg + " braucht einen Wert");
+            }
+        }
+        if (arg == "--print") {
+            print = true;
+        } else if (arg == "--help") {
+            help = true;
+        } else if (arg == "--two-up") {
+            call.twoUp = true;
+        } else if (arg == "--duplex") {
+            call.duplex = true;
+        } else if (arg == "--output") {
+            if (value.empty()) return Wrong("--output braucht einen Dateinamen");
+            call.output = value;
+        } else if (arg == "--dir") {
+            call.dir = value;
+        } else if (arg == "--copies") {
+            int n = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 255) {
+                return Wrong("--copies erwartet eine Zahl von 1 bis 255, nicht \"" + value + "\"");
+            }
+            call.copies = n;
+        } else {
+            return Wrong("unbekannte Option " + arg);
+        }
+    }
+    if (help) {
+        call.mode = BatchCall::Mode::Help;
+        return call;
+    }
+    if (!print) return Wrong("ohne Fenster druckt nur --print (siehe --help)");
+    if (call.patterns.empty()) return Wrong("keine Datei angegeben");
+    call.mode = BatchCall::Mode::Print;
+    return call;
+}
+
+PrintRequest MakeRequest(const BatchCall& call, const Config& config,
+                         const std::string& currentDir) {
+    PrintRequest r;
+    for (std::size_t i = 0; i < call.patterns.size(); ++i) {
+        if (i > 0) r.fileList += ';';
+        r.fileList += call.patterns[i];
+    }
+    r.directory = call.dir.value_or(std::string());
+    if (call.output) {
+        if (const int port = PortNumber(*call.output); port != 0) {
+            r.printer = port;
+        } else {
+            r.printer = 0;
+            r.printFile = *call.output;
+            // Relative to where the command was given, not to --dir.
+            if (r.printFile.front() != common::PathDelim && !currentDir.empty()) {
+                r.printFile = common::AddBackslash(currentDir) + r.printFile;
+            }
+        }
+    } else {
+        r.printer = config.printer;
+        r.printFile = config.printFile;
+    }
+    r.copies = call.copies;
+    r.layout = call.twoUp ? 1 : config.layout;
+    r.duplex = call.duplex ? 1 : config.duplex;
+    r.paperWidth = config.paperWidth;
+    r.paperHeight = config.paperHeight;
+    return r;
+}
+
+std::string HelpText() {
+    return "Aufruf: dorrith --print [--output DATEI] [--two-up] [--duplex] [--copies N]\n"
+           "                [--dir VERZEICHNIS] MUSTER...\n"
+           "       dorrith --help\n"
+           "\n"
+           "Schickt PostScript-Dateien ohne Fenster unverändert an einen Drucker-Port oder in\n"
+           "eine Datei: jede gefundene Datei wird ein Druckauftrag, alle Aufträge gehen in eine\n"
+           "Ausgabe.\n"
+           "\n"
+           "  --print           ohne Fenster drucken\n"
+           "  --output DATEI    Ausgabedatei (relativ zum aktuellen Verzeichnis);\n"
+           "                    LPT1 bis LPT4 wählen einen Port (siehe unten)\n"
+           "  --two-up          zwei Seiten auf ein Blatt (\"2 auf 1\")\n"
+           "  --duplex          beidseitig drucken\n"
+           "  --copies N        N Aufträge je Datei (1 bis 255, vorgegeben 1)\n"
+           "  --dir VERZEICHNIS Verzeichnis der Muster (sonst das aktuelle)\n"
+           "  MUSTER            Dateinamen mit * und ?; mehrere Muster auch mit \";\" getrennt\n"
+           "\n"
+           "Ohne diese Optionen gelten die Einstellungen aus dorrith.INI im aktuellen\n"
+           "Verzeichnis (Abschnitt [Config]: Layout, Duplex, Printer, PrintFile, PaperWidth,\n"
+           "PaperHeight); die Datei wird nur gelesen. Eine Ausgabedatei von dort muss ein\n"
+           "einfacher Name sein (sie kommt in das Verzeichnis der Muster).\n"
+           "\n"
+           "Die Ports stehen im Abschnitt [Ports] von ports.ini im Ordner print-suite der\n"
+           "Benutzerkonfiguration (~/.config): LPT1 bis LPT4 = Gerätepfad (vorgegeben\n"
+           "/dev/lp0 bis /dev/lp3) oder |Programm Argumente (ohne Shell gestartet).\n"
+           "\n"
+           "Meldungen gehen nach stderr. Rückgabewert: 0 alles gedruckt, 1 ein Auftrag\n"
+           "scheiterte oder eine Datei wurde nicht gefunden, 2 falscher Aufruf.\n";
+}
+
+BatchPrintEnvironment::BatchPrintEnvironment(std::ostream& err, std::string portsDir)
+    : SystemPrintEnvironment(std::move(portsDir)), err_(err) {}
+
+void BatchPrintEnvironment::ShowError(const std::string& message, int, int) {
+    err_ << message << '\n' << std::flush;
+}
+
+int RunBatch(const BatchCall& call, const Config& config, const std::string& currentDir,
+             PrintEnvironment& env, std::ostream& err) {
+    if (!(config.paperWidth > 2 * kPaperMargin) || !(config.paperHeight > 2 * kPaperMargin)) {
+        err << "dorrith: Papiergröße " << config.paperWidth << " x " << config.paperHeight
+            << " cm in den Einstellungen ist zu klein\n";
+        return kExitWrongCall;
+    }
+    // A settings file in the current directory may have come with someone else's folder; a
+    // window shows its output file before anything is written, a batch run would not. So
+    // without --output only a plain name from it is taken, never a path elsewhere.
+    const bool portFromSettings = config.printer >= 1 && config.printer <= 4;
+    if (!call.output && !portFromSettings &&
+        config.printFile.find(common::PathDelim) != std::string::npos) {
+        err << "dorrith: die Ausgabedatei \"" << config.printFile
+            << "\" aus den Einstellungen ist ein Pfad; bitte mit --output angeben\n";
+        return kExitWrongCall;
+    }
+    try {
+        const PrintOutcome outcome = RunPrintLoop(MakeRequest(call, config, currentDir), env);
+        if (outcome.failed || outcome.missingPatterns > 0 || outcome.missingFiles > 0) {
+            return kExitFailed;
+        }
+        return kExitOk;
+    } catch (const std::exception& e) {
+        err << e.what() << '\n' << std::flush;
+        return kExitFailed;
+    }
+}
+
+int BatchMain(const std::vector<std::string>& args, const std::string& settingsFile,
+              std::ostream& out, std::ostream& err) {
+    const BatchCall call = ParseCommandLine(args);
+    switch (call.mode) {
+        case BatchCall::Mode::Help:
+            out << HelpText();
+            return kExitOk;
+        case BatchCall::Mode::Wrong:
+            err << "dorrith: " << call.error << '\n';
+            return kExitWrongCall;
+        case BatchCall::Mode::Window:
+            err << "dorrith: das Fenster gibt es noch nicht; drucken mit --print (siehe --help)\n";
+            return kExitWrongCall;
+        case BatchCall::Mode::Print:
+            break;
+    }
+    std::error_code ec;
+    const std::string cwd = std::filesystem::current_path(ec).string();
+    BatchPrintEnvironment env(err);
+    return RunBatch(call, ReadConfig(settingsFile), cwd, env, err);
+}
+
+}  // namespace dorrith

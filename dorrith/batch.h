@@ -1,0 +1,66 @@
+// Dorrith without its window: "dorrith --print ... PATTERN..." runs the same print loop for
+// scripts and tests, with messages on stderr in the window's words.
+#pragma once
+
+#include "dorrith/print_loop.h"
+#include "dorrith/settings.h"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dorrith {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // a job failed or a file was not found
+inline constexpr int kExitWrongCall = 2;
+
+struct BatchCall {
+    enum class Mode { Window, Help, Print, Wrong };
+    Mode mode = Mode::Window;
+    std::string error;                  // what is wrong with a Wrong call
+    std::optional<std::string> output;  // --output; "LPT1".."LPT4" name a port
+    bool twoUp = false;                 // --two-up; else the settings' layout
+    bool duplex = false;                // --duplex; else the settings' duplex
+    int copies = 1;                     // --copies N, 1..255
+    std::optional<std::string> dir;     // --dir; else the current directory
+    std::vector<std::string> patterns;
+};
+
+// Parses the arguments after the program name. No arguments: the window.
+BatchCall ParseCommandLine(const std::vector<std::string>& args);
+
+// The request a Print call makes with `config` standing in for options left out.
+// `currentDir` anchors a relative --output (as a shell user means it).
+PrintRequest MakeRequest(const BatchCall& call, const Config& config,
+                         const std::string& currentDir);
+
+std::string HelpText();
+
+// Messages go to `err` in the words the window shows in its boxes; no notice is shown.
+class BatchPrintEnvironment : public SystemPrintEnvironment {
+public:
+    explicit BatchPrintEnvironment(std::ostream& err, std::string portsDir = {});
+
+    void SetProgress(int) override {}
+    void ShowError(const std::string& message, int x, int y) override;
+    void ShowNotice(const Notice&) override {}
+    void CloseNotice() override {}
+    void ProcessEvents() override {}
+
+private:
+    std::ostream& err_;
+};
+
+// Runs a Print call: the exit status (kExit...). Messages and exceptions go to `err`.
+int RunBatch(const BatchCall& call, const Config& config, const std::string& currentDir,
+             PrintEnvironment& env, std::ostream& err);
+
+// The whole command line: help to `out`, messages to `err`; reads the settings file
+// `settingsFile` for options left out. Returns the exit status; a Window call gives
+// kExitWrongCall until the window exists (the caller decides).
+int BatchMain(const std::vector<std::string>& args, const std::string& settingsFile,
+              std::ostream& out, std::ostream& err);
+
+}  // namespace dorrith

@@ -1,0 +1,353 @@
+#include "dorrith/haupt_form.h"
+
+#include "common/core/ini_file_ext.h"
+#include "common/widgets/history_list.h"
+#include "common/widgets/notice_window.h"
+#include "common/widgets/radio_group.h"
+#include "common/widgets/verz_dialog.h"
+#include "dorrith/form_icons.h"
+#include "dorrith/print_loop.h"
+#include "dorrith/settings.h"
+#include "dorrith/window_print_environment.h"
+#include "platform/dialogs.h"
+#include "platform/form_scale.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+
+#include <exception>
+
+namespace dorrith {
+namespace {
+
+// Texts of the pure code are the system's bytes; file names in them are UTF-8 here.
+std::string Bytes(const QString& s) {
+    return QFile::encodeName(s).toStdString();
+}
+QString Text(const std::string& s) {
+    return QFile::decodeName(QByteArray::fromStdString(s));
+}
+
+const QString kPsPatterns = QStringLiteral("*.ps;*.eps");
+
+}  // namespace
+
+THauptForm::THauptForm(const std::string& programName, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      programName_(programName) {
+    setWindowTitle(QStringLiteral("Dorrith"));
+    CreateControls();
+    FormCreate();
+}
+
+THauptForm::~THauptForm() {
+    try {
+        FormDestroy();
+    } catch (const std::exception& error) {
+        // The program is ending; the settings of this run are lost.
+        qWarning("%s", error.what());
+    }
+}
+
+void THauptForm::CreateControls() {
+    const platform::FormScale s(platform::kSystemFont13, font());
+    s.FixClientSize(this, 353, 278);
+    auto name = [](QWidget* w, const char* n) { w->setObjectName(QString::fromLatin1(n)); };
+    auto pictureButton = [&](const QIcon& icon, const QString& hint, int left, int top, int size) {
+        auto* button = new QToolButton(this);
+        button->setIcon(icon);
+        button->setToolTip(hint);
+        s.Place(button, left, top, size, size);
+        button->setIconSize(button->size() - QSize(6, 6));
+        return button;
+    };
+
+    Label1 = new QLabel(QStringLiteral("Verzeichnis:"), this);
+    name(Label1, "Label1");
+    // The captions keep their design column but share the row of their field, centred on it.
+    s.Place(Label1, 15, 10, 80, 24);
+    VerzEdit = new common::THistoryCombo(this, common::THistoryVariant::Dorrith());
+    name(VerzEdit, "VerzEdit");
+    VerzEdit->SetMaxItems(15);
+    s.Place(VerzEdit, 105, 10, 206, 24);
+    Label1->setBuddy(VerzEdit);
+    VerzWahlBtn = pictureButton(style()->standardIcon(QStyle::SP_DirIcon),
+                                QStringLiteral("Verzeichnis wählen"), 320, 10, 24);
+    name(VerzWahlBtn, "VerzWahlBtn");
+
+    Label2 = new QLabel(QStringLiteral("Dateiname:"), this);
+    name(Label2, "Label2");
+    s.Place(Label2, 15, 45, 74, 24);
+    FileEdit = new common::THistoryCombo(this, common::THistoryVariant::Dorrith());
+    name(FileEdit, "FileEdit");
+    FileEdit->SetMaxItems(15);
+    s.Place(FileEdit, 105, 45, 206, 24);
+    Label2->setBuddy(FileEdit);
+    FileBtn = pictureButton(style()->standardIcon(QStyle::SP_DialogOpenButton),
+                            QStringLiteral("Dateien auswählen"), 320, 45, 24);
+    name(FileBtn, "FileBtn");
+
+    LayoutRG = new common::TRadioGroup(
+        QStringLiteral("Layout"), {QStringLiteral(" normal"), QStringLiteral(" 2 auf 1")}, 2, this);
+    name(LayoutRG, "LayoutRG");
+    s.Place(LayoutRG, 15, 75, 176, 46);
+    Label3 = new QLabel(QStringLiteral("Kopien:"), this);
+    name(Label3, "Label3");
+    s.Place(Label3, 200, 95, 49, 16);
+    KopEdit = new QSpinBox(this);
+    name(KopEdit, "KopEdit");
+    KopEdit->setRange(1, 255);
+    KopEdit->setValue(1);
+    s.Place(KopEdit, 265, 90, 46, 26);
+    Label3->setBuddy(KopEdit);
+
+    DuplexRG = new common::TRadioGroup(QStringLiteral("Duplex"),
+                                       {QStringLiteral(" aus"), QStringLiteral(" ein")}, 2, this);
+    name(DuplexRG, "DuplexRG");
+    s.Place(DuplexRG, 15, 125, 176, 46);
+    DruckBtn = new QPushButton(PrinterIcon(), QStringLiteral("Drucken"), this);
+    name(DruckBtn, "DruckBtn");
+    DruckBtn->setDefault(true);
+    s.Place(DruckBtn, 205, 133, 139, 51);
+    DruckBtn->setIconSize(QSize(s(32), s(32)));
+
+    PrinterRG = new common::TRadioGroup(
+        QStringLiteral("Drucker"),
+        {QStringLiteral(" LPT1"), QStringLiteral(" LPT2"), QStringLiteral(" Datei:"),
+         QStringLiteral(" LPT3"), QStringLiteral(" LPT4")},
+        2, this);
+    name(PrinterRG, "PrinterRG");
+    s.Place(PrinterRG, 15, 175, 176, 96);
+    // The file name sits in the group's free third row, right of " Datei:".
+    PrtFileEdit = new QLineEdit(PrinterRG);
+    name(PrtFileEdit, "PrtFileEdit");
+    PrtFileEdit->setGeometry(s.Rect(85, 242, 96, 24).translated(-s(15), -s(175)));
+
+    InfoBtn = pictureButton(style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                            QStringLiteral("Info"), 205, 200, 26);
+    name(InfoBtn, "InfoBtn");
+    FormatBtn = pictureButton(PaperSizeIcon(), QStringLiteral("Papiergröße"), 240, 200, 26);
+    name(FormatBtn, "FormatBtn");
+    Label4 = new QLabel(QStringLiteral("PS"), this);
+    name(Label4, "Label4");
+    QFont mark = font();
+    mark.setPixelSize(s(32));
+    mark.setBold(true);
+    mark.setItalic(true);
+    Label4->setFont(mark);
+    s.PlaceAt(Label4, 285, 200);
+    EndeBtn = new QPushButton(ExitIcon(), QStringLiteral("Ende"), this);
+    name(EndeBtn, "EndeBtn");
+    EndeBtn->setAutoDefault(true);  // Enter on the focused button ends, it does not print
+    s.Place(EndeBtn, 205, 245, 141, 26);
+
+    connect(VerzEdit, &common::THistoryCombo::Change, this, [this] { VerzEditChange(); });
+    connect(VerzEdit, &common::THistoryCombo::Exit, this, [this] { VerzEditExit(); });
+    connect(FileEdit, &common::THistoryCombo::Exit, this, [this] { FileEditExit(); });
+    connect(VerzWahlBtn, &QToolButton::clicked, this, [this] { VerzWahlBtnClick(); });
+    connect(FileBtn, &QToolButton::clicked, this, [this] { FileBtnClick(); });
+    connect(PrinterRG, &common::TRadioGroup::Click, this, [this] { PrinterRGClick(); });
+    connect(DruckBtn, &QPushButton::clicked, this, [this] { DruckBtnClick(); });
+    connect(InfoBtn, &QToolButton::clicked, this, [this] { InfoBtnClick(); });
+    connect(FormatBtn, &QToolButton::clicked, this, [this] { FormatBtnClick(); });
+    connect(EndeBtn, &QPushButton::clicked, this, [this] { EndeBtnClick(); });
+
+    LayoutRG->SetItemIndex(0);
+    DuplexRG->SetItemIndex(0);
+    PrinterRG->SetItemIndex(0);
+}
+
+void THauptForm::SetDialogs(common::TVerzDialog* verzDialog, common::TSizeDialog* sizeDialog,
+                            common::THinweis* hinweis) {
+    verzDialog_ = verzDialog;
+    sizeDialog_ = sizeDialog;
+    hinweis_ = hinweis;
+}
+
+void THauptForm::FormCreate() {
+    IniFileName = SettingsFileName(Bytes(QDir::currentPath()), programName_);
+    const Config config = ReadConfig(IniFileName);
+    LayoutRG->SetItemIndex(config.layout);
+    DuplexRG->SetItemIndex(config.duplex);
+    // A stored output the group cannot show would print somewhere the window does not say.
+    Printer = config.printer >= 0 && config.printer <= 4 ? config.printer : Config{}.printer;
+    PrtFileEdit->setText(Text(config.printFile));
+    Paper = {config.paperWidth, config.paperHeight};
+    VerzEdit->SetIniFile(Text(IniFileName), QStringLiteral("Directories"));
+    FileEdit->SetIniFile(Text(IniFileName), QStringLiteral("Files"));
+}
+
+void THauptForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    FormShow();
+}
+
+void THauptForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Only a dialog gives its default button the Enter key by itself; the form does it here.
+    if (auto* button = qobject_cast<QToolButton*>(focusWidget()))
+        button->click();
+    else if (DruckBtn->isEnabled())
+        DruckBtn->click();
+}
+
+void THauptForm::FormShow() {
+    VerzEdit->setCurrentIndex(0);
+    FileEdit->setCurrentIndex(0);
+    ShowPrinter();
+}
+
+void THauptForm::FormDestroy() {
+    common::TIniFileExt ini(IniFileName);
+    ini.WriteInteger("Config", "Layout", LayoutRG->ItemIndex());
+    ini.WriteInteger("Config", "Duplex", DuplexRG->ItemIndex());
+    ini.WriteInteger("Config", "Printer", Printer);
+    ini.WriteString("Config", "PrintFile", Bytes(PrtFileEdit->text()));
+    ini.WriteReal("Config", "PaperHeight", Paper.Height, 6, 1);
+    ini.WriteReal("Config", "PaperWidth", Paper.Width, 6, 1);
+}
+
+void THauptForm::ShowPrinter() {
+    switch (Printer) {
+        case 0:
+            PrinterRG->SetItemIndex(2);
+            break;
+        case 1:
+        case 2:
+            PrinterRG->SetItemIndex(Printer - 1);
+            break;
+        case 3:
+        case 4:
+            PrinterRG->SetItemIndex(Printer);
+            break;
+        default:
+            break;
+    }
+    PrtFileEdit->setVisible(Printer == 0);
+}
+
+void THauptForm::PrinterRGClick() {
+    switch (PrinterRG->ItemIndex()) {
+        case 2:
+            Printer = 0;
+            break;
+        case 0:
+        case 1:
+            Printer = PrinterRG->ItemIndex() + 1;
+            break;
+        case 3:
+        case 4:
+            Printer = PrinterRG->ItemIndex();
+            break;
+        default:
+            break;
+    }
+    ShowPrinter();
+}
+
+PrintRequest THauptForm::MakePrintRequest() const {
+    PrintRequest request;
+    request.fileList = Bytes(FileEdit->currentText());
+    request.directory = Bytes(VerzEdit->currentText());
+    request.printer = Printer;
+    request.printFile = Bytes(PrtFileEdit->text());
+    request.copies = KopEdit->value();
+    request.layout = LayoutRG->ItemIndex();
+    request.duplex = DuplexRG->ItemIndex();
+    request.paperWidth = Paper.Width;
+    request.paperHeight = Paper.Height;
+    request.window = WindowPos{pos().x(), pos().y()};
+    return request;
+}
+
+void THauptForm::DruckBtnClick() {
+    if (!hinweis_) return;
+    WindowPrintEnvironment environment(*hinweis_, PortsDir);
+    // A click while a run is going on (events run during the jobs) comes back busy at once.
+    const PrintOutcome outcome = RunPrintLoop(MakePrintRequest(), environment);
+    if (!outcome.busy) Scale = outcome.scale;
+}
+
+void THauptForm::EndeBtnClick() {
+    close();
+}
+
+void THauptForm::InfoBtnClick() {
+    platform::MessageRequest request;
+    request.caption = QStringLiteral("Info");
+    request.text = QStringLiteral("Dorrith - Vers. 2.11\n© die Entwickler der Drucksuite");
+    request.type = platform::MsgType::Information;
+    request.buttons = platform::MsgButtons::Ok;
+    request.parent = this;
+    platform::Dialogs().message(request);
+}
+
+void THauptForm::VerzWahlBtnClick() {
+    if (!verzDialog_) return;
+    QString dir = VerzEdit->currentText();
+    if (!verzDialog_->ExecutePos(QStringLiteral("Verzeichnis für PS-Dateien"), QString(), dir, -1,
+                                 -1))
+        return;
+    VerzEdit->setEditText(dir);
+    VerzEdit->AddEntry(dir);
+    FileEdit->setEditText(kPsPatterns);
+    FileEdit->AddEntry(kPsPatterns);
+}
+
+void THauptForm::FileBtnClick() {
+    platform::FileRequest request;
+    request.title = QStringLiteral("Postscript-Dateien auswählen");
+    request.directory = VerzEdit->currentText();
+    request.filter = QStringLiteral("Postscript|*.ps;*.eps|alle|*.*");
+    request.defaultSuffix = QStringLiteral("ps");
+    request.multiple = true;
+    request.mustExist = true;
+    request.parent = this;
+    const QStringList files = platform::Dialogs().openFiles(request);
+    if (files.isEmpty()) return;
+    const QString first = files.front();
+    const QString dir = first.left(first.lastIndexOf('/') + 1);
+    if (dir != VerzEdit->currentText()) {
+        VerzEdit->setEditText(dir);
+        VerzEdit->AddEntry(dir);
+    }
+    QStringList names;
+    for (const QString& file : files) names << file.mid(file.lastIndexOf('/') + 1);
+    const QString joined = names.join(';');
+    FileEdit->setEditText(joined);
+    FileEdit->AddEntry(joined);
+}
+
+void THauptForm::FormatBtnClick() {
+    if (!sizeDialog_) return;
+    sizeDialog_->Execute(QStringLiteral("Postcript-Drucker"), QStringLiteral("Papiergröße"), Paper);
+}
+
+void THauptForm::VerzEditChange() {
+    FileEdit->setEditText(kPsPatterns);
+    FileEdit->AddEntry(kPsPatterns);
+}
+
+void THauptForm::VerzEditExit() {
+    VerzEdit->AddEntry(VerzEdit->currentText());
+}
+
+void THauptForm::FileEditExit() {
+    FileEdit->AddEntry(FileEdit->currentText());
+}
+
+}  // namespace dorrith

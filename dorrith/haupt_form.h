@@ -1,0 +1,100 @@
+// THauptForm: Dorrith's one window. The user picks directory and files, layout, duplex,
+// copies, output and paper size; "Drucken" runs the print loop. The settings live in the
+// program's INI file in the current directory, read at creation and written at destruction.
+#pragma once
+
+#include "common/widgets/size_dialog.h"
+
+#include <QWidget>
+
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+namespace common {
+class THinweis;
+class THistoryCombo;
+class TRadioGroup;
+class TVerzDialog;
+}  // namespace common
+
+namespace dorrith {
+
+struct PrintRequest;
+
+class THauptForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // `programName` names the settings file (<current directory>/<programName>.INI).
+    explicit THauptForm(const std::string& programName = "dorrith", QWidget* parent = nullptr);
+    ~THauptForm() override;
+
+    // The dialogs and the notice window the program creates after the form; not owned.
+    void SetDialogs(common::TVerzDialog* verzDialog, common::TSizeDialog* sizeDialog,
+                    common::THinweis* hinweis);
+    // Where ports.ini is looked for; empty: the user's configuration folder.
+    std::string PortsDir;
+
+    // Handlers, named as the form binds them.
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void DruckBtnClick();
+    void EndeBtnClick();
+    void InfoBtnClick();
+    void VerzWahlBtnClick();
+    void FileBtnClick();
+    void FormatBtnClick();
+    void PrinterRGClick();
+    void VerzEditChange();
+    void VerzEditExit();
+    void FileEditExit();
+    void ShowPrinter();
+
+    // What "Drucken" hands the print loop, taken from the controls now.
+    PrintRequest MakePrintRequest() const;
+
+    QLabel* Label1;
+    common::THistoryCombo* VerzEdit;
+    QToolButton* VerzWahlBtn;
+    QLabel* Label2;
+    common::THistoryCombo* FileEdit;
+    QToolButton* FileBtn;
+    common::TRadioGroup* LayoutRG;
+    QLabel* Label3;
+    QSpinBox* KopEdit;
+    common::TRadioGroup* DuplexRG;
+    QPushButton* DruckBtn;
+    common::TRadioGroup* PrinterRG;
+    QLineEdit* PrtFileEdit;
+    QToolButton* InfoBtn;
+    QToolButton* FormatBtn;
+    QLabel* Label4;
+    QPushButton* EndeBtn;
+
+    std::string IniFileName;
+    int Printer = 3;  // 0: the print file, 1..4: LPT1..LPT4
+    common::TPaperSize Paper{21.0, 29.6};
+    double Scale = 0;  // r of the last print run
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Enter presses the focused button, or else "Drucken", the form's default button.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateControls();
+
+    std::string programName_;
+    bool shown_ = false;
+    common::TVerzDialog* verzDialog_ = nullptr;
+    common::TSizeDialog* sizeDialog_ = nullptr;
+    common::THinweis* hinweis_ = nullptr;
+};
+
+}  // namespace dorrith

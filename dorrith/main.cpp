@@ -1,0 +1,44 @@
+// Dorrith: sends PostScript files raw to a printer port or into a file. With --print or
+// --help it runs without a window.
+#include "common/core/win_sub.h"
+#include "common/widgets/notice_window.h"
+#include "common/widgets/size_dialog.h"
+#include "common/widgets/verz_dialog.h"
+#include "dorrith/batch.h"
+#include "dorrith/haupt_form.h"
+#include "dorrith/settings.h"
+#include "platform/application.h"
+
+#include <QCoreApplication>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string program =
+        argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string("dorrith");
+    std::error_code ec;
+    const std::string settingsFile = dorrith::SettingsFileName(
+        std::filesystem::current_path(ec).string(), program.empty() ? "dorrith" : program);
+
+    if (dorrith::ParseCommandLine(args).mode == dorrith::BatchCall::Mode::Window) {
+        // The window, its dialogs and its notice window are made in this order, once.
+        platform::SuiteApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Dorrith"));
+        common::InitDecimalCharFromLocale();
+        dorrith::THauptForm form(program.empty() ? "dorrith" : program);
+        common::TVerzDialog verzDialog;
+        common::TSizeDialog sizeDialog;
+        common::THinweis hinweis;
+        form.SetDialogs(&verzDialog, &sizeDialog, &hinweis);
+        form.show();
+        return app.exec();
+    }
+
+    QCoreApplication app(argc, argv);
+    common::InitDecimalCharFromLocale();
+    return dorrith::BatchMain(args, settingsFile, std::cout, std::cerr);
+}

@@ -1,0 +1,377 @@
+#include "dorrith/print_job.h"
+
+#include "common/core/win_sub.h"
+#include "platform/io_error.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace dorrith {
+
+namespace {
+
+// Raised by the writing helpers and caught at the top of the job, so that a read error
+// (platform::InOutError from the input) is never mistaken for a write error.
+struct WriteFailure {};
+
+// The comment lines a job reacts to. Comparing the first bytes in ASCII capitals is the same
+// as comparing the DOS capitals of the line: none of these keywords holds an S, so the one
+// byte that UpperCaseDos widens (ß to SS) can never make a line match.
+bool StartsWithUpper(const std::string& line, std::string_view upper) {
+    if (line.size() < upper.size()) return false;
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        char c = line[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != upper[i]) return false;
+    }
+    return true;
+}
+
+enum class Mark { None, Page, Trailer, Eof };
+
+// Pops operands down to the topmost save object (or until the stack is empty).
+constexpr const char* kDropToSave =
+    "{count 0 eq {exit} if dup type /savetype eq {exit} if pop} loop";
+
+class Job {
+public:
+    Job(common::TBufFile& out, const JobParams& params, JobEvents& events)
+        : out_(out), params_(params), events_(events) {}
+
+    ~Job() {
+        if (inputOpen_) {
+            try {
+                common::BufClose(in_);
+            } catch (const platform::InOutError&) {
+                // already leaving with another outcome
+            }
+        }
+    }
+
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    // False when the input could not be opened.
+    bool Run(const std::string& path) {
+        Put("%!PS-Adobe");
+        Flush();
+        Put("%%Creator: Dorrith-Print-Utility");
+        Put("%%BoundingBox: 0 0 " + Points(params_.usableHeight) + " " +
+            Points(params_.usableWidth));
+        Put("/psdict 120 dict def psdict begin");
+        Put("/cm {28.35 mul} def");
+        if (params_.duplex == 0) {
+            Put("[{<</Duplex false>> setpagedevice} stopped cleartomark");
+        } else {
+            Put("[{<</Duplex true /Tumble false>> setpagedevice} stopped cleartomark");
+        }
+        const bool found = params_.layout == 0 ? StraightCopy(path) : TwoUpCopy(path);
+        Put("end");
+        Put("%%EOF");
+        Flush();  // a write error in the last lines fails this job, not a later one
+        return found;
+    }
+
+private:
+    void Put(const std::string& s) {
+        try {
+            common::BufWriteLn(out_, s);
+        } catch (const platform::InOutError&) {
+            throw WriteFailure{};
+        }
+    }
+
+    void Flush() {
+        try {
+            common::BufFlush(out_);
+        } catch (const platform::InOutError&) {
+            throw WriteFailure{};
+        }
+    }
+
+    static std::string Points(double cm) {
+        const double pt = cm * kPointsPerCm;
+        if (!std::isfinite(pt)) return "0";
+        return std::to_string(common::RoundHalfEven(pt));
+    }
+
+    bool OpenInput(const std::string& path) {
+        if (!common::BufOpenRead(in_, path)) {
+            events_.ShowError(NotFoundMessage(path), params_.messageX, params_.messageY);
+            return false;
+        }
+        inputOpen_ = true;
+        size_ = common::BufSize(in_);
+        lastPos_ = -1;
+        lastPercent_ = -1;
+        depth_ = 0;
+        return true;
+    }
+
+    void CloseInput() {
+        inputOpen_ = false;
+        common::BufClose(in_);
+    }
+
+    // Reads the next line into line_ and makes the progress step.
+    void ReadLine() {
+        common::BufReadLine(in_, line_);
+        const long long pos = common::BufPos(in_);
+        if (pos == lastPos_) return;  // the position moves once per block, not per line
+        lastPos_ = pos;
+        int percent = 100;
+        if (size_ > 0) {
+            const long long p = common::RoundHalfEven(static_cast<double>(pos) * 100.0 /
+                                                      static_cast<double>(size_));
+            percent = p > 100 ? 100 : static_cast<int>(p);
+        }
+        if (percent != lastPercent_) {
+            lastPercent_ = percent;
+            events_.SetProgress(percent);
+        }
+    }
+
+    // Classifies line_. Page, trailer and end comments count only outside documents embedded
+    // between %%BeginDocument and %%EndDocument: an included EPS file brings its own %%EOF
+    // (and may bring pages), which must not end or split the enclosing document.
+    Mark Scan() {
+        const std::string& l = line_;
+        if (l.size() < 5 || l[0] != '%' || l[1] != '%') return Mark::None;
+        if (StartsWithUpper(l, "%%BEGINDOCUMENT")) {
+            ++depth_;
+            return Mark::None;
+        }
+        if (StartsWithUpper(l, "%%ENDDOCUMENT")) {
+            if (depth_ > 0) --depth_;
+            return Mark::None;
+        }
+        if (depth_ > 0) return Mark::None;
+        if (StartsWithUpper(l, "%%TRAILER")) return Mark::Trailer;
+        if (StartsWithUpper(l, "%%EOF")) return Mark::Eof;
+        if (StartsWithUpper(l, "%%PAGE:")) return Mark::Page;
+        return Mark::None;
+    }
+
+    bool StraightCopy(const std::string& path) {
+        if (!OpenInput(path)) return false;
+        while (!common::BufEof(in_)) {
+            ReadLine();
+            if (Scan() == Mark::Eof) break;
+            Put(line_);
+        }
+        CloseInput();
+        return true;
+    }
+
+    bool TwoUpCopy(const std::string& path) {
+        Put("/newpage {showpage} bind def");
+        Put("/copypage {} bind def /showpage {} bind def /erasepage {} bind def");
+        // A page device request of the document (documents converted from PDF ask for their
+        // paper size on every page) would erase the sheet and undo the turn and the scaling;
+        // the job's own duplex request above has been made already.
+        Put("/setpagedevice {pop} bind def");
+        Put("save");
+        const bool found = OpenInput(path);
+        if (found) {
+            if (CopyProlog()) {
+                CopyPages();
+            } else {
+                Put("newpage");
+            }
+            CloseInput();
+        }
+        // What a document leaves on the operand stack (documents converted from PDF leave a
+        // boolean or two) lies on top of the save object; restore would fail on it, and
+        // with it everything that follows in the stream.
+        Put(kDropToSave);
+        Put("restore");
+        return found;
+    }
+
+    // Copies everything before the first page comment; true when one was met.
+    bool CopyProlog() {
+        while (!common::BufEof(in_)) {
+            ReadLine();
+            if (Scan() == Mark::Page) return true;
+            Put(line_);
+        }
+        return false;
+    }
+
+    void CopyPages() {
+        const std::string scale = PsReal(params_.scale, 6, 4);
+        const std::string scaleLine = scale + " " + scale + " scale";
+        // The centimetres are turned into points right here rather than through the head's
+        // "cm": documents converted from PDF define a "cm" of their own (the PDF operator),
+        // and theirs is the one in force when a page begins.
+        const std::string turnLine =
+            PsReal(params_.usableWidth + 0.5, 4, 1) + " 28.35 mul 0 translate 90 rotate";
+        const std::string shiftLine =
+            PsReal(params_.usableHeight / 2, 4, 1) + " 28.35 mul 0 translate";
+        int sheet = 1;
+        int half = 0;
+        int end = 0;  // 1: input ended, 2: %%EOF, 3: %%Trailer
+        do {
+            if (half == 0) {
+                const std::string s = std::to_string(sheet);
+                Put("%%Page: " + s + " " + s);
+                Put(turnLine);
+                ++sheet;
+                Put("save");
+                Put("0 0 translate");
+                Put(scaleLine);
+            } else {
+                Put("save");
+                Put(shiftLine);
+                Put(scaleLine);
+            }
+            bool nextPage = false;
+            while (end == 0 && !nextPage) {
+                if (common::BufEof(in_)) {
+                    end = 1;
+                    break;
+                }
+                ReadLine();
+                switch (Scan()) {
+                    case Mark::Trailer:
+                        end = 3;
+                        break;
+                    case Mark::Eof:
+                        end = 2;
+                        break;
+                    case Mark::Page:
+                        nextPage = true;
+                        break;
+                    case Mark::None:
+                        Put(line_);
+                        break;
+                }
+            }
+            Put("restore");
+            if (half == 1 || end > 0) Put("newpage");
+            if (nextPage) half = 1 - half;
+        } while (end == 0);
+
+        if (end == 3) {
+            Put(line_);
+            while (!common::BufEof(in_)) {
+                common::BufReadLine(in_, line_);
+                if (Scan() == Mark::Eof) break;
+                Put(line_);
+            }
+        }
+    }
+
+    common::TBufFile& out_;
+    const JobParams& params_;
+    JobEvents& events_;
+    common::TBufFile in_;
+    bool inputOpen_ = false;
+    std::string line_;
+    long long size_ = 0;
+    long long lastPos_ = -1;
+    int lastPercent_ = -1;
+    int depth_ = 0;
+};
+
+bool IsUtf8(const std::string& s, bool& hasNonAscii) {
+    hasNonAscii = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        int follow = 0;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        hasNonAscii = true;
+        if (c >= 0xC2 && c <= 0xDF) {
+            follow = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            follow = 2;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            follow = 3;
+        } else {
+            return false;
+        }
+        if (end - p <= follow) return false;
+        for (int i = 1; i <= follow; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+        }
+        p += follow + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+JobParams PaperJobParams(double paperWidth, double paperHeight) {
+    JobParams p;
+    p.usableWidth = paperWidth - 2 * kPaperMargin;
+    p.usableHeight = paperHeight - 2 * kPaperMargin;
+    p.scale = p.usableWidth / p.usableHeight;
+    return p;
+}
+
+JobResult WriteJob(const std::string& inputPath, common::TBufFile& out, const JobParams& params,
+                   JobEvents& events) {
+    try {
+        Job job(out, params, events);
+        return job.Run(inputPath) ? JobResult::Written : JobResult::InputMissing;
+    } catch (const WriteFailure&) {
+        events.ShowError(WriteErrorMessage(params.outputName), -1, -1);
+        return JobResult::WriteFailed;
+    }
+}
+
+std::string PsReal(double x, int width, int decimals) {
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed,
+                                         decimals < 0 ? 0 : decimals);
+    std::string text = ec == std::errc() ? std::string(buf, end) : std::string("0");
+    if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
+    return text;
+}
+
+std::string NotFoundMessage(const std::string& name) {
+    return UpperCaseFileName(name) + " nicht gefunden!";
+}
+
+std::string WriteErrorMessage(const std::string& outputName) {
+    return "Fehler beim Schreiben nach " + outputName;
+}
+
+std::string UpperCaseFileName(const std::string& name) {
+    bool nonAscii = false;
+    if (!IsUtf8(name, nonAscii) || !nonAscii) return common::UpperCaseDos(name);
+    std::string out;
+    out.reserve(name.size() + 2);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c >= 'a' && c <= 'z') {
+            out += static_cast<char>(c - 'a' + 'A');
+        } else if (c == 0xC3 && i + 1 < name.size()) {
+            const auto d = static_cast<unsigned char>(name[i + 1]);
+            ++i;
+            if (d == 0x9F) {  // ß
+                out += "SS";
+            } else if (d == 0xBF) {  // ÿ
+                out += "\xC5\xB8";
+            } else if (d >= 0xA0 && d <= 0xBE && d != 0xB7) {  // à..þ without ÷
+                out += static_cast<char>(c);
+                out += static_cast<char>(d - 0x20);
+            } else {
+                out += static_cast<char>(c);
+                out += static_cast<char>(d);
+            }
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace dorrith

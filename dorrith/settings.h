@@ -1,0 +1,25 @@
+// Dorrith's settings: the "Config" section of dorrith.INI in the current directory, read
+// when the program starts (the window also writes it when it ends; the batch mode never).
+#pragma once
+
+#include <string>
+
+namespace dorrith {
+
+struct Config {
+    int layout = 0;   // 0 " normal", 1 " 2 auf 1"
+    int duplex = 0;   // 0 " aus", 1 " ein"
+    int printer = 3;  // 0 the print file, 1..4 LPT1..LPT4
+    std::string printFile = "KVD.PS";
+    double paperHeight = 29.6;  // cm
+    double paperWidth = 21.0;   // cm
+};
+
+// The settings file of `programName` in `directory`: <directory>/<programName>.INI.
+std::string SettingsFileName(const std::string& directory, const std::string& programName);
+
+// Reads the "Config" section; missing or unreadable values give the defaults, and a layout
+// or duplex index outside its radio group gives item 0.
+Config ReadConfig(const std::string& fileName);
+
+}  // namespace dorrith

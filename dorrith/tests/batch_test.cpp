@@ -1,0 +1,198 @@
+#include "dorrith/batch.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+
+namespace dorrith::test {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct WrongCase {
+    Args args;
+    const char* says;  // part of the message
+};
+
+class WrongCall : public ::testing::TestWithParam<WrongCase> {};
+
+TEST_P(WrongCall, ExitsWithTwoAndSaysWhy) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(BatchMain(GetParam().args, "/nonexistent/dorrith.INI", out, err), kExitWrongCall);
+    EXPECT_NE(err.str().find(GetParam().says), std::string::npos) << err.str();
+    EXPECT_EQ(out.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrongCall,
+    ::testing::Values(WrongCase{{"--print"}, "keine Datei"},
+                      WrongCase{{"--output", "x.ps", "a.ps"}, "--print"},
+                      WrongCase{{"--print", "--output"}, "--output braucht einen Wert"},
+                      WrongCase{{"--print", "--copies", "0", "a.ps"}, "1 bis 255"},
+                      WrongCase{{"--print", "--copies=256", "a.ps"}, "1 bis 255"},
+                      WrongCase{{"--print", "--copies", "2x", "a.ps"}, "1 bis 255"},
+                      WrongCase{{"--print", "--colour", "a.ps"}, "unbekannte Option --colour"},
+                      WrongCase{{"--print", "--two-up=1", "a.ps"}, "keinen Wert"},
+                      WrongCase{{}, "Fenster"}));
+
+TEST(ParseCommandLine, OptionsAndPatterns) {
+    const BatchCall c = ParseCommandLine({"--print", "--output=o.ps", "--two-up", "--duplex",
+                                          "--copies", "3", "--dir", "/d", "a.ps", "--", "--b.ps"});
+    EXPECT_EQ(c.mode, BatchCall::Mode::Print);
+    EXPECT_EQ(c.output, "o.ps");
+    EXPECT_TRUE(c.twoUp);
+    EXPECT_TRUE(c.duplex);
+    EXPECT_EQ(c.copies, 3);
+    EXPECT_EQ(c.dir, "/d");
+    EXPECT_EQ(c.patterns, (Args{"a.ps", "--b.ps"}));
+    EXPECT_EQ(ParseCommandLine({"--help"}).mode, BatchCall::Mode::Help);
+}
+
+TEST(MakeRequest, OptionsLeftOutTakeTheSettings) {
+    Config config;
+    config.layout = 1;
+    config.duplex = 1;
+    config.printer = 2;
+    config.printFile = "KVD.PS";
+    config.paperWidth = 29.7;
+    config.paperHeight = 42.0;
+    BatchCall call = ParseCommandLine({"--print", "a.ps", "b*.ps"});
+    PrintRequest r = MakeRequest(call, config, "/home/u");
+    EXPECT_EQ(r.fileList, "a.ps;b*.ps");
+    EXPECT_EQ(r.directory, "");
+    EXPECT_EQ(r.printer, 2);
+    EXPECT_EQ(r.layout, 1);
+    EXPECT_EQ(r.duplex, 1);
+    EXPECT_EQ(r.copies, 1);
+    EXPECT_DOUBLE_EQ(r.paperWidth, 29.7);
+    EXPECT_DOUBLE_EQ(r.paperHeight, 42.0);
+    EXPECT_FALSE(r.window);
+
+    call = ParseCommandLine({"--print", "--output", "out.ps", "--dir", "/docs", "a.ps"});
+    r = MakeRequest(call, config, "/home/u");
+    EXPECT_EQ(r.printer, 0);
+    EXPECT_EQ(OutputName(r), "/home/u/out.ps");  // where the command was given
+    EXPECT_EQ(r.directory, "/docs");
+    call = ParseCommandLine({"--print", "--output", "lpt4", "a.ps"});
+    EXPECT_EQ(MakeRequest(call, config, "/home/u").printer, 4);
+}
+
+class BatchRun : public ::testing::Test {
+protected:
+    int Run(const Args& args, const std::string& settings = "") {
+        if (!settings.empty()) WriteFile(dir_ / "dorrith.INI", settings);
+        std::ostringstream err;
+        BatchPrintEnvironment env(err, dir_.path().string());
+        const BatchCall call = ParseCommandLine(args);
+        EXPECT_EQ(call.mode, BatchCall::Mode::Print) << call.error;
+        const int rc =
+            RunBatch(call, ReadConfig(dir_ / "dorrith.INI"), dir_.path().string(), env, err);
+        err_ = err.str();
+        return rc;
+    }
+
+    TempDir dir_;
+    std::string err_;
+};
+
+TEST_F(BatchRun, PrintsAndExitsWithZero) {
+    WriteFile(dir_ / "a.ps", "%!PS\n%%Page: 1 1\nA\n%%Page: 2 2\nB\n");
+    const std::string settings = "[Config]\nLayout=1 ; two-up\nPrinter=3\nPaperWidth=21,0\n";
+    EXPECT_EQ(Run({"--print", "--output", dir_ / "out.ps", "--copies", "2", "--dir",
+                   dir_.path().string(), "a.ps"},
+                  settings),
+              kExitOk);
+    EXPECT_EQ(err_, "");
+    const std::vector<std::string> jobs = SplitJobs(ReadFile(dir_ / "out.ps"));
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_NE(jobs[0].find("newpage"), std::string::npos);  // the settings' layout
+    EXPECT_EQ(ReadFile(dir_ / "dorrith.INI"), settings);    // read, never written
+}
+
+TEST_F(BatchRun, MissingPatternExitsWithOneAfterPrintingTheRest) {
+    WriteFile(dir_ / "a.ps", "%!PS\n");
+    EXPECT_EQ(Run({"--print", "--output", dir_ / "out.ps", "--dir", dir_.path().string(), "nix.ps",
+                   "a.ps"}),
+              kExitFailed);
+    EXPECT_EQ(err_, "NIX.PS nicht gefunden!\n");
+    EXPECT_EQ(SplitJobs(ReadFile(dir_ / "out.ps")).size(), 1u);
+}
+
+TEST_F(BatchRun, WriteErrorExitsWithOne) {
+    WriteFile(dir_ / "a.ps", "%!PS\n");
+    WriteFile(dir_ / "ports.ini", "[Ports]\nLPT1=/dev/full\n");
+    EXPECT_EQ(Run({"--print", "--output", "LPT1", "--dir", dir_.path().string(), "a.ps"}),
+              kExitFailed);
+    EXPECT_EQ(err_, "Fehler beim Schreiben nach LPT1\n");
+}
+
+TEST_F(BatchRun, OutputThatCannotBeOpenedExitsWithOne) {
+    WriteFile(dir_ / "a.ps", "%!PS\n");
+    EXPECT_EQ(Run({"--print", "--output", dir_ / "no/such/dir/out.ps", "--dir",
+                   dir_.path().string(), "a.ps"}),
+              kExitFailed);
+    EXPECT_NE(err_.find("no/such/dir/out.ps"), std::string::npos) << err_;
+}
+
+TEST_F(BatchRun, PaperTooSmallForTheMarginsIsAWrongCall) {
+    WriteFile(dir_ / "a.ps", "%!PS\n");
+    EXPECT_EQ(Run({"--print", "--output", dir_ / "out.ps", "a.ps"}, "[Config]\nPaperHeight=1\n"),
+              kExitWrongCall);
+    EXPECT_FALSE(fs::exists(dir_ / "out.ps"));
+}
+
+TEST_F(BatchRun, OutputPathFromTheSettingsNeedsTheOption) {
+    WriteFile(dir_ / "a.ps", "%!PS\n");
+    WriteFile(dir_ / "victim", "keep\n");
+    const std::string settings = "[Config]\nPrinter=0\nPrintFile=" + dir_ / "victim" + "\n";
+    EXPECT_EQ(Run({"--print", "--dir", dir_.path().string(), "a.ps"}, settings), kExitWrongCall);
+    EXPECT_NE(err_.find("--output"), std::string::npos) << err_;
+    EXPECT_EQ(ReadFile(dir_ / "victim"), "keep\n");
+    // A plain name goes into the directory, as the window does it.
+    EXPECT_EQ(Run({"--print", "--dir", dir_.path().string(), "a.ps"},
+                  "[Config]\nPrinter=0\nPrintFile=sammel.prn\n"),
+              kExitOk);
+    EXPECT_EQ(SplitJobs(ReadFile(dir_ / "sammel.prn")).size(), 1u);
+}
+
+// The real program, started as a user would from a shell.
+int RunProgram(const Args& args, const std::string& cwd, std::string& out, std::string& err) {
+    TempDir io;
+    std::string cmd = "cd '" + cwd + "' && " + std::string(DORRITH_PROGRAM);
+    for (const std::string& a : args) cmd += " '" + a + "'";
+    cmd += " >'" + io / "out" + "' 2>'" + io / "err" + "'";
+    const int status = std::system(cmd.c_str());
+    out = ReadFile(io / "out");
+    err = ReadFile(io / "err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Program, BatchModeFromTheCommandLine) {
+    TempDir dir;
+    WriteFile(dir / "dorrith.INI", "[Config]\nPrinter=0\nPrintFile=from-settings.ps\n");
+    fs::copy_file(Fixture("harbour.ps"), dir.path() / "harbour.ps");
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunProgram({"--print", "--two-up", "*.ps"}, dir.path().string(), out, err), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(SplitJobs(ReadFile(dir / "from-settings.ps")).size(), 1u);
+
+    EXPECT_EQ(
+        RunProgram({"--print", "--output", "x.ps", "missing.ps"}, dir.path().string(), out, err),
+        1);
+    EXPECT_EQ(err, "MISSING.PS nicht gefunden!\n");
+    EXPECT_EQ(RunProgram({"--print", "--copies", "x", "a.ps"}, dir.path().string(), out, err), 2);
+    EXPECT_EQ(RunProgram({"--help"}, dir.path().string(), out, err), 0);
+    EXPECT_NE(out.find("--print"), std::string::npos);
+    EXPECT_NE(out.find("--two-up"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dorrith::test

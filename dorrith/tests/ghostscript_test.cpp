@@ -1,0 +1,177 @@
+// The jobs as a printer sees them: Ghostscript runs each job and counts the sheets it puts
+// out, and a straight copy must render exactly as the document itself does.
+#include "dorrith/print_job.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+namespace dorrith::test {
+namespace {
+
+struct NullEvents : JobEvents {
+    void SetProgress(int) override {}
+    void ShowError(const std::string& message, int, int) override { errors += message; }
+    std::string errors;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'') {
+            q += "'\\''";
+        } else {
+            q += c;
+        }
+    }
+    return q + "'";
+}
+
+// Runs gs over `file` and returns what it prints on stderr and stdout, and its exit status.
+int RunGs(const std::string& args, const std::string& file, std::string& output) {
+    // A4, the paper the jobs are made for, whatever this installation's default is.
+    const std::string cmd = std::string(GS_PROGRAM) +
+                            " -q -dNOPAUSE -dBATCH -dSAFER -sPAPERSIZE=a4 " + args + " " +
+                            Quote(file) + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    char buf[4096];
+    output.clear();
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The number of pages gs puts out (one bounding box per page), -1 when it reports an error.
+int PageCount(const std::string& file) {
+    std::string out;
+    if (RunGs("-sDEVICE=bbox", file, out) != 0) {
+        ADD_FAILURE() << "gs failed on " << file << ":\n" << out;
+        return -1;
+    }
+    if (out.find("Error") != std::string::npos) {
+        ADD_FAILURE() << "gs reports an error in " << file << ":\n" << out;
+        return -1;
+    }
+    int pages = 0;
+    for (std::size_t at = out.find("%%BoundingBox:"); at != std::string::npos;
+         at = out.find("%%BoundingBox:", at + 1)) {
+        ++pages;
+    }
+    return pages;
+}
+
+// The pages of `file` rendered at a low resolution, one PNG each.
+std::vector<std::string> Render(const std::string& file, const TempDir& dir,
+                                const std::string& stem) {
+    std::string out;
+    EXPECT_EQ(RunGs("-sDEVICE=png16m -r36 -o " + Quote(dir / (stem + "-%d.png")), file, out), 0)
+        << out;
+    std::vector<std::string> pages;
+    for (int i = 1; fs::exists(dir / (stem + "-" + std::to_string(i) + ".png")); ++i) {
+        pages.push_back(ReadFile(dir / (stem + "-" + std::to_string(i) + ".png")));
+    }
+    return pages;
+}
+
+std::string MakeJob(const std::string& input, const TempDir& dir, int layout, int duplex) {
+    const std::string job =
+        dir / ("job-" + std::to_string(layout) + std::to_string(duplex) + ".ps");
+    common::TBufFile out;
+    common::BufCreate(out, job);
+    JobParams params = PaperJobParams(21.0, 29.6);
+    params.layout = layout;
+    params.duplex = duplex;
+    NullEvents events;
+    EXPECT_EQ(WriteJob(input, out, params, events), JobResult::Written);
+    common::BufCloseWrite(out);
+    EXPECT_EQ(events.errors, "");
+    return job;
+}
+
+class ThreePageDocument : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ThreePageDocument, StraightGivesThreePagesTwoUpTwoSheets) {
+    const std::string doc = Fixture(GetParam());
+    ASSERT_EQ(PageCount(doc), 3);
+    TempDir dir;
+    for (int duplex : {0, 1}) {
+        EXPECT_EQ(PageCount(MakeJob(doc, dir, 0, duplex)), 3) << "straight, duplex " << duplex;
+        EXPECT_EQ(PageCount(MakeJob(doc, dir, 1, duplex)), 2) << "two-up, duplex " << duplex;
+    }
+}
+
+TEST_P(ThreePageDocument, StraightCopyRendersExactlyAsTheDocument) {
+    const std::string doc = Fixture(GetParam());
+    TempDir dir;
+    const std::vector<std::string> original = Render(doc, dir, "doc");
+    const std::vector<std::string> copy = Render(MakeJob(doc, dir, 0, 0), dir, "job");
+    ASSERT_EQ(original.size(), 3u);
+    ASSERT_EQ(copy.size(), original.size());
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        EXPECT_TRUE(copy[i] == original[i]) << "page " << i + 1 << " differs";
+    }
+}
+
+TEST_P(ThreePageDocument, TwoUpSheetsCarryPagesInBothHalves) {
+    const std::string doc = Fixture(GetParam());
+    TempDir dir;
+    const std::vector<std::string> sheets = Render(MakeJob(doc, dir, 1, 0), dir, "sheet");
+    ASSERT_EQ(sheets.size(), 2u);
+    // The first sheet holds two pages, the second one: all differ, none is blank.
+    const std::string blank = Render(Fixture("blank.ps"), dir, "blank").at(0);
+    EXPECT_NE(sheets[0], sheets[1]);
+    EXPECT_NE(sheets[0], blank);
+    EXPECT_NE(sheets[1], blank);
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, ThreePageDocument,
+                         ::testing::Values("harbour.ps", "tides.ps", "logbook.ps",
+                                           "harbour-pdf.ps"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             n = n.substr(0, n.find('.'));
+                             for (char& c : n) {
+                                 if (c == '-') c = '_';
+                             }
+                             return n;
+                         });
+
+TEST(TwoUpPlacement, PagesLandInTheirHalvesOfTheSheet) {
+    // Each input page fills its whole area black; on the sheet the first page's half must
+    // be dark and, on the last sheet of an odd count, the other half white.
+    TempDir dir;
+    WriteFile(dir / "black.ps",
+              "%!PS-Adobe-3.0\n%%Pages: 3\n%%EndComments\n"
+              "/fillpage { newpath 0 0 moveto 595 0 lineto 595 842 lineto 0 842 lineto "
+              "closepath fill } def\n"
+              "%%Page: 1 1\nfillpage showpage\n%%Page: 2 2\nfillpage showpage\n"
+              "%%Page: 3 3\nfillpage showpage\n%%Trailer\n%%EOF\n");
+    const std::string job = MakeJob(dir / "black.ps", dir, 1, 0);
+    std::string out;
+    // The ink per half: bbox of the last sheet covers one half only.
+    ASSERT_EQ(RunGs("-sDEVICE=bbox", job, out), 0) << out;
+    std::vector<std::string> boxes;
+    for (std::size_t at = out.find("%%BoundingBox:"); at != std::string::npos;
+         at = out.find("%%BoundingBox:", at + 1)) {
+        boxes.push_back(out.substr(at, out.find('\n', at) - at));
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    int x0, y0, x1, y1;
+    ASSERT_EQ(std::sscanf(boxes[0].c_str(), "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4);
+    // Sheet 1: both pages, the rotated sheet's whole usable area (about 567 x 811 points).
+    EXPECT_GT(y1 - y0, 700);
+    ASSERT_EQ(std::sscanf(boxes[1].c_str(), "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4);
+    // Sheet 2: one page, one half of it.
+    EXPECT_LT(y1 - y0, 450);
+    EXPECT_GT(y1 - y0, 350);
+}
+
+}  // namespace
+}  // namespace dorrith::test

@@ -1,0 +1,439 @@
+// Dorrith's window, driven offscreen through its handlers, with the dialogs answered by
+// scripts, in a scratch directory as the current directory.
+#include "dorrith/haupt_form.h"
+
+#include "common/core/win_sub.h"
+#include "common/widgets/float_edit.h"
+#include "common/widgets/history_list.h"
+#include "common/widgets/notice_window.h"
+#include "common/widgets/radio_group.h"
+#include "common/widgets/tests/layout_check.h"
+#include "common/widgets/verz_dialog.h"
+#include "dorrith/print_loop.h"
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace dorrith {
+namespace {
+
+class QtEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "dorrith_form_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] testing::Environment* const g_qt =
+    testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+class Answerer : public platform::DialogAnswerer {
+public:
+    std::vector<platform::MessageRequest> messages;
+    std::vector<platform::FileRequest> fileRequests;
+    QStringList files;
+
+    platform::MsgResult message(const platform::MessageRequest& request) override {
+        messages.push_back(request);
+        return platform::MsgResult::Ok;
+    }
+    std::optional<QString> input(const platform::InputRequest&) override { return {}; }
+    QStringList openFiles(const platform::FileRequest& request) override {
+        fileRequests.push_back(request);
+        return files;
+    }
+    std::optional<QString> saveFile(const platform::FileRequest&) override { return {}; }
+    std::optional<QFont> font(const QFont&, QWidget*) override { return {}; }
+    std::optional<QColor> color(const QColor&, QWidget*) override { return {}; }
+    bool printerSetup(QPrinter&, QWidget*) override { return false; }
+};
+
+// The dialogs answer their modal showing with a script.
+class ScriptedVerzDialog : public common::TVerzDialog {
+public:
+    std::function<int(ScriptedVerzDialog&)> script;
+
+protected:
+    int ShowModal() override { return script(*this); }
+};
+
+class ScriptedSizeDialog : public common::TSizeDialog {
+public:
+    std::function<int(ScriptedSizeDialog&)> script;
+
+protected:
+    int ShowModal() override { return script(*this); }
+};
+
+QString ReadText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+void WriteText(const QString& path, const QString& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+class HauptFormTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir::setCurrent(dir.path())); }
+    void TearDown() override {
+        form.reset();
+        QDir::setCurrent(saved);
+    }
+    QString Path(const QString& name) const { return dir.path() + '/' + name; }
+    QString Ini() const { return Path("dorrith.INI"); }
+    // Creates the form as the program does and shows it for the first time.
+    THauptForm& Start() {
+        form = std::make_unique<THauptForm>("dorrith");
+        form->SetDialogs(&verzDialog, &sizeDialog, &hinweis);
+        form->show();
+        return *form;
+    }
+    void End() { form.reset(); }
+    void Click(common::TRadioGroup* group, int item) { group->Button(item)->click(); }
+
+    QString saved = QDir::currentPath();
+    QTemporaryDir dir;
+    Answerer answerer;
+    platform::ScopedAnswerer scoped{answerer};
+    ScriptedVerzDialog verzDialog;
+    ScriptedSizeDialog sizeDialog;
+    common::THinweis hinweis;
+    std::unique_ptr<THauptForm> form;
+};
+
+TEST_F(HauptFormTest, FirstStartWithoutSettingsShowsTheDefaults) {
+    THauptForm& f = Start();
+    EXPECT_EQ(f.windowTitle(), "Dorrith");
+    EXPECT_EQ(QString::fromStdString(f.IniFileName), Ini());
+    EXPECT_EQ(f.LayoutRG->ItemIndex(), 0);
+    EXPECT_EQ(f.DuplexRG->ItemIndex(), 0);
+    EXPECT_EQ(f.Printer, 3);
+    EXPECT_EQ(f.PrinterRG->ItemIndex(), 3);
+    EXPECT_EQ(f.PrinterRG->Button(3)->text(), " LPT3");
+    EXPECT_FALSE(f.PrtFileEdit->isVisible());
+    EXPECT_EQ(f.PrtFileEdit->text(), "KVD.PS");
+    EXPECT_DOUBLE_EQ(f.Paper.Width, 21.0);
+    EXPECT_DOUBLE_EQ(f.Paper.Height, 29.6);
+    EXPECT_EQ(f.KopEdit->value(), 1);
+    EXPECT_EQ(f.KopEdit->minimum(), 1);
+    EXPECT_EQ(f.KopEdit->maximum(), 255);
+    EXPECT_TRUE(f.VerzEdit->currentText().isEmpty());
+    EXPECT_TRUE(f.DruckBtn->isDefault());
+    EXPECT_EQ(f.minimumSize(), f.maximumSize());  // fixed size
+}
+
+struct StoredCase {
+    const char* config;
+    int layout;
+    int duplex;
+    int printer;
+    int printerItem;
+    bool fileShown;
+};
+
+class StoredSettings : public HauptFormTest, public testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredSettings, AreShownOrReplacedWhenOutOfRange) {
+    WriteText(Ini(), QString("[Config]\n") + GetParam().config);
+    THauptForm& f = Start();
+    EXPECT_EQ(f.LayoutRG->ItemIndex(), GetParam().layout);
+    EXPECT_EQ(f.DuplexRG->ItemIndex(), GetParam().duplex);
+    EXPECT_EQ(f.Printer, GetParam().printer);
+    EXPECT_EQ(f.PrinterRG->ItemIndex(), GetParam().printerItem);
+    EXPECT_EQ(f.PrtFileEdit->isVisible(), GetParam().fileShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Config, StoredSettings,
+    testing::Values(StoredCase{"Layout=1\nDuplex=1\nPrinter=0\n", 1, 1, 0, 2, true},
+                    StoredCase{"Layout=2\nDuplex=-1\nPrinter=2\n", 0, 0, 2, 1, false},
+                    StoredCase{"Layout=-1\nDuplex=2 ; comment\nPrinter=4\n", 0, 0, 4, 4, false},
+                    // An output the group cannot show falls back to the default port.
+                    StoredCase{"Printer=9\n", 0, 0, 3, 3, false},
+                    StoredCase{"Printer=-1\n", 0, 0, 3, 3, false}));
+
+TEST_F(HauptFormTest, OutputChoiceShowsTheFileFieldOnlyForTheFile) {
+    THauptForm& f = Start();
+    struct Step {
+        int item;
+        int printer;
+        bool fileShown;
+    };
+    for (const Step& step : {Step{2, 0, true}, Step{3, 3, false}, Step{0, 1, false},
+                             Step{2, 0, true}, Step{1, 2, false}, Step{4, 4, false}}) {
+        Click(f.PrinterRG, step.item);
+        EXPECT_EQ(f.Printer, step.printer) << step.item;
+        EXPECT_EQ(f.PrtFileEdit->isVisible(), step.fileShown) << step.item;
+        EXPECT_EQ(f.PrinterRG->ItemIndex(), step.item);
+    }
+}
+
+TEST_F(HauptFormTest, ThreeChosenFilesFillBothFields) {
+    THauptForm& f = Start();
+    f.VerzEdit->setEditText("/anders");
+    answerer.files = {"/daten/ps/a.ps", "/daten/ps/b.eps", "/daten/ps/c.ps"};
+    f.FileBtnClick();
+    ASSERT_EQ(answerer.fileRequests.size(), 1u);
+    const platform::FileRequest& request = answerer.fileRequests[0];
+    EXPECT_EQ(request.title, "Postscript-Dateien auswählen");
+    EXPECT_EQ(request.directory, "/anders");
+    EXPECT_EQ(request.filter, "Postscript|*.ps;*.eps|alle|*.*");
+    EXPECT_EQ(request.defaultSuffix, "ps");
+    EXPECT_TRUE(request.multiple);
+    EXPECT_TRUE(request.mustExist);
+    EXPECT_EQ(f.VerzEdit->currentText(), "/daten/ps/");
+    EXPECT_EQ(f.FileEdit->currentText(), "a.ps;b.eps;c.ps");
+    EXPECT_EQ(f.VerzEdit->History(), QStringList{"/daten/ps/"});
+    EXPECT_EQ(f.FileEdit->History(), QStringList{"a.ps;b.eps;c.ps"});
+
+    // The same directory again adds nothing to its history; a cancelled dialog changes nothing.
+    answerer.files = {"/daten/ps/d.ps"};
+    f.FileBtnClick();
+    EXPECT_EQ(f.VerzEdit->History(), QStringList{"/daten/ps/"});
+    EXPECT_EQ(f.FileEdit->currentText(), "d.ps");
+    answerer.files = {};
+    f.FileBtnClick();
+    EXPECT_EQ(f.FileEdit->currentText(), "d.ps");
+}
+
+TEST_F(HauptFormTest, TypingInTheDirectoryFieldResetsTheFileField) {
+    THauptForm& f = Start();
+    f.FileEdit->setEditText("brief.ps");
+    f.VerzEdit->setEditText("/tmp");  // the program's own change does nothing
+    EXPECT_EQ(f.FileEdit->currentText(), "brief.ps");
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(f.VerzEdit, &key);
+    EXPECT_EQ(f.VerzEdit->currentText(), "/tmpx");
+    EXPECT_EQ(f.FileEdit->currentText(), "*.ps;*.eps");
+    EXPECT_EQ(f.FileEdit->History(), QStringList{"*.ps;*.eps"});
+}
+
+TEST_F(HauptFormTest, LeavingAFieldAddsItsTextToItsHistory) {
+    THauptForm& f = Start();
+    f.VerzEdit->setEditText("/daten");
+    f.FileEdit->setEditText("*.eps");
+    for (QWidget* field : {static_cast<QWidget*>(f.VerzEdit), static_cast<QWidget*>(f.FileEdit)}) {
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field, &leave);
+    }
+    EXPECT_EQ(f.VerzEdit->History(), QStringList{"/daten"});
+    EXPECT_EQ(f.FileEdit->History(), QStringList{"*.eps"});
+}
+
+TEST_F(HauptFormTest, DirectoryDialogSetsTheDirectoryAndThePatterns) {
+    THauptForm& f = Start();
+    ASSERT_TRUE(QDir().mkdir(Path("briefe")));
+    f.VerzEdit->setEditText(dir.path());
+    f.FileEdit->setEditText("x.ps");
+    verzDialog.script = [&](ScriptedVerzDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Verzeichnis für PS-Dateien");
+        EXPECT_EQ(d.Directory(), dir.path());
+        EXPECT_TRUE(d.HomeDir.isEmpty());
+        d.SetDirectory(Path("briefe"));
+        return int(QDialog::Accepted);
+    };
+    f.VerzWahlBtnClick();
+    EXPECT_EQ(f.VerzEdit->currentText(), Path("briefe"));
+    EXPECT_EQ(f.VerzEdit->History(), QStringList{Path("briefe")});
+    EXPECT_EQ(f.FileEdit->currentText(), "*.ps;*.eps");
+
+    verzDialog.script = [](ScriptedVerzDialog&) { return int(QDialog::Rejected); };
+    f.FileEdit->setEditText("y.ps");
+    f.VerzWahlBtnClick();
+    EXPECT_EQ(f.FileEdit->currentText(), "y.ps");
+}
+
+TEST_F(HauptFormTest, PaperSizeDialogWorksOnThePaper) {
+    THauptForm& f = Start();
+    sizeDialog.script = [](ScriptedSizeDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Postcript-Drucker");
+        d.HeightEdit->SetValue(42.0);
+        d.WidthEdit->SetValue(29.7);
+        return int(QDialog::Accepted);
+    };
+    f.FormatBtnClick();
+    EXPECT_DOUBLE_EQ(f.Paper.Height, 42.0);
+    EXPECT_DOUBLE_EQ(f.Paper.Width, 29.7);
+}
+
+TEST_F(HauptFormTest, InfoNamesProgramAndVersion) {
+    Start().InfoBtnClick();
+    ASSERT_EQ(answerer.messages.size(), 1u);
+    EXPECT_EQ(answerer.messages[0].caption, "Info");
+    EXPECT_EQ(answerer.messages[0].type, platform::MsgType::Information);
+    EXPECT_TRUE(answerer.messages[0].text.startsWith("Dorrith - Vers. 2.11\n"));
+}
+
+class SettingsAtTheEnd : public HauptFormTest, public testing::WithParamInterface<char> {
+protected:
+    void SetUp() override {
+        HauptFormTest::SetUp();
+        previous = common::DecimalChar();
+        common::SetDecimalChar(GetParam());
+    }
+    void TearDown() override {
+        HauptFormTest::TearDown();
+        common::SetDecimalChar(previous);
+    }
+    char previous = '.';
+};
+
+TEST_P(SettingsAtTheEnd, AreWrittenWithTheRegionalSeparator) {
+    Start();
+    End();
+    const QString ini = ReadText(Ini());
+    const QString sep(GetParam());
+    EXPECT_TRUE(ini.contains("PaperHeight=  29" + sep + "6\n")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("PaperWidth=  21" + sep + "0\n")) << ini.toStdString();
+    for (const char* line : {"Layout=0\n", "Duplex=0\n", "Printer=3\n", "PrintFile=KVD.PS\n"})
+        EXPECT_TRUE(ini.contains(line)) << line;
+    EXPECT_DOUBLE_EQ(Start().Paper.Height, 29.6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, SettingsAtTheEnd, testing::Values('.', ','),
+                         [](const testing::TestParamInfo<char>& info) {
+                             return info.param == '.' ? std::string("Point") : std::string("Comma");
+                         });
+
+TEST_F(HauptFormTest, SettingsAndHistoriesSurviveARestart) {
+    {
+        THauptForm& f = Start();
+        Click(f.LayoutRG, 1);
+        Click(f.DuplexRG, 1);
+        Click(f.PrinterRG, 2);
+        f.PrtFileEdit->setText("auftrag.ps");
+        f.Paper = {14.8, 21.0};
+        f.VerzEdit->AddEntry("/alt");
+        f.VerzEdit->AddEntry("/neu/jörg");
+        f.FileEdit->AddEntry("*.ps;*.eps");
+        f.FileEdit->AddEntry("a.ps;b.ps");
+        End();
+    }
+    THauptForm& f = Start();
+    EXPECT_EQ(f.LayoutRG->ItemIndex(), 1);
+    EXPECT_EQ(f.DuplexRG->ItemIndex(), 1);
+    EXPECT_EQ(f.Printer, 0);
+    EXPECT_TRUE(f.PrtFileEdit->isVisible());
+    EXPECT_EQ(f.PrtFileEdit->text(), "auftrag.ps");
+    EXPECT_DOUBLE_EQ(f.Paper.Width, 14.8);
+    EXPECT_EQ(f.VerzEdit->History(), (QStringList{"/neu/jörg", "/alt"}));
+    EXPECT_EQ(f.VerzEdit->currentText(), "/neu/jörg");  // the first entry is shown
+    EXPECT_EQ(f.FileEdit->currentText(), "a.ps;b.ps");
+    EXPECT_EQ(f.FileEdit->count(), 2);
+}
+
+bool GhostscriptAccepts(const QString& file, QString& errors) {
+    QProcess gs;
+    gs.start(GS_PROGRAM, {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", file});
+    if (!gs.waitForFinished(60000)) return false;
+    errors = QString::fromUtf8(gs.readAllStandardOutput() + gs.readAllStandardError());
+    return gs.exitStatus() == QProcess::NormalExit && gs.exitCode() == 0 && errors.isEmpty();
+}
+
+TEST_F(HauptFormTest, DruckenWritesValidJobsIntoTheOutputFile) {
+    for (const char* name : {"tides.ps", "harbour.ps"})
+        ASSERT_TRUE(QFile::copy(QString(SUITE_TESTDATA_DIR) + '/' + name, Path(name)));
+    THauptForm& f = Start();
+    Click(f.PrinterRG, 2);
+    f.PrtFileEdit->setText("ausgabe.ps");
+    f.VerzEdit->setEditText(dir.path());
+    f.FileEdit->setEditText("tides.ps;harbour.ps;fehlt.ps");
+    Click(f.LayoutRG, 1);
+    f.KopEdit->setValue(2);
+
+    const PrintRequest request = f.MakePrintRequest();
+    EXPECT_EQ(request.fileList, "tides.ps;harbour.ps;fehlt.ps");
+    EXPECT_EQ(request.printer, 0);
+    EXPECT_EQ(request.copies, 2);
+    EXPECT_EQ(request.layout, 1);
+    EXPECT_EQ(request.duplex, 0);
+
+    f.DruckBtnClick();
+    EXPECT_FALSE(hinweis.isVisible());
+    ASSERT_EQ(answerer.messages.size(), 1u);
+    EXPECT_EQ(answerer.messages[0].text, "FEHLT.PS nicht gefunden!");
+    const QString out = ReadText(Path("ausgabe.ps"));
+    EXPECT_TRUE(out.startsWith("%!PS-Adobe"));
+    EXPECT_TRUE(out.trimmed().endsWith("%%EOF"));
+    EXPECT_NEAR(f.Scale, 20.0 / 28.6, 1e-9);
+    QString errors;
+    EXPECT_TRUE(GhostscriptAccepts(Path("ausgabe.ps"), errors)) << errors.toStdString();
+}
+
+// What `make run` shows a newcomer: the samples with their settings, one press of "Drucken".
+TEST_F(HauptFormTest, SamplesPrintIntoTheirOutputFileAtTheFirstPress) {
+    const QDir samples(QString(SUITE_SOURCE_DIR) + "/samples");
+    const QStringList names = samples.entryList(QDir::Files);
+    ASSERT_TRUE(names.contains("dorrith.INI"));
+    for (const QString& name : names) ASSERT_TRUE(QFile::copy(samples.filePath(name), Path(name)));
+    THauptForm& f = Start();
+    ASSERT_EQ(f.Printer, 0);
+    ASSERT_FALSE(f.FileEdit->currentText().isEmpty());
+    // Enter in the file field presses the default button.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(f.FileEdit, &enter);
+    EXPECT_TRUE(answerer.messages.empty());
+    const QString out = Path(f.PrtFileEdit->text());
+    const QString job = ReadText(out);
+    EXPECT_TRUE(job.startsWith("%!PS-Adobe"));
+    QString errors;
+    EXPECT_TRUE(GhostscriptAccepts(out, errors)) << errors.toStdString();
+    // A second press overwrites the output and does not copy it into itself.
+    QFile::remove(out);
+    f.DruckBtn->click();
+    EXPECT_EQ(ReadText(out), job);
+}
+
+TEST_F(HauptFormTest, LooksTidy) {
+    WriteText(Ini(),
+              "[Directories]\nHistory0=/home/ute/Dokumente/Postscript\n"
+              "[Files]\nHistory0=*.ps;*.eps\n");
+    THauptForm& f = Start();
+    const QSet<QPair<QString, QString>> none;
+    auto check = [&](const QString& name) {
+        const QString png = testing_support::SaveGrab(&f, name);
+        for (const std::string& problem : testing_support::LayoutProblems(&f, none))
+            ADD_FAILURE() << problem << " (see " << png.toStdString() << ")";
+    };
+    check("dorrith_lpt3");
+    Click(f.PrinterRG, 2);
+    check("dorrith_file");
+    // The file field lies in the third row, right of " Datei:", inside the group.
+    const QRect datei = f.PrinterRG->Button(2)->geometry();
+    const QRect field = f.PrtFileEdit->geometry();
+    EXPECT_GT(field.left(), datei.right());
+    EXPECT_TRUE(field.intersects(QRect(0, datei.top(), f.PrinterRG->width(), datei.height())));
+    EXPECT_LT(field.top(), f.PrinterRG->Button(4)->geometry().bottom() + datei.height());
+    EXPECT_GT(field.top(), f.PrinterRG->Button(4)->geometry().bottom() - 2);
+}
+
+}  // namespace
+}  // namespace dorrith

@@ -1,0 +1,309 @@
+#include "dorrith/print_job.h"
+
+#include "common/core/win_sub.h"
+#include "platform/io_error.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace dorrith::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Events of one job, recorded.
+struct Events : JobEvents {
+    void SetProgress(int percent) override { progress.push_back(percent); }
+    void ShowError(const std::string& message, int x, int y) override {
+        errors.push_back(message + " @" + std::to_string(x) + "," + std::to_string(y));
+    }
+    std::vector<int> progress;
+    Lines errors;
+};
+
+const Lines kHead = {
+    "%!PS-Adobe",
+    "%%Creator: Dorrith-Print-Utility",
+    "%%BoundingBox: 0 0 811 567",
+    "/psdict 120 dict def psdict begin",
+    "/cm {28.35 mul} def",
+    "[{<</Duplex false>> setpagedevice} stopped cleartomark",
+};
+const Lines kTwoUpDefs = {
+    "/newpage {showpage} bind def",
+    "/copypage {} bind def /showpage {} bind def /erasepage {} bind def",
+    "/setpagedevice {pop} bind def",
+    "save",
+};
+const Lines kSheet = {"%%Page: 1 1", "20.5 28.35 mul 0 translate 90 rotate", "save",
+                      "0 0 translate", "0.6993 0.6993 scale"};
+const Lines kSecondHalf = {"save", "14.3 28.35 mul 0 translate", "0.6993 0.6993 scale"};
+const Lines kEnd = {"end", "%%EOF"};
+// Before the two-up copy's last restore: what the document left on the stack goes.
+const std::string kDrop = "{count 0 eq {exit} if dup type /savetype eq {exit} if pop} loop";
+
+Lines Cat(std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+Lines SheetHead(int n) {
+    Lines l = kSheet;
+    l[0] = "%%Page: " + std::to_string(n) + " " + std::to_string(n);
+    return l;
+}
+
+struct JobCase {
+    const char* name;
+    const char* input;  // the input file's bytes
+    int layout;
+    Lines expected;  // the job's lines
+};
+
+class WriteJobCases : public ::testing::TestWithParam<JobCase> {};
+
+TEST_P(WriteJobCases, WritesTheExpectedLines) {
+    const JobCase& c = GetParam();
+    TempDir dir;
+    WriteFile(dir / "in.ps", c.input);
+    common::TBufFile out;
+    common::BufCreate(out, dir / "out.ps");
+    JobParams params = PaperJobParams(21.0, 29.6);
+    params.layout = c.layout;
+    params.outputName = dir / "out.ps";
+    Events events;
+    EXPECT_EQ(WriteJob(dir / "in.ps", out, params, events), JobResult::Written);
+    common::BufCloseWrite(out);
+    EXPECT_EQ(JobLines(ReadFile(dir / "out.ps")), c.expected);
+    EXPECT_TRUE(events.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Straight, WriteJobCases,
+    ::testing::Values(
+        // The input's own header follows the job's head; LF, CR and CR LF all become CR LF.
+        JobCase{"LineEndsBecomeCrLf", "%!PS-Adobe-3.0\nA\rB\r\nC", 0,
+                Cat({kHead, {"%!PS-Adobe-3.0", "A", "B", "C"}, kEnd})},
+        JobCase{"StopsAtEofAndDropsWhatFollows", "%!PS\nA\n%%EOF\n\x04garbage\n", 0,
+                Cat({kHead, {"%!PS", "A"}, kEnd})},
+        JobCase{"EofInAnyCase", "A\n%%eOf\nB\n", 0, Cat({kHead, {"A"}, kEnd})},
+        JobCase{"EofOfAnEmbeddedDocumentIsNoEnd",
+                "A\n%%BeginDocument: pic.eps\n%%Trailer\n%%EOF\n%%EndDocument\nB\n%%EOF\nC\n", 0,
+                Cat({kHead,
+                     {"A", "%%BeginDocument: pic.eps", "%%Trailer", "%%EOF", "%%EndDocument", "B"},
+                     kEnd})},
+        JobCase{"PageCommentsPassUnchanged", "%%Page: 1 1\nx\n", 0,
+                Cat({kHead, {"%%Page: 1 1", "x"}, kEnd})},
+        // An empty file reads as one empty line.
+        JobCase{"EmptyFile", "", 0, Cat({kHead, {""}, kEnd})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoUp, WriteJobCases,
+    ::testing::Values(
+        JobCase{"ThreePagesAndATrailer",
+                "%!PS-Adobe-3.0\nprolog\n%%Page: 1 1\np1\n%%Page: 2 2\np2\n%%Page: 3 3\np3\n"
+                "%%Trailer\nt1\n%%EOF\nafter\n",
+                1,
+                Cat({kHead,
+                     kTwoUpDefs,
+                     {"%!PS-Adobe-3.0", "prolog"},
+                     SheetHead(1),
+                     {"p1", "restore"},
+                     kSecondHalf,
+                     {"p2", "restore", "newpage"},
+                     SheetHead(2),
+                     {"p3", "restore", "newpage", "%%Trailer", "t1", kDrop, "restore"},
+                     kEnd})},
+        JobCase{
+            "NoPageCommentIsAllProlog", "%!PS\nA\n%%EOF\n", 1,
+            Cat({kHead, kTwoUpDefs, {"%!PS", "A", "%%EOF", "newpage", kDrop, "restore"}, kEnd})},
+        JobCase{"SmallLetterPageCommentsAndEof",
+                "pro\n%%page: 1 1\np1\n%%PaGe: 2 2\np2\n%%eof\nafter\n", 1,
+                Cat({kHead,
+                     kTwoUpDefs,
+                     {"pro"},
+                     SheetHead(1),
+                     {"p1", "restore"},
+                     kSecondHalf,
+                     {"p2", "restore", "newpage", kDrop, "restore"},
+                     kEnd})},
+        // Four pages, no trailer, no %%EOF: the data's end closes the second sheet.
+        JobCase{"EvenPagesEndingWithTheData",
+                "pro\n%%Page: 1 1\np1\n%%Page: 2 2\np2\n%%Page: 3 3\np3\n%%Page: 4 4\np4", 1,
+                Cat({kHead,
+                     kTwoUpDefs,
+                     {"pro"},
+                     SheetHead(1),
+                     {"p1", "restore"},
+                     kSecondHalf,
+                     {"p2", "restore", "newpage"},
+                     SheetHead(2),
+                     {"p3", "restore"},
+                     kSecondHalf,
+                     {"p4", "restore", "newpage", kDrop, "restore"},
+                     kEnd})},
+        // Pages inside an embedded document belong to the page that embeds it.
+        JobCase{"EmbeddedDocumentStaysOnItsPage",
+                "pro\n%%Page: 1 1\n%%BeginDocument: x.ps\n%%Page: 1 1\n%%Trailer\n%%EOF\n"
+                "%%EndDocument\n%%Trailer\nt\n",
+                1,
+                Cat({kHead,
+                     kTwoUpDefs,
+                     {"pro"},
+                     SheetHead(1),
+                     {"%%BeginDocument: x.ps", "%%Page: 1 1", "%%Trailer", "%%EOF", "%%EndDocument",
+                      "restore", "newpage", "%%Trailer", "t", kDrop, "restore"},
+                     kEnd})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteJob, DuplexLineAndPaperNumbersUseAPointWhateverTheLocale) {
+    TempDir dir;
+    WriteFile(dir / "in.ps", "pro\n%%Page: 1 1\np1\n%%Page: 2 2\np2\n");
+    common::SetDecimalChar(',');
+    common::TBufFile out;
+    common::BufCreate(out, dir / "out.ps");
+    JobParams params = PaperJobParams(21.0, 29.6);
+    params.layout = 1;
+    params.duplex = 1;
+    Events events;
+    WriteJob(dir / "in.ps", out, params, events);
+    common::BufCloseWrite(out);
+    common::SetDecimalChar('.');
+    const Lines lines = JobLines(ReadFile(dir / "out.ps"));
+    ASSERT_GT(lines.size(), 20u);
+    EXPECT_EQ(lines[2], "%%BoundingBox: 0 0 811 567");
+    EXPECT_EQ(lines[5], "[{<</Duplex true /Tumble false>> setpagedevice} stopped cleartomark");
+    EXPECT_EQ(lines[11], "%%Page: 1 1");
+    EXPECT_EQ(lines[12], "20.5 28.35 mul 0 translate 90 rotate");
+    EXPECT_EQ(lines[15], "0.6993 0.6993 scale");
+    EXPECT_EQ(lines[19], "14.3 28.35 mul 0 translate");
+}
+
+TEST(WriteJob, OtherPaperSizes) {
+    // Letter: 21.59 x 27.94 cm; A3 29.7 x 42.0 cm.
+    JobParams letter = PaperJobParams(21.59, 27.94);
+    EXPECT_EQ(PsReal(letter.usableWidth + 0.5, 4, 1), "21.1");
+    EXPECT_EQ(PsReal(letter.usableHeight / 2, 4, 1), "13.5");
+    EXPECT_EQ(PsReal(letter.scale, 6, 4), "0.7643");
+    JobParams a3 = PaperJobParams(29.7, 42.0);
+    EXPECT_EQ(common::RoundHalfEven(a3.usableHeight * kPointsPerCm), 1162);
+    EXPECT_EQ(common::RoundHalfEven(a3.usableWidth * kPointsPerCm), 814);
+}
+
+TEST(PsReal, FieldWidthAndDecimals) {
+    EXPECT_EQ(PsReal(20.5, 4, 1), "20.5");
+    EXPECT_EQ(PsReal(9.5, 4, 1), " 9.5");
+    EXPECT_EQ(PsReal(0.6993, 6, 4), "0.6993");
+    EXPECT_EQ(PsReal(20.0 / 28.6, 6, 4), "0.6993");
+    EXPECT_EQ(PsReal(123.456, 2, 1), "123.5");
+    EXPECT_EQ(PsReal(-1.25, 6, 2), " -1.25");
+}
+
+TEST(WriteJob, MissingInputGivesAJobWithoutPagesAndAMessageAtTheWindow) {
+    TempDir dir;
+    for (int layout : {0, 1}) {
+        common::TBufFile out;
+        common::BufCreate(out, dir / "out.ps");
+        JobParams params = PaperJobParams(21.0, 29.6);
+        params.layout = layout;
+        params.messageX = 150;
+        params.messageY = 250;
+        Events events;
+        EXPECT_EQ(WriteJob(dir / "straße.ps", out, params, events), JobResult::InputMissing);
+        common::BufCloseWrite(out);
+        const std::string upperDir = UpperCaseFileName(dir.path().string());
+        EXPECT_EQ(events.errors, Lines{upperDir + "/STRASSE.PS nicht gefunden! @150,250"});
+        const Lines expected =
+            layout == 0 ? Cat({kHead, kEnd}) : Cat({kHead, kTwoUpDefs, {kDrop, "restore"}, kEnd});
+        EXPECT_EQ(JobLines(ReadFile(dir / "out.ps")), expected);
+    }
+}
+
+TEST(WriteJob, ProgressRisesPerBlockToAHundred) {
+    TempDir dir;
+    std::string input;
+    for (int i = 0; i < 500; ++i) input += "line " + std::to_string(i) + " of the document\n";
+    WriteFile(dir / "in.ps", input);
+    WriteFile(dir / "empty.ps", "");
+    for (const char* name : {"in.ps", "empty.ps"}) {
+        for (int layout : {0, 1}) {
+            common::TBufFile out;
+            common::BufCreate(out, dir / "out.ps");
+            JobParams params;
+            params.layout = layout;
+            Events events;
+            EXPECT_EQ(WriteJob(dir / name, out, params, events), JobResult::Written);
+            common::BufCloseWrite(out);
+            ASSERT_FALSE(events.progress.empty());
+            EXPECT_EQ(events.progress.back(), 100) << name;
+            for (std::size_t i = 1; i < events.progress.size(); ++i) {
+                EXPECT_LT(events.progress[i - 1], events.progress[i]);
+            }
+            if (std::string(name) == "in.ps") {
+                // 12 KB in 1024-byte blocks: one value per block, not one per line.
+                EXPECT_EQ(events.progress.size(), (input.size() + 1023) / 1024);
+            }
+        }
+    }
+}
+
+TEST(WriteJob, UnusableOutputFailsAtTheFirstFlushWithNothingRead) {
+    TempDir dir;
+    WriteFile(dir / "in.ps", "%!PS\n");
+    common::TBufFile out;
+    common::BufOpenDevice(out, "/dev/full");
+    JobParams params;
+    params.outputName = "LPT2";
+    params.messageX = 10;
+    Events events;
+    EXPECT_EQ(WriteJob(dir / "in.ps", out, params, events), JobResult::WriteFailed);
+    EXPECT_EQ(events.errors, Lines{"Fehler beim Schreiben nach LPT2 @-1,-1"});
+    EXPECT_TRUE(events.progress.empty());
+    // The head that could not be written is still waiting; closing fails too but closes.
+    EXPECT_THROW(common::BufCloseWrite(out), platform::InOutError);
+    EXPECT_EQ(out.fd, -1);
+}
+
+TEST(WriteJob, WriteErrorWhileCopyingEndsTheJobInBothLayouts) {
+    TempDir dir;
+    std::string input = "%!PS\n";
+    for (int i = 0; i < 4000; ++i) {
+        input += "%%Page: " + std::to_string(i) + " " + std::to_string(i) + "\n";
+        input += std::string(100, 'x') + "\n";
+    }
+    WriteFile(dir / "in.ps", input);
+    for (int layout : {0, 1}) {
+        common::TBufFile out;
+        // Takes the head and then goes away: every later write fails.
+        common::BufOpenPipe(out, {"dd", "bs=1000", "count=2", "of=/dev/null", "status=none"});
+        JobParams params;
+        params.layout = layout;
+        params.outputName = "LPT1";
+        Events events;
+        EXPECT_EQ(WriteJob(dir / "in.ps", out, params, events), JobResult::WriteFailed);
+        EXPECT_EQ(events.errors, Lines{"Fehler beim Schreiben nach LPT1 @-1,-1"});
+        EXPECT_FALSE(events.progress.empty());
+        EXPECT_LT(events.progress.back(), 100);
+        try {
+            common::BufCloseWrite(out);
+        } catch (const platform::InOutError&) {
+        }
+    }
+}
+
+TEST(Messages, NamesInCapitals) {
+    EXPECT_EQ(NotFoundMessage("brief.ps"), "BRIEF.PS nicht gefunden!");
+    EXPECT_EQ(NotFoundMessage(" a.ps"), " A.PS nicht gefunden!");
+    EXPECT_EQ(WriteErrorMessage("/tmp/x.ps"), "Fehler beim Schreiben nach /tmp/x.ps");
+    EXPECT_EQ(UpperCaseFileName("straße/größe ÿ.ps"), "STRASSE/GRÖSSE Ÿ.PS");
+    EXPECT_EQ(UpperCaseFileName("äöü÷"), "ÄÖÜ÷");
+    // Bytes that are no UTF-8 are a DOS name: the DOS capitals.
+    EXPECT_EQ(UpperCaseFileName("gr\x94\xe1"
+                                "e"),
+              "GR\x99SSE");
+}
+
+}  // namespace
+}  // namespace dorrith::test

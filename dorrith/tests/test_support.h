@@ -1,0 +1,75 @@
+// Helpers of Dorrith's tests: a scratch directory, whole-file reads and writes, the lines of
+// a job, and an environment that records what a run shows.
+#pragma once
+
+#include "dorrith/print_loop.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dorrith::test {
+
+namespace fs = std::filesystem;
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& contents);
+std::string Fixture(const std::string& name);  // path of a file in testdata/
+
+// The lines of a job: split at CR LF, the final CR LF ending the last line.
+std::vector<std::string> JobLines(const std::string& job);
+
+// The jobs of an output stream, each from "%!PS-Adobe" to "%%EOF".
+std::vector<std::string> SplitJobs(const std::string& stream);
+
+// Real searching, opening and ports; everything shown is recorded instead.
+class RecordingEnvironment : public SystemPrintEnvironment {
+public:
+    struct Message {
+        std::string text;
+        int x;
+        int y;
+    };
+
+    explicit RecordingEnvironment(std::string portsDir = {})
+        : SystemPrintEnvironment(std::move(portsDir)) {}
+
+    void SetProgress(int percent) override { progress.push_back(percent); }
+    void ShowError(const std::string& message, int x, int y) override {
+        messages.push_back({message, x, y});
+    }
+    void ShowNotice(const Notice& notice) override {
+        notices.push_back(notice);
+        noticeOpen = true;
+    }
+    void CloseNotice() override { noticeOpen = false; }
+    void ProcessEvents() override { ++eventRounds; }
+    void OpenOutput(common::TBufFile& out, int printer, const std::string& fileName) override {
+        ++opened;
+        SystemPrintEnvironment::OpenOutput(out, printer, fileName);
+    }
+
+    std::vector<int> progress;
+    std::vector<Message> messages;
+    std::vector<Notice> notices;
+    bool noticeOpen = false;
+    int eventRounds = 0;
+    int opened = 0;
+};
+
+}  // namespace dorrith::test
