@@ -1,11 +1,13 @@
-// The program's WinMath variant: limits from 1e-13, integer digits counted from 1.
+// The plain ScaleEng, FloatToEng and FloatToSI of a program: the routines of its WinMath
+// variant. Compiled once per variant (SUITE_ENG_VARIANT is Fine or Coarse); a program links
+// the library of the variant it uses.
 #include "common/core/win_math.h"
 
 #include "platform/system_locale.h"
 
 namespace common {
 
-const EngVariant ProgramEngVariant = EngVariant::Coarse;
+const EngVariant ProgramEngVariant = EngVariant::SUITE_ENG_VARIANT;
 
 void ScaleEng(double& x, double& factor, int& index) {
     ScaleEng(ProgramEngVariant, x, factor, index);
