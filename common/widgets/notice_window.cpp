@@ -161,11 +161,32 @@ void THinweis::LayoutNotice(const QString& text, int width, Qt::Alignment alignm
         Balken->hide();
     }
 
-    if (!first) return;
+    if (!first) {
+        if (width <= 0) KeepTextWhole();
+        return;
+    }
     MsgPrompt->resize(Rahmen->width(), MsgPrompt->height());
     const int clientHeight = Balken->isHidden() ? MsgPrompt->y() + MsgPrompt->height() + 10
                                                 : Balken->y() + Balken->height() + 10;
     setFixedSize(Rahmen->width() + 30, clientHeight);
+}
+
+void THinweis::KeepTextWhole() {
+    // A self-sizing text keeps sizing itself while the window is visible. Frame and window
+    // keep their size as long as it fits; a longer text than the first widens them rather
+    // than being cut off, and nothing moves.
+    SizeToText(MsgText);
+    int right = MsgText->x() + MsgText->width();
+    if (!MsgSuffix->text().isEmpty()) {
+        MsgSuffix->move(right + 5, MsgSuffix->y());
+        right = MsgSuffix->x() + MsgSuffix->width();
+    }
+    const int needed = std::max(right, MsgPrompt->sizeHint().width());
+    if (needed <= Rahmen->width()) return;
+    Rahmen->resize(needed, Rahmen->height());
+    MsgPrompt->resize(needed, MsgPrompt->height());
+    Balken->resize(needed, Balken->height());
+    setFixedSize(needed + 30, height());
 }
 
 void THinweis::ShowNotice(const QString& text, int width, Qt::Alignment alignment, int progress,

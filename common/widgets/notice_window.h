@@ -24,7 +24,8 @@ public:
     void SetNoticePart(int kind, const QString& text);
 
     // Fills the window. Laid out only when it is not visible yet (the first showing after
-    // creation or closing); while visible only the texts and the bar change. An empty string
+    // creation or closing); while visible only the texts and the bar change, and the frame
+    // only grows when a longer text would not fit any more. An empty string
     // means the part is not given; `width` <= 0 lets the main text size itself; a negative
     // `progress` hides the bar.
     void LayoutNotice(const QString& text, int width, Qt::Alignment alignment, int progress,
@@ -57,6 +58,7 @@ public:
 
 private:
     void HinweisCreate();
+    void KeepTextWhole();
 };
 
 }  // namespace common

@@ -109,6 +109,15 @@ TEST(THinweis, WhileVisibleOnlyTextsAndBarChange) {
     EXPECT_EQ(w.Balken->value(), 40);
     w.SetProgress(75);
     EXPECT_EQ(w.Balken->value(), 75);
+    // A longer text than the first widens the frame instead of being cut off.
+    const QString longer = kPath + QStringLiteral("-mit-einem-viel-längeren-namen.ps");
+    ShowDorrithNotice(w, longer);
+    EXPECT_EQ(w.MsgText->text(), longer);
+    EXPECT_EQ(w.MsgText->x(), w.MsgDesc->x() + w.MsgDesc->width() + 5);
+    EXPECT_GT(w.Rahmen->width(), frame.width());
+    EXPECT_EQ(w.width(), w.Rahmen->width() + 30);
+    EXPECT_EQ(w.pos(), pos);
+    ExpectWhole(w);
     // After closing, the next showing lays the window out anew.
     w.Close();
     ShowDorrithNotice(w, QStringLiteral("/tmp/b.ps"));
