@@ -7,16 +7,25 @@ function(suite_target target)
 endfunction()
 
 # A GoogleTest executable registered with ctest. Usage:
-#   suite_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
+#   suite_test(NAME name [QT] [PREFIX p.] SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# QT: the binary runs with one application object of the suite (widgets, event handlers).
+# PREFIX: put in front of every test's name in ctest, so that `ctest -R p` selects them.
+# Every test binary links suite_test_support (the recording dialog answerer).
 function(suite_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT" "NAME;PREFIX" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   suite_target(${T_NAME})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(T_QT)
+    set(main suite_qt_test_main)
+  else()
+    set(main GTest::gtest_main)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} suite_test_support GTest::gtest ${main})
   target_compile_definitions(${T_NAME} PRIVATE
     SUITE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     SUITE_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
   gtest_discover_tests(${T_NAME}
+    TEST_PREFIX "${T_PREFIX}"
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()

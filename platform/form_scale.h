@@ -21,6 +21,8 @@ struct DesignFont {
 inline constexpr DesignFont kSystemFont13{7.0, 16.0};
 // Bold 8-point "MS Sans Serif" (11 pixels), the font of the shared dialogs.
 inline constexpr DesignFont kSansSerifBold8{7.0, 13.0};
+// Plain 8-point "MS Sans Serif", the font of the viewer's windows.
+inline constexpr DesignFont kSansSerif8{6.0, 13.0};
 
 // One factor per window: the larger of the width and the height ratio of the real font to the
 // design font, so that both the captions and the controls' texts keep their room. Edges are

@@ -15,6 +15,6 @@ cp -r "$top/samples/." "$work/"
 cd "$work"
 echo "running $program in $work"
 case "$program" in
-  vellumor) exec "$exe" ;;
+  vellumor) exec "$exe" viewer-sample.ps ;;
   *) exec "$exe" ;;
 esac

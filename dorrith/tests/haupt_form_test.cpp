@@ -10,7 +10,7 @@
 #include "common/widgets/tests/layout_check.h"
 #include "common/widgets/verz_dialog.h"
 #include "dorrith/print_loop.h"
-#include "platform/dialogs.h"
+#include "platform/testing/recording_answerer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,44 +32,6 @@
 
 namespace dorrith {
 namespace {
-
-class QtEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "dorrith_form_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-[[maybe_unused]] testing::Environment* const g_qt =
-    testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-class Answerer : public platform::DialogAnswerer {
-public:
-    std::vector<platform::MessageRequest> messages;
-    std::vector<platform::FileRequest> fileRequests;
-    QStringList files;
-
-    platform::MsgResult message(const platform::MessageRequest& request) override {
-        messages.push_back(request);
-        return platform::MsgResult::Ok;
-    }
-    std::optional<QString> input(const platform::InputRequest&) override { return {}; }
-    QStringList openFiles(const platform::FileRequest& request) override {
-        fileRequests.push_back(request);
-        return files;
-    }
-    std::optional<QString> saveFile(const platform::FileRequest&) override { return {}; }
-    std::optional<QFont> font(const QFont&, QWidget*) override { return {}; }
-    std::optional<QColor> color(const QColor&, QWidget*) override { return {}; }
-    bool printerSetup(QPrinter&, QWidget*) override { return false; }
-};
 
 // The dialogs answer their modal showing with a script.
 class ScriptedVerzDialog : public common::TVerzDialog {
@@ -121,8 +83,7 @@ protected:
 
     QString saved = QDir::currentPath();
     QTemporaryDir dir;
-    Answerer answerer;
-    platform::ScopedAnswerer scoped{answerer};
+    platform::testing::ScopedRecordingAnswerer answerer;
     ScriptedVerzDialog verzDialog;
     ScriptedSizeDialog sizeDialog;
     common::THinweis hinweis;
@@ -199,7 +160,7 @@ TEST_F(HauptFormTest, OutputChoiceShowsTheFileFieldOnlyForTheFile) {
 TEST_F(HauptFormTest, ThreeChosenFilesFillBothFields) {
     THauptForm& f = Start();
     f.VerzEdit->setEditText("/anders");
-    answerer.files = {"/daten/ps/a.ps", "/daten/ps/b.eps", "/daten/ps/c.ps"};
+    answerer.openAnswers = {QStringList{"/daten/ps/a.ps", "/daten/ps/b.eps", "/daten/ps/c.ps"}};
     f.FileBtnClick();
     ASSERT_EQ(answerer.fileRequests.size(), 1u);
     const platform::FileRequest& request = answerer.fileRequests[0];
@@ -215,11 +176,11 @@ TEST_F(HauptFormTest, ThreeChosenFilesFillBothFields) {
     EXPECT_EQ(f.FileEdit->History(), QStringList{"a.ps;b.eps;c.ps"});
 
     // The same directory again adds nothing to its history; a cancelled dialog changes nothing.
-    answerer.files = {"/daten/ps/d.ps"};
+    answerer.openAnswers = {QStringList{"/daten/ps/d.ps"}};
     f.FileBtnClick();
     EXPECT_EQ(f.VerzEdit->History(), QStringList{"/daten/ps/"});
     EXPECT_EQ(f.FileEdit->currentText(), "d.ps");
-    answerer.files = {};
+    answerer.openAnswers = {QStringList()};
     f.FileBtnClick();
     EXPECT_EQ(f.FileEdit->currentText(), "d.ps");
 }

@@ -2,7 +2,7 @@
 
 #include "common/core/win_desktop.h"
 #include "common/widgets/notice_window.h"
-#include "platform/dialogs.h"
+#include "platform/testing/recording_answerer.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -16,31 +16,6 @@
 
 namespace dorrith::test {
 namespace {
-
-class Qt : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "dorrith_ui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete app_; }
-
-private:
-    QApplication* app_ = nullptr;
-};
-
-[[maybe_unused]] testing::Environment* const g_qt = testing::AddGlobalTestEnvironment(new Qt);
-
-class RecordingAnswerer : public platform::StderrAnswerer {
-public:
-    platform::MsgResult message(const platform::MessageRequest& r) override {
-        requests.push_back(r);
-        return platform::MsgResult::Ok;
-    }
-    std::vector<platform::MessageRequest> requests;
-};
 
 PrintRequest Request(const TempDir& dir, const std::string& files) {
     PrintRequest r;
@@ -81,19 +56,18 @@ TEST(WindowPrintEnvironment, NoticeShowsTheFileWhileItPrintsAndClosesAfter) {
 
 TEST(WindowPrintEnvironment, MessagesAppearAtTheWindowOrCentred) {
     TempDir dir;
-    RecordingAnswerer answerer;
-    platform::ScopedAnswerer scoped(answerer);
+    platform::testing::ScopedRecordingAnswerer answerer;
     common::THinweis notice;
     WindowPrintEnvironment env(notice);
     RunPrintLoop(Request(dir, "größe*.ps"), env);
-    ASSERT_EQ(answerer.requests.size(), 1u);
-    EXPECT_EQ(answerer.requests[0].text, QStringLiteral("GRÖSSE*.PS nicht gefunden!"));
-    EXPECT_EQ(answerer.requests[0].type, platform::MsgType::Error);
-    EXPECT_EQ(answerer.requests[0].topLeft, QPoint(150, 250));
+    ASSERT_EQ(answerer.messages.size(), 1u);
+    EXPECT_EQ(answerer.messages[0].text, QStringLiteral("GRÖSSE*.PS nicht gefunden!"));
+    EXPECT_EQ(answerer.messages[0].type, platform::MsgType::Error);
+    EXPECT_EQ(answerer.messages[0].topLeft, QPoint(150, 250));
 
     env.ShowError(WriteErrorMessage("LPT1"), -1, -1);
-    EXPECT_EQ(answerer.requests[1].text, QStringLiteral("Fehler beim Schreiben nach LPT1"));
-    EXPECT_FALSE(answerer.requests[1].topLeft);
+    EXPECT_EQ(answerer.messages[1].text, QStringLiteral("Fehler beim Schreiben nach LPT1"));
+    EXPECT_FALSE(answerer.messages[1].topLeft);
 }
 
 TEST(WindowPrintEnvironment, EventsRunAtMostEveryTwentyMilliseconds) {

@@ -1,4 +1,4 @@
-#include "platform/dialogs.h"
+#include "platform/testing/recording_answerer.h"
 #include "common/widgets/float_edit.h"
 #include "common/widgets/rand_dialog.h"
 #include "common/widgets/size_dialog.h"
@@ -43,31 +43,6 @@ protected:
         this->hide();
         return result;
     }
-};
-
-// Messages and input boxes are answered from lists and recorded.
-class Answerer : public platform::DialogAnswerer {
-public:
-    std::vector<platform::MessageRequest> messages;
-    std::vector<std::optional<QString>> inputs;
-    std::vector<platform::InputRequest> inputRequests;
-
-    platform::MsgResult message(const platform::MessageRequest& request) override {
-        messages.push_back(request);
-        return platform::MsgResult::Ok;
-    }
-    std::optional<QString> input(const platform::InputRequest& request) override {
-        inputRequests.push_back(request);
-        if (inputs.empty()) return std::nullopt;
-        auto answer = inputs.front();
-        inputs.erase(inputs.begin());
-        return answer;
-    }
-    QStringList openFiles(const platform::FileRequest&) override { return {}; }
-    std::optional<QString> saveFile(const platform::FileRequest&) override { return {}; }
-    std::optional<QFont> font(const QFont&, QWidget*) override { return {}; }
-    std::optional<QColor> color(const QColor&, QWidget*) override { return {}; }
-    bool printerSetup(QPrinter&, QWidget*) override { return false; }
 };
 
 TEST(SizeDialog, HandsValuesBackOnlyOnOk) {
@@ -159,9 +134,9 @@ protected:
     }
 
     QString saved = QDir::currentPath();
-    QTemporaryDir root;
-    Answerer answerer;
-    platform::ScopedAnswerer scoped{answerer};
+    // A short path: the dialog shortens longer ones to the width of its list.
+    QTemporaryDir root{QDir::tempPath() + "/vd-XXXXXX"};
+    platform::testing::ScopedRecordingAnswerer answerer;
     Scripted<TVerzDialog> dialog;
 };
 

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QScreen>
 
+#include "platform/testing/recording_answerer.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -16,27 +18,9 @@
 namespace common {
 namespace {
 
-class Recorder : public platform::DialogAnswerer {
-public:
-    std::vector<platform::MessageRequest> messages;
-    platform::MsgResult answer = platform::MsgResult::Ok;
-
-    platform::MsgResult message(const platform::MessageRequest& request) override {
-        messages.push_back(request);
-        return answer;
-    }
-    std::optional<QString> input(const platform::InputRequest&) override { return {}; }
-    QStringList openFiles(const platform::FileRequest&) override { return {}; }
-    std::optional<QString> saveFile(const platform::FileRequest&) override { return {}; }
-    std::optional<QFont> font(const QFont&, QWidget*) override { return {}; }
-    std::optional<QColor> color(const QColor&, QWidget*) override { return {}; }
-    bool printerSetup(QPrinter&, QWidget*) override { return false; }
-};
-
 class MessagesTest : public testing::Test {
 protected:
-    Recorder recorder;
-    platform::ScopedAnswerer scoped{recorder};
+    platform::testing::ScopedRecordingAnswerer recorder;
 };
 
 TEST_F(MessagesTest, ErrorDlgAtIsCentredOrPlacedUncorrected) {
@@ -51,9 +35,8 @@ TEST_F(MessagesTest, ErrorDlgAtIsCentredOrPlacedUncorrected) {
 
 TEST_F(MessagesTest, ConfirmAtAsksYesNoAndKeepsTheBoxOnTheScreen) {
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    recorder.answer = platform::MsgResult::Yes;
+    recorder.messageAnswers = {platform::MsgResult::Yes, platform::MsgResult::No};
     EXPECT_TRUE(ConfirmAt("Überschreiben?", screen.width() - 10, 20));
-    recorder.answer = platform::MsgResult::No;
     EXPECT_FALSE(ConfirmAt("Überschreiben?", -1, -1));
     ASSERT_EQ(recorder.messages.size(), 2u);
     EXPECT_EQ(recorder.messages[0].buttons, platform::MsgButtons::YesNo);

@@ -15,22 +15,6 @@
 namespace common {
 namespace {
 
-class NoticeQt : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "notice_window_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete app_; }
-
-private:
-    QApplication* app_ = nullptr;
-};
-
-[[maybe_unused]] testing::Environment* const g_qt = testing::AddGlobalTestEnvironment(new NoticeQt);
-
 const QString kPath = QStringLiteral("/home/ute/Dokumente/Rechnungen/rechnung-2024-03.ps");
 
 void ShowDorrithNotice(THinweis& w, const QString& path, int x = 100, int y = 100,

@@ -1,0 +1,21 @@
+// The main of every test binary that needs widgets: one application object of the suite's
+// own for the whole run, so that exceptions leaving event handlers reach the general error
+// report as they do in the programs.
+#include "platform/application.h"
+
+#include <gtest/gtest.h>
+
+// Under LeakSanitizer: fontconfig keeps a cache of its own, allocated when Qt first lays out
+// text, until the process ends; only that library's allocations are let through.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Offscreen unless asked otherwise: the tests run without a display, also when ctest
+    // lists them.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::SuiteApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

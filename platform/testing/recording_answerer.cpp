@@ -1,0 +1,42 @@
+#include "platform/testing/recording_answerer.h"
+
+namespace platform::testing {
+namespace {
+
+template <typename T>
+T TakeFront(std::deque<T>& queue, T fallback) {
+    if (queue.empty()) return fallback;
+    T answer = std::move(queue.front());
+    queue.pop_front();
+    return answer;
+}
+
+}  // namespace
+
+MsgResult RecordingAnswerer::message(const MessageRequest& request) {
+    messages.push_back(request);
+    return TakeFront(messageAnswers, MsgResult::Ok);
+}
+
+std::optional<QString> RecordingAnswerer::input(const InputRequest& request) {
+    inputRequests.push_back(request);
+    return TakeFront(inputs, std::optional<QString>());
+}
+
+QStringList RecordingAnswerer::openFiles(const FileRequest& request) {
+    fileRequests.push_back(request);
+    return TakeFront(openAnswers, QStringList());
+}
+
+std::optional<QString> RecordingAnswerer::saveFile(const FileRequest& request) {
+    fileRequests.push_back(request);
+    return TakeFront(saveAnswers, std::optional<QString>());
+}
+
+QStringList RecordingAnswerer::messageTexts() const {
+    QStringList texts;
+    for (const MessageRequest& m : messages) texts << m.text;
+    return texts;
+}
+
+}  // namespace platform::testing

@@ -1,0 +1,34 @@
+// Start-up of the viewer: the windows, or the batch job when options ask for it.
+#include "platform/application.h"
+#include "vellumor/batch.h"
+#include "vellumor/main_form.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QScreen>
+
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (vellumor::IsBatchCall(args)) {
+        QCoreApplication app(argc, argv);
+        return vellumor::RunBatch(args);
+    }
+    platform::SuiteApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vellumor"));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    vellumor::TF_Main form(screen ? screen->depth() : 32);
+    form.show();
+    if (!args.empty()) {
+        // A file named at start opens as if chosen with "Open File", once the loop runs, so
+        // that a failure reaches the general error report like any other.
+        const std::string file =
+            QFile::encodeName(QFileInfo(QFile::decodeName(args.front().c_str())).absoluteFilePath())
+                .toStdString();
+        QMetaObject::invokeMethod(
+            &form, [&form, file] { form.OpenFile(file); }, Qt::QueuedConnection);
+    }
+    return app.exec();
+}

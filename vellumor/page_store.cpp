@@ -1,0 +1,295 @@
+#include "vellumor/page_store.h"
+
+#include <lz4.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vellumor {
+
+namespace {
+
+// Bands keep every LZ4 call well inside its input limit, whatever the page size.
+constexpr std::size_t kBandBytes = 64u << 20;
+
+// Buffers reused from page to page: allocating them afresh for every page costs more in page
+// faults than the compression itself. A buffer grown beyond kKeptBytes (pages at high
+// resolutions, which take long to render anyway) is given back after use.
+constexpr std::size_t kKeptBytes = 32u << 20;
+
+std::array<std::vector<unsigned char>, 2>& Buffers() {
+    static thread_local std::array<std::vector<unsigned char>, 2> buffers;
+    return buffers;
+}
+
+std::vector<unsigned char>& Scratch(int which, std::size_t size) {
+    std::vector<unsigned char>& buffer = Buffers()[static_cast<std::size_t>(which)];
+    if (buffer.size() < size) buffer.resize(size);
+    return buffer;
+}
+
+struct TrimScratch {
+    ~TrimScratch() {
+        for (std::vector<unsigned char>& buffer : Buffers())
+            if (buffer.size() > kKeptBytes) std::vector<unsigned char>().swap(buffer);
+    }
+};
+
+qsizetype PackedBytes(qsizetype bytes) {
+    return (bytes + 7) / 8;
+}
+
+// Packs `count` bytes, each 0x00 or 0xff, into bits (bit j of out[k] is byte 8k+j);
+// false as soon as another byte value turns up.
+bool PackBitPerByte(const unsigned char* in, qsizetype count, unsigned char* out) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(static_cast<char>(0xff));
+    const __m128i zeros = _mm_setzero_si128();
+    __m128i valid = ones;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i set = _mm_cmpeq_epi8(v, ones);
+        valid = _mm_and_si128(valid, _mm_or_si128(set, _mm_cmpeq_epi8(v, zeros)));
+        const int mask = _mm_movemask_epi8(set);
+        out[i / 8] = static_cast<unsigned char>(mask);
+        out[i / 8 + 1] = static_cast<unsigned char>(mask >> 8);
+    }
+    if (_mm_movemask_epi8(valid) != 0xffff) return false;
+#endif
+    for (; i < count; i += 8) {
+        unsigned char bits = 0;
+        for (qsizetype j = 0; j < 8 && i + j < count; ++j) {
+            const unsigned char byte = in[i + j];
+            if (byte == 0xff)
+                bits |= static_cast<unsigned char>(1u << j);
+            else if (byte != 0)
+                return false;
+        }
+        out[i / 8] = bits;
+    }
+    return true;
+}
+
+void UnpackBitPerByte(const unsigned char* in, qsizetype count, unsigned char* out) {
+    static const std::array<std::uint64_t, 256> spread = [] {
+        std::array<std::uint64_t, 256> table{};
+        for (unsigned bits = 0; bits < 256; ++bits)
+            for (unsigned j = 0; j < 8; ++j)
+                if (bits & (1u << j))
+                    table[bits] |= std::uint64_t{0xff} << (8 * j);  // little-endian
+        return table;
+    }();
+    qsizetype i = 0;
+    for (; i + 8 <= count; i += 8) std::memcpy(out + i, &spread[in[i / 8]], 8);
+    for (; i < count; ++i) out[i] = (in[i / 8] >> (i % 8)) & 1 ? 0xff : 0x00;
+}
+
+constexpr std::uint32_t kColourBytes = 0x00ffffffu;  // of a little-endian 32-bit pixel
+
+// Packs `count` 32-bit pixels, each black or white in its three colour bytes, into bits (bit
+// j of out[k] is pixel 8k+j, set for white); false as soon as another colour turns up.
+bool PackBitPerPixel(const unsigned char* in, qsizetype count, unsigned char* out) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(kColourBytes));
+    const __m128i zeros = _mm_setzero_si128();
+    __m128i valid = _mm_set1_epi8(static_cast<char>(0xff));
+    auto four = [&](qsizetype at) {
+        const __m128i v =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * at)), colour);
+        const __m128i white = _mm_cmpeq_epi32(v, colour);
+        valid = _mm_and_si128(valid, _mm_or_si128(white, _mm_cmpeq_epi32(v, zeros)));
+        return _mm_movemask_ps(_mm_castsi128_ps(white));
+    };
+    for (; i + 8 <= count; i += 8)
+        out[i / 8] = static_cast<unsigned char>(four(i) | four(i + 4) << 4);
+    if (_mm_movemask_epi8(valid) != 0xffff) return false;
+#endif
+    for (; i < count; i += 8) {
+        unsigned char bits = 0;
+        for (qsizetype j = 0; j < 8 && i + j < count; ++j) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, in + 4 * (i + j), 4);
+            pixel &= kColourBytes;
+            if (pixel == kColourBytes)
+                bits |= static_cast<unsigned char>(1u << j);
+            else if (pixel != 0)
+                return false;
+        }
+        out[i / 8] = bits;
+    }
+    return true;
+}
+
+// Unpacks into opaque pixels: 0xffffffff for white, 0xff000000 for black.
+void UnpackBitPerPixel(const unsigned char* in, qsizetype count, unsigned char* out) {
+    static const std::vector<std::array<std::uint32_t, 8>> spread = [] {
+        std::vector<std::array<std::uint32_t, 8>> table(256);
+        for (unsigned bits = 0; bits < 256; ++bits)
+            for (unsigned j = 0; j < 8; ++j)
+                table[bits][j] = (bits & (1u << j)) ? 0xffffffffu : 0xff000000u;
+        return table;
+    }();
+    qsizetype i = 0;
+    for (; i + 8 <= count; i += 8) std::memcpy(out + 4 * i, spread[in[i / 8]].data(), 32);
+    for (; i < count; ++i) {
+        const std::uint32_t pixel = (in[i / 8] >> (i % 8)) & 1 ? 0xffffffffu : 0xff000000u;
+        std::memcpy(out + 4 * i, &pixel, 4);
+    }
+}
+
+}  // namespace
+
+CompressedPage CompressedPage::Compress(PageLayout layout, const unsigned char* top,
+                                        qsizetype stride, qsizetype rowBytes) {
+    const TrimScratch trim;
+    CompressedPage page;
+    page.layout_ = std::move(layout);
+    page.rowBytes_ = rowBytes;
+    const int height = page.layout_.height;
+    if (height <= 0 || rowBytes <= 0) return page;
+    if (rowBytes > page.layout_.bytesPerLine)
+        throw std::runtime_error("The page raster is not usable");
+
+    // First as bits, which text pages are; on the first other colour, as the bytes themselves.
+    const bool pixels32 = page.layout_.format == QImage::Format_RGB32;
+    const qsizetype pixels = pixels32 ? rowBytes / 4 : 0;
+    const qsizetype packedRow = PackedBytes(pixels32 ? pixels : rowBytes);
+    std::vector<unsigned char>& bits = Scratch(0, static_cast<std::size_t>(packedRow) * height);
+    bool packed = true;
+    // Rows are read in the order they lie in memory, which keeps the prefetcher ahead.
+    for (int i = 0; i < height && packed; ++i) {
+        const int y = stride < 0 ? height - 1 - i : i;
+        const unsigned char* row = top + y * stride;
+        unsigned char* out = bits.data() + y * packedRow;
+        packed = pixels32 ? PackBitPerPixel(row, pixels, out) : PackBitPerByte(row, rowBytes, out);
+    }
+    if (packed) {
+        page.packing_ = pixels32 ? Packing::BitPerPixel : Packing::BitPerByte;
+        page.CompressRows(bits.data(), packedRow);
+        return page;
+    }
+    std::vector<unsigned char>& rows = Scratch(0, static_cast<std::size_t>(rowBytes) * height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rows.data() + y * rowBytes, top + y * stride,
+                    static_cast<std::size_t>(rowBytes));
+    page.CompressRows(rows.data(), rowBytes);
+    return page;
+}
+
+void CompressedPage::CompressRows(const unsigned char* rows, qsizetype rowBytes) {
+    if (rowBytes > static_cast<qsizetype>(LZ4_MAX_INPUT_SIZE))
+        throw std::runtime_error("The page is too wide to be held");
+    rowsPerBand_ =
+        static_cast<int>(std::max<qsizetype>(1, static_cast<qsizetype>(kBandBytes) / rowBytes));
+    for (int top = 0; top < layout_.height; top += rowsPerBand_) {
+        const int count = std::min(rowsPerBand_, layout_.height - top);
+        const int inBytes = static_cast<int>(rowBytes * count);
+        std::vector<unsigned char>& out =
+            Scratch(1, static_cast<std::size_t>(LZ4_compressBound(inBytes)));
+        const int outBytes = LZ4_compress_default(
+            reinterpret_cast<const char*>(rows + rowBytes * top),
+            reinterpret_cast<char*>(out.data()), inBytes, static_cast<int>(out.size()));
+        if (outBytes <= 0) throw std::runtime_error("The page could not be compressed");
+        bandSizes_.push_back(outBytes);
+        data_.insert(data_.end(), out.data(), out.data() + outBytes);
+    }
+    data_.shrink_to_fit();
+}
+
+void CompressedPage::ExpandRows(unsigned char* rows, qsizetype rowBytes) const {
+    const char* in = data_.data();
+    for (std::size_t band = 0; band < bandSizes_.size(); ++band) {
+        const int top = static_cast<int>(band) * rowsPerBand_;
+        const int count = std::min(rowsPerBand_, layout_.height - top);
+        const int outBytes = static_cast<int>(rowBytes * count);
+        const int got = LZ4_decompress_safe(in, reinterpret_cast<char*>(rows + rowBytes * top),
+                                            bandSizes_[band], outBytes);
+        if (got != outBytes) throw std::runtime_error("A held page is damaged");
+        in += bandSizes_[band];
+    }
+}
+
+QImage CompressedPage::Expand() const {
+    if (layout_.width <= 0 || layout_.height <= 0) return {};
+    const TrimScratch trim;
+    QImage image(layout_.width, layout_.height, layout_.format);
+    if (image.isNull() || image.bytesPerLine() != layout_.bytesPerLine)
+        throw std::runtime_error("Not enough memory to show the page");
+    if (!layout_.colorTable.isEmpty()) image.setColorTable(layout_.colorTable);
+    const int height = layout_.height;
+    const qsizetype line = layout_.bytesPerLine;
+    qsizetype packedRow = rowBytes_;
+    if (packing_ == Packing::BitPerByte) packedRow = PackedBytes(rowBytes_);
+    if (packing_ == Packing::BitPerPixel) packedRow = PackedBytes(rowBytes_ / 4);
+    const bool inPlace = packing_ == Packing::Bytes && rowBytes_ == line;  // rows without padding
+    std::vector<unsigned char>& rows =
+        Scratch(0, inPlace ? 0 : static_cast<std::size_t>(packedRow) * height);
+    ExpandRows(inPlace ? image.bits() : rows.data(), packedRow);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* to = image.scanLine(y);
+        const unsigned char* from = rows.data() + y * packedRow;
+        switch (packing_) {
+            case Packing::BitPerPixel:
+                UnpackBitPerPixel(from, rowBytes_ / 4, to);  // opaque already
+                continue;
+            case Packing::BitPerByte:
+                UnpackBitPerByte(from, rowBytes_, to);
+                break;
+            case Packing::Bytes:
+                if (!inPlace) std::memcpy(to, from, static_cast<std::size_t>(rowBytes_));
+                break;
+        }
+        std::memset(to + rowBytes_, 0, static_cast<std::size_t>(line - rowBytes_));
+        if (layout_.fillFourthByte) {
+            auto* pixels = reinterpret_cast<std::uint32_t*>(to);
+            for (int x = 0; x < layout_.width; ++x) pixels[x] |= 0xff000000u;
+        }
+    }
+    return image;
+}
+
+void PageStore::Put(std::size_t index, CompressedPage page) {
+    if (index < pages_.size()) {
+        pages_[index] = std::move(page);
+        if (index == cachedIndex_) cached_ = QImage();
+    } else {
+        pages_.push_back(std::move(page));
+    }
+}
+
+void PageStore::Clear() {
+    pages_.clear();
+    cached_ = QImage();
+}
+
+QImage PageStore::Image(std::size_t index) const {
+    if (cached_.isNull() || cachedIndex_ != index) {
+        cached_ = QImage();  // release the old page before the new one is expanded
+        cached_ = pages_.at(index).Expand();
+        cachedIndex_ = index;
+    }
+    return cached_;
+}
+
+std::size_t PageStore::HeldBytes() const {
+    std::size_t total = 0;
+    for (const CompressedPage& page : pages_) total += page.HeldBytes();
+    return total;
+}
+
+std::size_t PageStore::RawBytes() const {
+    std::size_t total = 0;
+    for (const CompressedPage& page : pages_) total += page.Layout().RawBytes();
+    return total;
+}
+
+}  // namespace vellumor

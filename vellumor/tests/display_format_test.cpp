@@ -1,0 +1,66 @@
+#include "vellumor/display_format.h"
+#include "vellumor/ghostscript.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vellumor {
+namespace {
+
+struct FormatCase {
+    int depth;
+    unsigned number;
+    int bitsPerPixel;
+    unsigned colours;
+};
+
+class DisplayFormatTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(DisplayFormatTest, DepthChoosesFormatAndHeader) {
+    const FormatCase c = GetParam();
+    EXPECT_EQ(DisplayFormatArg(c.depth), c.number);
+
+    const BitmapInfoHeader header = HeaderFromFormat(c.number, 620, 877);
+    EXPECT_EQ(header.biSize, 40u);
+    EXPECT_EQ(header.biWidth, 620);
+    EXPECT_EQ(header.biHeight, 877);
+    EXPECT_EQ(header.biPlanes, 1);
+    EXPECT_EQ(header.biBitCount, c.bitsPerPixel);
+    EXPECT_EQ(header.biCompression, 0u);
+    EXPECT_EQ(header.biSizeImage, 0u);
+    EXPECT_EQ(header.biXPelsPerMeter, 0);
+    EXPECT_EQ(header.biYPelsPerMeter, 0);
+    EXPECT_EQ(header.biClrUsed, c.colours);
+    EXPECT_EQ(header.biClrImportant, c.colours);
+
+    // The injected depth reaches the interpreter's argument list.
+    const TGhostScript gs(c.depth);
+    const std::vector<std::string> args = gs.InterpreterArguments();
+    EXPECT_EQ(args.at(2), "-dDisplayFormat=" + std::to_string(c.number));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, DisplayFormatTest,
+    ::testing::Values(FormatCase{32, 198788, 32, 0}, FormatCase{24, 198660, 24, 0},
+                      FormatCase{16, 204801, 16, 0}, FormatCase{15, 198660, 24, 0},
+                      FormatCase{8, 198657, 8, 96}, FormatCase{6, 197633, 4, 16},
+                      FormatCase{4, 197633, 4, 16}, FormatCase{2, 196865, 1, 2},
+                      FormatCase{1, 196865, 1, 2}));
+
+TEST(InterpreterArguments, DisplayDeviceResolutionHandleAndSafeMode) {
+    TGhostScript gs(32);
+    gs.SetResolution(150);
+    const std::vector<std::string> args = gs.InterpreterArguments();
+    ASSERT_EQ(args.size(), 6u);
+    EXPECT_FALSE(args[0].empty());
+    EXPECT_EQ(args[1], "-sDEVICE=display");
+    EXPECT_EQ(args[2], "-dDisplayFormat=198788");
+    EXPECT_EQ(args[3], "-r150");
+    EXPECT_EQ(args[4], "-sDisplayHandle=16#0");
+    EXPECT_EQ(args[5], "-dSAFER");
+    EXPECT_EQ(std::count(args.begin(), args.end(), "-dNOSAFER"), 0);
+}
+
+}  // namespace
+}  // namespace vellumor

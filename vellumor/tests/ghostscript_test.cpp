@@ -1,0 +1,357 @@
+#include "vellumor/ghostscript.h"
+
+#include "test_support.h"
+
+#include <QTemporaryDir>
+
+#include "platform/testing/recording_answerer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace vellumor {
+namespace {
+
+using test::Fixture;
+
+// One whole interpreter cycle, as the viewer runs it.
+bool Render(TGhostScript& gs, const std::string& file) {
+    gs.CreateInstance();
+    gs.InitInterpreter();
+    const bool done = gs.RunFile(file, true);
+    gs.ExitInterpreter();
+    gs.DeleteInstance();
+    return done;
+}
+
+// The events are one per process: every test starts and ends without handlers.
+class ComponentTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        TGhostScript gs;
+        gs.SetOnInput(nullptr);
+        gs.SetOnOutput(nullptr);
+        gs.SetOnError(nullptr);
+        gs.SetOnPageGenerated(nullptr);
+        gs.ClearPages();
+    }
+};
+
+const std::vector<QImage>& ReferencePages(const std::string& name, int dpi) {
+    static std::map<std::pair<std::string, int>, std::vector<QImage>> cache;
+    auto& pages = cache[{name, dpi}];
+    if (pages.empty()) pages = test::GhostscriptPages(Fixture(name), dpi);
+    return pages;
+}
+
+class RenderingTest : public ComponentTest, public ::testing::WithParamInterface<int> {};
+
+// Every page must be the picture the interpreter itself renders: a skewed, shifted or
+// flipped raster, a wrong bit order or a wrong palette differs in far more than 1 %.
+TEST_P(RenderingTest, PagesMatchTheInterpretersOwnRendering) {
+    const int depth = GetParam();
+    TGhostScript gs(depth);
+    ASSERT_TRUE(Render(gs, Fixture("five-pages.ps")));
+    const std::vector<QImage>& reference = ReferencePages("five-pages.ps", 75);
+    ASSERT_EQ(reference.size(), 5u);
+    ASSERT_EQ(gs.PageCount(), 5);
+    for (int n = 1; n <= gs.PageCount(); ++n) {
+        const QImage page = gs.GetPage(n);
+        ASSERT_EQ(page.size(), reference[static_cast<std::size_t>(n - 1)].size()) << "page " << n;
+        EXPECT_LE(test::DifferingShare(page, reference[static_cast<std::size_t>(n - 1)]), 0.01)
+            << "page " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenDepths, RenderingTest, ::testing::Values(32, 24, 16, 8, 4, 1));
+
+struct PatchCase {
+    int depth;
+    std::vector<int> patches;  // patches (0..15, left to right) whose colour must be kept
+    int tolerance;             // per component
+
+    friend void PrintTo(const PatchCase& c, std::ostream* out) { *out << "depth " << c.depth; }
+};
+
+class PatchTest : public ComponentTest, public ::testing::WithParamInterface<PatchCase> {};
+
+// Colours are where a wrong channel order or palette shows.
+TEST_P(PatchTest, ColoursAreTheInterpretersColours) {
+    const PatchCase c = GetParam();
+    TGhostScript gs(c.depth);
+    gs.SetResolution(72);  // one point a pixel: the patches are 10 pixels wide
+    ASSERT_TRUE(Render(gs, Fixture("colour-patches.ps")));
+    const QImage& reference = ReferencePages("colour-patches.ps", 72).at(0);
+    const QImage page = gs.GetPage(1);
+    ASSERT_EQ(page.size(), reference.size());
+    for (int patch : c.patches) {
+        const QPoint at(patch * 10 + 5, 10);
+        const QRgb got = page.pixel(at);
+        const QRgb want = reference.pixel(at);
+        EXPECT_NEAR(qRed(got), qRed(want), c.tolerance) << "patch " << patch;
+        EXPECT_NEAR(qGreen(got), qGreen(want), c.tolerance) << "patch " << patch;
+        EXPECT_NEAR(qBlue(got), qBlue(want), c.tolerance) << "patch " << patch;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PatchTest,
+    // With the fourth byte the device rounds a grey one step off its png16m device.
+    ::testing::Values(PatchCase{32, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 1},
+                      PatchCase{24, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 0},
+                      PatchCase{16, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 8},
+                      // The palette formats dither everything but the colours they hold.
+                      PatchCase{8, {0, 1, 2}, 0}, PatchCase{4, {0, 1, 2, 3, 4, 5, 6, 7}, 0}));
+
+// The library crashed intermittently in its initialisation with the display device;
+// twenty cycles in one process leave no room for that to hide.
+TEST_F(ComponentTest, TwentyRendersInOneProcess) {
+    TGhostScript gs;
+    for (int run = 0; run < 20; ++run) {
+        ASSERT_TRUE(Render(gs, Fixture("three-pages.ps"))) << "run " << run;
+        ASSERT_EQ(gs.PageCount(), 3) << "run " << run;
+    }
+}
+
+TEST_F(ComponentTest, PagesRaiseEventsAndAClearedRunStartsAgain) {
+    TGhostScript gs;
+    std::vector<int> pages;
+    gs.SetOnPageGenerated([&](int page) { pages.push_back(page); });
+    ASSERT_TRUE(Render(gs, Fixture("three-pages.ps")));
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(gs.PageCount(), 3);
+    EXPECT_EQ(gs.PagesDone(), 3);
+    EXPECT_EQ(gs.CurrentDisplayInfo().header.biBitCount, 32);
+
+    pages.clear();
+    ASSERT_TRUE(Render(gs, Fixture("five-pages.ps")));
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(gs.PageCount(), 5);
+}
+
+TEST_F(ComponentTest, PageOperationsAndTheirEdges) {
+    TGhostScript gs;
+    int resizes = 0;
+    gs.SetOnResizePage([&](TGhostScript& sender) {
+        ++resizes;
+        EXPECT_EQ(&sender, &gs);
+        // The handler sizes the view before the copy: the page is known, not yet copied.
+        EXPECT_EQ(sender.PageWidth(), sender.GetPage(sender.CurrentPage()).width());
+    });
+    EXPECT_EQ(gs.PageWidth(), 0);
+    EXPECT_EQ(gs.PageHeight(), 0);
+    ASSERT_TRUE(Render(gs, Fixture("three-pages.ps")));
+
+    // Without a bitmap nothing happens.
+    gs.FirstPage();
+    gs.NextPage();
+    gs.GotoPage(2);
+    EXPECT_EQ(gs.CurrentPage(), 0);
+    EXPECT_EQ(resizes, 0);
+    EXPECT_EQ(gs.PageWidth(), 0);
+
+    QImage view;
+    gs.SetViewBitmap(&view);
+    gs.FirstPage();
+    EXPECT_EQ(gs.CurrentPage(), 1);
+    EXPECT_EQ(resizes, 1);
+    EXPECT_EQ(view, gs.GetPage(1));
+    EXPECT_EQ(gs.PageWidth(), view.width());
+    EXPECT_EQ(gs.PageHeight(), view.height());
+
+    gs.PrevPage();   // on page 1
+    gs.GotoPage(1);  // the current page
+    gs.GotoPage(0);
+    gs.GotoPage(4);  // above PageCount
+    EXPECT_EQ(gs.CurrentPage(), 1);
+    EXPECT_EQ(resizes, 1);
+
+    gs.NextPage();
+    gs.NextPage();
+    EXPECT_EQ(gs.CurrentPage(), 3);
+    gs.NextPage();  // on the last page
+    EXPECT_EQ(gs.CurrentPage(), 3);
+    EXPECT_EQ(resizes, 3);
+    gs.GotoPage(2);
+    EXPECT_EQ(gs.CurrentPage(), 2);
+    EXPECT_EQ(view, gs.GetPage(2));
+    EXPECT_TRUE(gs.GetPage(0).isNull());
+    EXPECT_TRUE(gs.GetPage(4).isNull());
+
+    gs.ClearPages();
+    EXPECT_EQ(gs.CurrentPage(), 0);
+    EXPECT_EQ(gs.PageCount(), 0);
+    EXPECT_EQ(gs.PageWidth(), 0);
+    EXPECT_FALSE(view.isNull());  // the view keeps its copy
+}
+
+TEST_F(ComponentTest, StreamEventsAreSharedAndCallbacksReportLengths) {
+    TGhostScript a;
+    const TGhostScript b;
+    std::string seen;
+    int seenLen = -1;
+    a.SetOnOutput([&](std::string& value, int len) {
+        seen = value;
+        seenLen = len;
+    });
+    std::string text = "x";
+    b.OnOutput()(text, 1);  // the handler set on a, read on b
+    EXPECT_EQ(seen, "x");
+
+    EXPECT_EQ(TGhostScript::OutputCallback(nullptr, "0123456789 and beyond", 10), 10);
+    EXPECT_EQ(seen, "0123456789");
+    EXPECT_EQ(seenLen, 10);
+    a.SetOnOutput([](std::string& value, int) { value += "longer"; });
+    EXPECT_EQ(TGhostScript::OutputCallback(nullptr, "0123456789", 10), 10);
+    a.SetOnOutput([](std::string& value, int) { value.resize(4); });
+    EXPECT_EQ(TGhostScript::OutputCallback(nullptr, "0123456789", 10), 4);
+
+    int inputs = 0;
+    a.SetOnInput([&](std::string&, int len) {
+        ++inputs;
+        EXPECT_EQ(len, 128);
+    });
+    char buffer[128] = "untouched";
+    EXPECT_EQ(TGhostScript::InputCallback(nullptr, buffer, 128), 0);
+    EXPECT_EQ(inputs, 1);
+    EXPECT_STREQ(buffer, "untouched");
+
+    std::string error;
+    a.SetOnError([&](std::string& value, int) { error = value; });
+    EXPECT_EQ(TGhostScript::ErrorCallback(nullptr, "bad!", 3), 3);
+    EXPECT_EQ(error, "bad");
+    EXPECT_EQ(TGhostScript::PollCallback(nullptr), 0);
+}
+
+// The interpreter reports a PostScript error on its standard output, in the stream of text.
+TEST_F(ComponentTest, InterpreterErrorsArriveAsText) {
+    TGhostScript gs;
+    std::string errors;
+    gs.SetOnOutput([&](std::string& value, int) { errors += value; });
+    gs.SetOnError([&](std::string& value, int) { errors += value; });
+    EXPECT_FALSE(Render(gs, Fixture("broken.ps")));
+    EXPECT_NE(errors.find("/undefined in nosuchoperator"), std::string::npos) << errors;
+    EXPECT_EQ(gs.PageCount(), 1);
+}
+
+// Documents come from outside: the interpreter runs in its safe mode.
+TEST_F(ComponentTest, DocumentCannotReadOtherFiles) {
+    TGhostScript gs;
+    std::string text;
+    gs.SetOnOutput([&](std::string& value, int) { text += value; });
+    gs.SetOnError([&](std::string& value, int) { text += value; });
+    EXPECT_FALSE(Render(gs, Fixture("reads-a-file.ps")));
+    EXPECT_NE(text.find("/invalidfileaccess"), std::string::npos) << text;
+    EXPECT_EQ(text.find("root:"), std::string::npos);
+}
+
+TEST_F(ComponentTest, ResolutionRefusesZeroAndBelow) {
+    platform::testing::ScopedRecordingAnswerer answerer;
+    TGhostScript gs;
+    EXPECT_EQ(gs.Resolution(), 75);
+    gs.SetResolution(75);
+    EXPECT_TRUE(answerer.messages.empty());
+    for (int refused : {0, -5}) {
+        gs.SetResolution(refused);
+        EXPECT_EQ(gs.Resolution(), 75);
+    }
+    EXPECT_EQ(answerer.messageTexts(), QStringList(2, "The resolution cannot be negative"));
+    gs.SetResolution(300);
+    EXPECT_EQ(gs.Resolution(), 300);
+}
+
+TEST_F(ComponentTest, ActiveCreatesAndDeletesTheInstance) {
+    TGhostScript gs;
+    EXPECT_FALSE(gs.Active());
+    gs.SetActive(true);
+    EXPECT_TRUE(gs.Active());
+    gs.SetActive(true);
+    EXPECT_TRUE(gs.Active());
+    gs.SetActive(false);
+    EXPECT_FALSE(gs.Active());
+    gs.DeleteInstance();  // never fails
+}
+
+TEST_F(ComponentTest, MissingFileIsReportedAfterThePagesAreCleared) {
+    TGhostScript gs;
+    ASSERT_TRUE(Render(gs, Fixture("three-pages.ps")));
+    gs.CreateInstance();
+    gs.InitInterpreter();
+    try {
+        gs.RunFile("no/such/file.ps", true);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "File no/such/file.ps does not exist.");
+    }
+    EXPECT_EQ(gs.PageCount(), 0);
+    gs.DeleteInstance();
+    EXPECT_FALSE(gs.Active());
+}
+
+// The library looks a bare file name up in its own folders first; the document must still
+// be the one that is run, and its folder becomes the current one.
+TEST_F(ComponentTest, DocumentNamedLikeALibraryFileIsTheOneRun) {
+    QTemporaryDir dir;
+    const std::string copy = dir.filePath("gs_init.ps").toStdString();
+    std::filesystem::copy_file(Fixture("three-pages.ps"), copy);
+    TGhostScript gs;
+    EXPECT_TRUE(Render(gs, copy));
+    EXPECT_EQ(gs.PageCount(), 3);
+    EXPECT_EQ(std::filesystem::current_path(),
+              std::filesystem::canonical(dir.path().toStdString()));
+}
+
+TEST_F(ComponentTest, HandlerErrorStopsTheRunAndReachesTheCaller) {
+    TGhostScript gs;
+    gs.SetOnPageGenerated([](int page) {
+        if (page == 2) throw std::runtime_error("handler failed");
+    });
+    gs.CreateInstance();
+    gs.InitInterpreter();
+    try {
+        gs.RunFile(Fixture("five-pages.ps"), true);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "handler failed");
+    }
+    EXPECT_EQ(gs.PageCount(), 2);
+    gs.ExitInterpreter();
+    gs.DeleteInstance();
+    gs.SetOnPageGenerated(nullptr);
+    EXPECT_TRUE(Render(gs, Fixture("three-pages.ps")));
+}
+
+// The library cannot be entered again from its own callback.
+TEST_F(ComponentTest, CallsFromInsideARunAreRefused) {
+    TGhostScript gs;
+    int refused = 0;
+    gs.SetOnPageGenerated([&](int) {
+        EXPECT_TRUE(TGhostScript::InLibrary());
+        try {
+            gs.RunFile(Fixture("three-pages.ps"), true);
+        } catch (const std::runtime_error&) {
+            ++refused;
+        }
+        try {
+            gs.DeleteInstance();
+        } catch (const std::runtime_error&) {
+            ++refused;
+        }
+    });
+    EXPECT_TRUE(Render(gs, Fixture("three-pages.ps")));
+    EXPECT_EQ(refused, 6);
+    EXPECT_EQ(gs.PageCount(), 3);
+    EXPECT_FALSE(TGhostScript::InLibrary());
+}
+
+TEST_F(ComponentTest, HeldPagesAreCompressed) {
+    TGhostScript gs;
+    ASSERT_TRUE(Render(gs, Fixture("five-pages.ps")));
+    EXPECT_GT(gs.RawBytes(), 0u);
+    EXPECT_LT(gs.HeldBytes(), gs.RawBytes() / 2);
+}
+
+}  // namespace
+}  // namespace vellumor

@@ -1,0 +1,48 @@
+#include "test_support.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace vellumor::test {
+
+std::string Fixture(const std::string& name) {
+    return std::string(SUITE_TESTDATA_DIR) + "/" + name;
+}
+
+std::vector<QImage> GhostscriptPages(const std::string& file, int dpi) {
+    QTemporaryDir dir;
+    QProcess gs;
+    gs.start(QStringLiteral("gs"), {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
+                                    "-r" + QString::number(dpi), "-o", dir.filePath("page-%d.png"),
+                                    QString::fromStdString(file)});
+    if (!gs.waitForFinished(120000) || gs.exitCode() != 0)
+        throw std::runtime_error("gs failed on " + file);
+    std::vector<QImage> pages;
+    for (int n = 1;; ++n) {
+        QImage page(dir.filePath("page-" + QString::number(n) + ".png"));
+        if (page.isNull()) break;
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+double DifferingShare(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return 1.0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            if (qRgb(qRed(p[col]), qGreen(p[col]), qBlue(p[col])) !=
+                qRgb(qRed(q[col]), qGreen(q[col]), qBlue(q[col])))
+                ++differing;
+    }
+    return static_cast<double>(differing) / (static_cast<double>(x.width()) * x.height());
+}
+
+}  // namespace vellumor::test

@@ -1,0 +1,23 @@
+// Helpers of the viewer's tests: fixtures, the interpreter's own rendering for comparison,
+// and pixel comparison.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace vellumor::test {
+
+// Full name of a committed fixture.
+std::string Fixture(const std::string& name);
+
+// The pages of `file` as the gs program renders them with png16m at `dpi`.
+std::vector<QImage> GhostscriptPages(const std::string& file, int dpi);
+
+// The share of pixels whose colour differs between two images of one size.
+double DifferingShare(const QImage& a, const QImage& b);
+
+}  // namespace vellumor::test
