@@ -9,6 +9,7 @@
 #include "dorrith/print_loop.h"
 #include "dorrith/settings.h"
 #include "dorrith/window_print_environment.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/form_scale.h"
 
@@ -150,16 +151,22 @@ void THauptForm::CreateControls() {
     EndeBtn->setAutoDefault(true);  // Enter on the focused button ends, it does not print
     s.Place(EndeBtn, 205, 245, 141, 26);
 
-    connect(VerzEdit, &common::THistoryCombo::Change, this, [this] { VerzEditChange(); });
-    connect(VerzEdit, &common::THistoryCombo::Exit, this, [this] { VerzEditExit(); });
-    connect(FileEdit, &common::THistoryCombo::Exit, this, [this] { FileEditExit(); });
-    connect(VerzWahlBtn, &QToolButton::clicked, this, [this] { VerzWahlBtnClick(); });
-    connect(FileBtn, &QToolButton::clicked, this, [this] { FileBtnClick(); });
-    connect(PrinterRG, &common::TRadioGroup::Click, this, [this] { PrinterRGClick(); });
-    connect(DruckBtn, &QPushButton::clicked, this, [this] { DruckBtnClick(); });
-    connect(InfoBtn, &QToolButton::clicked, this, [this] { InfoBtnClick(); });
-    connect(FormatBtn, &QToolButton::clicked, this, [this] { FormatBtnClick(); });
-    connect(EndeBtn, &QPushButton::clicked, this, [this] { EndeBtnClick(); });
+    connect(VerzEdit, &common::THistoryCombo::Change, this,
+            platform::Guarded([this] { VerzEditChange(); }));
+    connect(VerzEdit, &common::THistoryCombo::Exit, this,
+            platform::Guarded([this] { VerzEditExit(); }));
+    connect(FileEdit, &common::THistoryCombo::Exit, this,
+            platform::Guarded([this] { FileEditExit(); }));
+    connect(VerzWahlBtn, &QToolButton::clicked, this,
+            platform::Guarded([this] { VerzWahlBtnClick(); }));
+    connect(FileBtn, &QToolButton::clicked, this, platform::Guarded([this] { FileBtnClick(); }));
+    connect(PrinterRG, &common::TRadioGroup::Click, this,
+            platform::Guarded([this] { PrinterRGClick(); }));
+    connect(DruckBtn, &QPushButton::clicked, this, platform::Guarded([this] { DruckBtnClick(); }));
+    connect(InfoBtn, &QToolButton::clicked, this, platform::Guarded([this] { InfoBtnClick(); }));
+    connect(FormatBtn, &QToolButton::clicked, this,
+            platform::Guarded([this] { FormatBtnClick(); }));
+    connect(EndeBtn, &QPushButton::clicked, this, platform::Guarded([this] { EndeBtnClick(); }));
 
     LayoutRG->SetItemIndex(0);
     DuplexRG->SetItemIndex(0);

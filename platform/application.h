@@ -18,4 +18,18 @@ public:
     static void ReportError(const std::exception& error);
 };
 
+// Wraps an event handler for a signal connection. Qt's signal emission must not be unwound by
+// an exception, so one that leaves the handler is shown by the general error report here;
+// events that are not signals reach it through SuiteApplication::notify.
+template <typename Handler>
+auto Guarded(Handler handler) {
+    return [handler = std::move(handler)]() {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            SuiteApplication::ReportError(error);
+        }
+    };
+}
+
 }  // namespace platform

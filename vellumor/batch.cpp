@@ -109,7 +109,8 @@ int RunBatch(const std::vector<std::string>& args) {
     platform::StderrAnswerer answerer;
     platform::ScopedAnswerer scoped(answerer);
 
-    TGhostScript gs(32);
+    // Three bytes a pixel, as the PNG files hold them: a quarter less raster to render and hold.
+    TGhostScript gs(24);
     gs.SetResolution(call->resolution);  // a refused value is reported on stderr
     if (gs.Resolution() != call->resolution) return 2;
 

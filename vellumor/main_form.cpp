@@ -1,5 +1,6 @@
 #include "vellumor/main_form.h"
 
+#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/form_scale.h"
 #include "vellumor/log_text.h"
@@ -69,7 +70,7 @@ TF_Main::TF_Main(int screenDepth) {
     column->addWidget(Panel1);
     column->addWidget(Splitter1, 1);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button1, &QPushButton::clicked, this, platform::Guarded([this] { Button1Click(); }));
     FormCreate(screenDepth);
 }
 

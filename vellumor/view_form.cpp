@@ -1,5 +1,6 @@
 #include "vellumor/view_form.h"
 
+#include "platform/application.h"
 #include "platform/form_scale.h"
 #include "vellumor/main_form.h"
 
@@ -71,9 +72,11 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     column->addWidget(ScrollBox1, 1);
     column->addWidget(pb);
 
-    connect(B_Previous, &QPushButton::clicked, this, [this] { B_PreviousClick(); });
-    connect(B_Next, &QPushButton::clicked, this, [this] { B_NextClick(); });
-    connect(CB_Res, &QComboBox::currentIndexChanged, this, [this] { CB_ResChange(); });
+    connect(B_Previous, &QPushButton::clicked, this,
+            platform::Guarded([this] { B_PreviousClick(); }));
+    connect(B_Next, &QPushButton::clicked, this, platform::Guarded([this] { B_NextClick(); }));
+    connect(CB_Res, &QComboBox::currentIndexChanged, this,
+            platform::Guarded([this] { CB_ResChange(); }));
     FormCreate();
 }
 

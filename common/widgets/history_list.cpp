@@ -1,5 +1,6 @@
 #include "common/widgets/history_list.h"
 
+#include "platform/application.h"
 #include "platform/profile_file.h"
 
 #include <QAction>
@@ -140,7 +141,7 @@ void THistoryList::FillMenu() {
             item->setChecked(SameText(at(i), Current));
         }
         QObject::connect(item, &QAction::triggered, context_.get(),
-                         [this, item] { MenuClick(item); });
+                         platform::Guarded([this, item] { MenuClick(item); }));
     }
 }
 

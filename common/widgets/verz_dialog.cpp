@@ -4,6 +4,7 @@
 #include "common/core/win_sub.h"
 #include "common/widgets/bit_buttons.h"
 #include "common/widgets/messages.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/form_scale.h"
 
@@ -165,16 +166,20 @@ TVerzDialog::TVerzDialog(QWidget* parent) : QDialog(parent) {
     OKBtn->disconnect(this);
     CancelBtn->disconnect(this);
 
-    connect(DriveComboBox, &QComboBox::activated, this, [this] { DriveComboBoxChange(); });
+    connect(DriveComboBox, &QComboBox::activated, this,
+            platform::Guarded([this] { DriveComboBoxChange(); }));
     connect(DirectoryListBox, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { SetDirectory(item->data(kPathRole).toString()); });
-    connect(UpBtn, &QToolButton::clicked, this, [this] { UpBtnClick(); });
-    connect(NewBtn, &QToolButton::clicked, this, [this] { NewBtnClick(); });
-    connect(HomeBtn, &QToolButton::clicked, this, [this] { HomeBtnClick(); });
-    connect(SelectedDir, &QComboBox::activated, this, [this] { SelectedDirChange(); });
-    connect(SelectedDir->lineEdit(), &QLineEdit::textEdited, this, [this] { SelectedDirChange(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    connect(UpBtn, &QToolButton::clicked, this, platform::Guarded([this] { UpBtnClick(); }));
+    connect(NewBtn, &QToolButton::clicked, this, platform::Guarded([this] { NewBtnClick(); }));
+    connect(HomeBtn, &QToolButton::clicked, this, platform::Guarded([this] { HomeBtnClick(); }));
+    connect(SelectedDir, &QComboBox::activated, this,
+            platform::Guarded([this] { SelectedDirChange(); }));
+    connect(SelectedDir->lineEdit(), &QLineEdit::textEdited, this,
+            platform::Guarded([this] { SelectedDirChange(); }));
+    connect(OKBtn, &QPushButton::clicked, this, platform::Guarded([this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this,
+            platform::Guarded([this] { CancelBtnClick(); }));
     SelectedDir->installEventFilter(this);
     OKBtn->installEventFilter(this);
     CancelBtn->installEventFilter(this);
