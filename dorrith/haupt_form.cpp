@@ -185,8 +185,7 @@ void THauptForm::FormCreate() {
     const Config config = ReadConfig(IniFileName);
     LayoutRG->SetItemIndex(config.layout);
     DuplexRG->SetItemIndex(config.duplex);
-    // A stored output the group cannot show would print somewhere the window does not say.
-    Printer = config.printer >= 0 && config.printer <= 4 ? config.printer : Config{}.printer;
+    Printer = config.printer;  // 0..4: ReadConfig replaces what the group cannot show
     PrtFileEdit->setText(Text(config.printFile));
     Paper = {config.paperWidth, config.paperHeight};
     VerzEdit->SetIniFile(Text(IniFileName), QStringLiteral("Directories"));

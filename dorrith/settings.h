@@ -15,11 +15,12 @@ struct Config {
     double paperWidth = 21.0;   // cm
 };
 
-// The settings file of `programName` in `directory`: <directory>/<programName>.INI.
+// The settings file of `programName` in `directory`: <directory>/<programName without its
+// extension>.INI.
 std::string SettingsFileName(const std::string& directory, const std::string& programName);
 
-// Reads the "Config" section; missing or unreadable values give the defaults, and a layout
-// or duplex index outside its radio group gives item 0.
+// Reads the "Config" section; missing or unreadable values give the defaults, a layout or
+// duplex index outside its radio group gives item 0, and a printer outside 0..4 gives 3.
 Config ReadConfig(const std::string& fileName);
 
 }  // namespace dorrith

@@ -162,6 +162,36 @@ TEST_F(BatchRun, OutputPathFromTheSettingsNeedsTheOption) {
     EXPECT_EQ(SplitJobs(ReadFile(dir_ / "sammel.prn")).size(), 1u);
 }
 
+TEST_F(BatchRun, StoredPrinterOutsideTheGroupPrintsOnTheDefaultPortAsTheWindowDoes) {
+    WriteFile(dir_ / "a.ps", "%!PS\n");
+    WriteFile(dir_ / "lpt3.prn", "");
+    WriteFile(dir_ / "ports.ini", "[Ports]\nLPT3=" + dir_ / "lpt3.prn" + "\n");
+    for (const char* printer : {"9", "-1", "5"}) {
+        WriteFile(dir_ / "lpt3.prn", "");
+        const std::string settings =
+            std::string("[Config]\nPrinter=") + printer + "\nPrintFile=stray.prn\n";
+        EXPECT_EQ(Run({"--print", "--dir", dir_.path().string(), "a.ps"}, settings), kExitOk)
+            << printer << ": " << err_;
+        EXPECT_EQ(ReadConfig(dir_ / "dorrith.INI").printer, 3) << printer;
+        EXPECT_EQ(SplitJobs(ReadFile(dir_ / "lpt3.prn")).size(), 1u) << printer;
+        EXPECT_FALSE(fs::exists(dir_ / "stray.prn")) << printer;
+    }
+}
+
+TEST(SettingsFileName, IsTheProgramNameWithoutItsExtensionInTheDirectory) {
+    struct Case {
+        const char* directory;
+        const char* program;
+        const char* file;
+    };
+    for (const Case& c : {Case{"/work", "dorrith", "/work/dorrith.INI"},
+                          Case{"/work/", "dorrith", "/work/dorrith.INI"},
+                          // Never the program file itself.
+                          Case{"/opt/bin", "dorrith.AppImage", "/opt/bin/dorrith.INI"},
+                          Case{"/opt/bin", "dorrith-2.11", "/opt/bin/dorrith-2.INI"}})
+        EXPECT_EQ(SettingsFileName(c.directory, c.program), c.file) << c.program;
+}
+
 // The real program, started as a user would from a shell.
 int RunProgram(const Args& args, const std::string& cwd, std::string& out, std::string& err) {
     TempDir io;
