@@ -74,6 +74,10 @@ int DisplayNothing(void*, void*) {
 }
 
 int DisplayPresize(void*, void*, int, int, int, unsigned int) {
+    // The raster may go with the old size: until display_size hands over the new one there
+    // is none. A page the library could not make a raster for is then refused, not read
+    // from freed memory.
+    Unit().displayInfo.image = nullptr;
     return 0;
 }
 

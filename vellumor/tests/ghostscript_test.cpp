@@ -2,6 +2,7 @@
 
 #include "test_support.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "platform/testing/recording_answerer.h"
@@ -321,6 +322,30 @@ TEST_F(ComponentTest, HandlerErrorStopsTheRunAndReachesTheCaller) {
     gs.DeleteInstance();
     gs.SetOnPageGenerated(nullptr);
     EXPECT_TRUE(Render(gs, Fixture("three-pages.ps")));
+}
+
+// A page far too large for a raster in memory: the library resizes its device without handing
+// over a new raster, and the page must be refused instead of read from the freed old one.
+TEST_F(ComponentTest, PageWithoutARasterIsRefused) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("huge.ps");
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "%!PS\n<< /PageSize [144 144] >> setpagedevice 0 0 moveto 72 72 lineto stroke\n"
+        "showpage\n"
+        "<< /PageSize [14400 14400] >> setpagedevice showpage\n");
+    file.close();
+    for (int depth : {32, 24}) {
+        TGhostScript gs(depth);
+        gs.SetResolution(600);
+        gs.CreateInstance();
+        gs.InitInterpreter();
+        EXPECT_THROW(gs.RunFile(name.toStdString(), true), std::runtime_error) << depth;
+        gs.DeleteInstance();
+        EXPECT_EQ(gs.PageCount(), 1) << depth;
+        EXPECT_EQ(gs.GetPage(1).width(), 1200) << depth;
+    }
 }
 
 // The library cannot be entered again from its own callback.
