@@ -98,6 +98,9 @@ public:
     TNotifyEvent OnResizePage() const { return onResizePage_; }
     void SetOnResizePage(TNotifyEvent handler) { onResizePage_ = std::move(handler); }
 
+    // The display callbacks handed to the library, reachable for tests.
+    const display_callback& DisplayCallbacks() const { return DisplayCallback; }
+
     // The library's stream callbacks, reachable for tests; they route to the events above.
     static int InputCallback(void* handle, char* buffer, int len);
     static int OutputCallback(void* handle, const char* text, int len);

@@ -324,28 +324,25 @@ TEST_F(ComponentTest, HandlerErrorStopsTheRunAndReachesTheCaller) {
     EXPECT_TRUE(Render(gs, Fixture("three-pages.ps")));
 }
 
-// A page far too large for a raster in memory: the library resizes its device without handing
-// over a new raster, and the page must be refused instead of read from the freed old one.
-TEST_F(ComponentTest, PageWithoutARasterIsRefused) {
-    QTemporaryDir dir;
-    const QString name = dir.filePath("huge.ps");
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
-        "%!PS\n<< /PageSize [144 144] >> setpagedevice 0 0 moveto 72 72 lineto stroke\n"
-        "showpage\n"
-        "<< /PageSize [14400 14400] >> setpagedevice showpage\n");
-    file.close();
-    for (int depth : {32, 24}) {
-        TGhostScript gs(depth);
-        gs.SetResolution(600);
-        gs.CreateInstance();
-        gs.InitInterpreter();
-        EXPECT_THROW(gs.RunFile(name.toStdString(), true), std::runtime_error) << depth;
-        gs.DeleteInstance();
-        EXPECT_EQ(gs.PageCount(), 1) << depth;
-        EXPECT_EQ(gs.GetPage(1).width(), 1200) << depth;
-    }
+// When a page is too large for a raster in memory, the library announces the new size
+// (display_presize), frees the old raster and never hands over a new one (display_size), but
+// still delivers the page: it must be refused instead of read from the freed raster.
+TEST_F(ComponentTest, PageAnnouncedButNeverSizedIsRefused) {
+    TGhostScript gs(24);
+    const display_callback& cb = gs.DisplayCallbacks();
+    const unsigned int format = DisplayFormatArg(24);
+    std::vector<unsigned char> raster(8 * 24, 0xff);  // 8 rows of 8 white pixels
+    ASSERT_EQ(cb.display_open(nullptr, nullptr), 0);
+    ASSERT_EQ(cb.display_size(nullptr, nullptr, 8, 8, 24, format, raster.data()), 0);
+    EXPECT_EQ(cb.display_page(nullptr, nullptr, 1, 0), 0);
+    ASSERT_EQ(gs.PageCount(), 1);
+
+    EXPECT_EQ(cb.display_presize(nullptr, nullptr, 120000, 120000, 360000, format), 0);
+    raster = {};  // the library lets the old raster go
+    EXPECT_LT(cb.display_page(nullptr, nullptr, 1, 0), 0);
+    EXPECT_EQ(gs.PageCount(), 1);
+    EXPECT_EQ(gs.GetPage(1).width(), 8);
+    gs.ClearPages();
 }
 
 // The library cannot be entered again from its own callback.
