@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProgressBar>
 
 namespace dorrith {
 
@@ -27,7 +28,11 @@ bool WindowPrintEnvironment::Due() {
 }
 
 void WindowPrintEnvironment::SetProgress(int percent) {
-    if (!Due()) return;
+    if (!Due()) {
+        // Kept for the next repaint, so that the last value of a job is not lost.
+        notice_.Balken->setValue(percent);
+        return;
+    }
     notice_.SetProgress(percent);
     QCoreApplication::processEvents();
 }
