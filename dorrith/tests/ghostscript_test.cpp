@@ -15,12 +15,6 @@
 namespace dorrith::test {
 namespace {
 
-struct NullEvents : JobEvents {
-    void SetProgress(int) override {}
-    void ShowError(const std::string& message, int, int) override { errors += message; }
-    std::string errors;
-};
-
 std::string Quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) {

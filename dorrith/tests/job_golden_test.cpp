@@ -13,12 +13,6 @@
 namespace dorrith::test {
 namespace {
 
-struct NullEvents : JobEvents {
-    void SetProgress(int) override {}
-    void ShowError(const std::string& message, int, int) override { errors += message; }
-    std::string errors;
-};
-
 struct GoldenCase {
     const char* fixture;
     int layout;

@@ -1,5 +1,5 @@
 // Helpers of Dorrith's tests: a scratch directory, whole-file reads and writes, the lines of
-// a job, and an environment that records what a run shows.
+// a job, job events that collect messages, and an environment that records what a run shows.
 #pragma once
 
 #include "dorrith/print_loop.h"
@@ -36,6 +36,13 @@ std::vector<std::string> JobLines(const std::string& job);
 
 // The jobs of an output stream, each from "%!PS-Adobe" to "%%EOF".
 std::vector<std::string> SplitJobs(const std::string& stream);
+
+// Job events that ignore the progress and collect the messages.
+struct NullEvents : JobEvents {
+    void SetProgress(int) override {}
+    void ShowError(const std::string& message, int, int) override { errors += message; }
+    std::string errors;
+};
 
 // Real searching, opening and ports; everything shown is recorded instead.
 class RecordingEnvironment : public SystemPrintEnvironment {
