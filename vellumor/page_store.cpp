@@ -19,6 +19,10 @@ namespace {
 // Bands keep every LZ4 call well inside its input limit, whatever the page size.
 constexpr std::size_t kBandBytes = 64u << 20;
 
+// LZ4's speed step: pages arrive as fast as the interpreter renders them, and held pages
+// stay far below a tenth of their raw size even when the compressor looks less hard.
+constexpr int kAcceleration = 4;
+
 // Buffers reused from page to page: allocating them afresh for every page costs more in page
 // faults than the compression itself. A buffer grown beyond kKeptBytes (pages at high
 // resolutions, which take long to render anyway) is given back after use.
@@ -54,14 +58,27 @@ bool PackBitPerByte(const unsigned char* in, qsizetype count, unsigned char* out
     const __m128i ones = _mm_set1_epi8(static_cast<char>(0xff));
     const __m128i zeros = _mm_setzero_si128();
     __m128i valid = ones;
-    for (; i + 16 <= count; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    auto sixteen = [&](qsizetype at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
         const __m128i set = _mm_cmpeq_epi8(v, ones);
         valid = _mm_and_si128(valid, _mm_or_si128(set, _mm_cmpeq_epi8(v, zeros)));
         const int mask = _mm_movemask_epi8(set);
-        out[i / 8] = static_cast<unsigned char>(mask);
-        out[i / 8 + 1] = static_cast<unsigned char>(mask >> 8);
+        out[at / 8] = static_cast<unsigned char>(mask);
+        out[at / 8 + 1] = static_cast<unsigned char>(mask >> 8);
+    };
+    for (; i + 64 <= count; i += 64) {
+        // Most of a page is paper: 64 white bytes are recognised with one test.
+        const auto* v = reinterpret_cast<const __m128i*>(in + i);
+        const __m128i all =
+            _mm_and_si128(_mm_and_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                          _mm_and_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(all, ones)) == 0xffff) {
+            std::memset(out + i / 8, 0xff, 8);
+            continue;
+        }
+        for (qsizetype k = 0; k < 64; k += 16) sixteen(i + k);
     }
+    for (; i + 16 <= count; i += 16) sixteen(i);
     if (_mm_movemask_epi8(valid) != 0xffff) return false;
 #endif
     for (; i < count; i += 8) {
@@ -109,6 +126,19 @@ bool PackBitPerPixel(const unsigned char* in, qsizetype count, unsigned char* ou
         valid = _mm_and_si128(valid, _mm_or_si128(white, _mm_cmpeq_epi32(v, zeros)));
         return _mm_movemask_ps(_mm_castsi128_ps(white));
     };
+    for (; i + 16 <= count; i += 16) {
+        // Sixteen white pixels, the common case, are recognised with one test.
+        const auto* v = reinterpret_cast<const __m128i*>(in + 4 * i);
+        const __m128i all =
+            _mm_and_si128(_mm_and_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                          _mm_and_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, colour), colour)) == 0xffff) {
+            out[i / 8] = out[i / 8 + 1] = 0xff;
+            continue;
+        }
+        out[i / 8] = static_cast<unsigned char>(four(i) | four(i + 4) << 4);
+        out[i / 8 + 1] = static_cast<unsigned char>(four(i + 8) | four(i + 12) << 4);
+    }
     for (; i + 8 <= count; i += 8)
         out[i / 8] = static_cast<unsigned char>(four(i) | four(i + 4) << 4);
     if (_mm_movemask_epi8(valid) != 0xffff) return false;
@@ -195,9 +225,9 @@ void CompressedPage::CompressRows(const unsigned char* rows, qsizetype rowBytes)
         const int inBytes = static_cast<int>(rowBytes * count);
         std::vector<unsigned char>& out =
             Scratch(1, static_cast<std::size_t>(LZ4_compressBound(inBytes)));
-        const int outBytes = LZ4_compress_default(
-            reinterpret_cast<const char*>(rows + rowBytes * top),
-            reinterpret_cast<char*>(out.data()), inBytes, static_cast<int>(out.size()));
+        const int outBytes = LZ4_compress_fast(reinterpret_cast<const char*>(rows + rowBytes * top),
+                                               reinterpret_cast<char*>(out.data()), inBytes,
+                                               static_cast<int>(out.size()), kAcceleration);
         if (outBytes <= 0) throw std::runtime_error("The page could not be compressed");
         bandSizes_.push_back(outBytes);
         data_.insert(data_.end(), out.data(), out.data() + outBytes);

@@ -30,25 +30,11 @@ echo "document: $pages pages of text (enscript), 150 dpi"
 
 ours="$vellumor --render $work/doc.ps --resolution 150 --no-png"
 theirs="gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r150 -o /dev/null $work/doc.ps"
-if command -v hyperfine >/dev/null; then
-  hyperfine --warmup 2 --runs 10 --style basic --export-json "$work/times.json" \
-    --command-name vellumor "$ours >/dev/null" --command-name gs "$theirs" >/dev/null
-  read -r t_ours t_theirs < <(python3 -c '
-import json, sys
-r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
-print(r["vellumor"], r["gs"])' "$work/times.json")
-else
-  median() {  # median wall time of 7 runs of "$@"
-    for _ in 1 2 3 4 5 6 7; do
-      /usr/bin/time -f %e "$@" >/dev/null 2>>"$work/t" || true
-    done
-    sort -n "$work/t" | sed -n 4p; rm -f "$work/t"
-  }
-  t_ours=$(median $ours)
-  t_theirs=$(median $theirs)
-fi
-awk -v a="$t_ours" -v b="$t_theirs" 'BEGIN {
-  printf "render time (median): vellumor %.3f s, gs ppmraw %.3f s, ratio %.2f (target <= 1.5)\n", a, b, a / b }'
+# Taken in turn, pair by pair: the machine's speed drifts too much between two series.
+source "$(dirname "$0")/../lib/paired.sh"
+read -r t_ours t_theirs ratio < <(paired_ratio 15 "$ours" "$theirs")
+awk -v a="$t_ours" -v b="$t_theirs" -v r="$ratio" 'BEGIN {
+  printf "render time (medians of 15 pairs): vellumor %.3f s, gs ppmraw %.3f s, ratio %.2f (target <= 1.5)\n", a, b, r }'
 
 # Memory of the held pages.
 line=$("$held" "$work/doc.ps" 150)

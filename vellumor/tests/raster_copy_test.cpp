@@ -127,7 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
             [](int x, int y) -> unsigned char { return y == 29 && x == 149 ? 0x80 : 0xff; }},
         RoundTripCase{
             "grey at the tail of a row", 7, 3,
-            [](int x, int y) -> unsigned char { return y == 1 && x == 20 ? 0x01 : 0x00; }}),
+            [](int x, int y) -> unsigned char { return y == 1 && x == 20 ? 0x01 : 0x00; }},
+        // Mostly paper, so that whole runs of white take the short way.
+        RoundTripCase{"paper with a mark", 200, 6,
+                      [](int x, int y) -> unsigned char {
+                          return y == 3 && x >= 130 && x < 140 ? 0x00 : 0xff;
+                      }},
+        RoundTripCase{
+            "paper with a grey dot", 200, 6,
+            [](int x, int y) -> unsigned char { return y == 4 && x == 300 ? 0x7f : 0xff; }}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -145,24 +153,29 @@ namespace {
 // the fourth byte, which the library leaves 0, comes back as QImage's opaque 0xff.
 TEST(PageRoundTrip32, BlackWhiteAndOtherPagesComeBackOpaque) {
     for (const QRgb odd : {qRgb(0, 0, 0), qRgb(128, 64, 32)}) {
-        const int width = 45, height = 12;
-        auto colour = [&](int x, int y) {
-            if (x == width - 1 && y == height - 1) return odd;
-            return (x / 3 + y) % 4 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-        };
-        const PageLayout layout = LayoutFor(HeaderFromFormat(DisplayFormatArg(32), width, height));
-        std::vector<std::uint32_t> bits(static_cast<std::size_t>(width) * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                bits[static_cast<std::size_t>(y * width + x)] = colour(x, y) & 0x00ffffffu;
-        const QImage image =
-            CompressedPage::Compress(layout, reinterpret_cast<unsigned char*>(bits.data()),
-                                     width * 4, width * 4)
-                .Expand();
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                ASSERT_EQ(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x], colour(x, y))
-                    << x << "," << y;
+        for (const bool paper : {false, true}) {  // paper: mostly white, one mark
+            const int width = 45, height = 12;
+            auto colour = [&](int x, int y) {
+                if (x == width - 1 && y == height - 1) return odd;
+                if (paper) return x == 20 && y == 5 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+                return (x / 3 + y) % 4 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+            };
+            const PageLayout layout =
+                LayoutFor(HeaderFromFormat(DisplayFormatArg(32), width, height));
+            std::vector<std::uint32_t> bits(static_cast<std::size_t>(width) * height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    bits[static_cast<std::size_t>(y * width + x)] = colour(x, y) & 0x00ffffffu;
+            const QImage image =
+                CompressedPage::Compress(layout, reinterpret_cast<unsigned char*>(bits.data()),
+                                         width * 4, width * 4)
+                    .Expand();
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x],
+                              colour(x, y))
+                        << x << "," << y;
+        }
     }
 }
 
