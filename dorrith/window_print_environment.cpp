@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProgressBar>
 
 namespace dorrith {
 
@@ -28,11 +27,7 @@ bool WindowPrintEnvironment::Due() {
 }
 
 void WindowPrintEnvironment::SetProgress(int percent) {
-    if (!Due()) {
-        // Kept for the next repaint, so that the last value of a job is not lost.
-        notice_.Balken->setValue(percent);
-        return;
-    }
+    if (!Due()) return;
     notice_.SetProgress(percent);
     QCoreApplication::processEvents();
 }

@@ -94,13 +94,5 @@ TEST(WindowPrintEnvironment, EventsRunAtMostEveryTwentyMilliseconds) {
     EXPECT_FALSE(notice.isVisible());
 }
 
-TEST(WindowPrintEnvironment, ProgressBetweenEventRoundsStillReachesTheBar) {
-    common::THinweis notice;
-    WindowPrintEnvironment env(notice);
-    env.SetProgress(40);   // lets events run
-    env.SetProgress(100);  // too soon for that, but the bar takes the value
-    EXPECT_EQ(notice.Balken->value(), 100);
-}
-
 }  // namespace
 }  // namespace dorrith::test
