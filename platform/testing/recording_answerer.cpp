@@ -4,9 +4,9 @@ namespace platform::testing {
 namespace {
 
 template <typename T>
-T TakeFront(std::deque<T>& queue, T fallback) {
+T TakeFront(std::deque<T>& queue, const T& fallback) {
     if (queue.empty()) return fallback;
-    T answer = std::move(queue.front());
+    const T answer = queue.front();
     queue.pop_front();
     return answer;
 }
