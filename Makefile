@@ -1,12 +1,19 @@
 # Set-up, build and tests of the suite. `make run` and `make test` install what is missing.
 #   make run [P=dorrith|vellumor]   build and start a program on the sample files
-#   make test [SANITIZE=1]          build and run every test (ASan+UBSan with SANITIZE=1)
+#   make test [SANITIZE=1]          build and run every test (ASan+UBSan with SANITIZE=1;
+#                                   WERROR=1 makes warnings errors, as CI does)
 #   make bench                      build and run the benchmarks
 #   make fuzz [FUZZ_SECONDS=N]      build the fuzzers with clang and run each for N seconds
 
 P ?= dorrith
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
+
+ifeq ($(WERROR),1)
+CMAKE_FLAGS += -DSUITE_WERROR=ON
+else
+CMAKE_FLAGS += -DSUITE_WERROR=OFF
+endif
 
 ifeq ($(SANITIZE),1)
 BUILD ?= build-asan
