@@ -24,15 +24,7 @@ protected:
     // A small document whose one body line names it.
     void Doc(const std::string& name) { WriteFile(dir_ / name, "%!PS\n(" + name + ")\n"); }
 
-    PrintRequest ToFile(const std::string& files) {
-        PrintRequest r;
-        r.fileList = files;
-        r.directory = dir_.path().string();
-        r.printer = 0;
-        r.printFile = "out.prn";
-        r.window = WindowPos{100, 200};
-        return r;
-    }
+    PrintRequest ToFile(const std::string& files) const { return RequestToFile(dir_, files); }
 
     // The name each job of the output names, in order.
     Lines JobNames(const std::string& output) {

@@ -71,4 +71,14 @@ std::vector<std::string> SplitJobs(const std::string& stream) {
     return jobs;
 }
 
+PrintRequest RequestToFile(const TempDir& dir, const std::string& files) {
+    PrintRequest r;
+    r.fileList = files;
+    r.directory = dir.path().string();
+    r.printer = 0;
+    r.printFile = "out.prn";
+    r.window = WindowPos{100, 200};
+    return r;
+}
+
 }  // namespace dorrith::test

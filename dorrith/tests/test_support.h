@@ -37,6 +37,9 @@ std::vector<std::string> JobLines(const std::string& job);
 // The jobs of an output stream, each from "%!PS-Adobe" to "%%EOF".
 std::vector<std::string> SplitJobs(const std::string& stream);
 
+// A request that prints `files` of `dir` into "out.prn" there, the window at (100, 200).
+PrintRequest RequestToFile(const TempDir& dir, const std::string& files);
+
 // Job events that ignore the progress and collect the messages.
 struct NullEvents : JobEvents {
     void SetProgress(int) override {}

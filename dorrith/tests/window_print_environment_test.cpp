@@ -17,16 +17,6 @@
 namespace dorrith::test {
 namespace {
 
-PrintRequest Request(const TempDir& dir, const std::string& files) {
-    PrintRequest r;
-    r.fileList = files;
-    r.directory = dir.path().string();
-    r.printer = 0;
-    r.printFile = "out.prn";
-    r.window = WindowPos{100, 200};
-    return r;
-}
-
 TEST(WindowPrintEnvironment, NoticeShowsTheFileWhileItPrintsAndClosesAfter) {
     TempDir dir;
     WriteFile(dir / "Überblick.ps", "%!PS\n");
@@ -40,7 +30,7 @@ TEST(WindowPrintEnvironment, NoticeShowsTheFileWhileItPrintsAndClosesAfter) {
         text = notice.MsgText->text();
         prompt = notice.MsgPrompt->text();
     });
-    const PrintOutcome o = RunPrintLoop(Request(dir, "*.ps"), env);
+    const PrintOutcome o = RunPrintLoop(RequestToFile(dir, "*.ps"), env);
     EXPECT_EQ(o.jobs, 1);
     EXPECT_TRUE(visible);
     EXPECT_EQ(text, QString::fromStdString(dir / "Überblick.ps"));
@@ -59,7 +49,7 @@ TEST(WindowPrintEnvironment, MessagesAppearAtTheWindowOrCentred) {
     platform::testing::ScopedRecordingAnswerer answerer;
     common::THinweis notice;
     WindowPrintEnvironment env(notice);
-    RunPrintLoop(Request(dir, "größe*.ps"), env);
+    RunPrintLoop(RequestToFile(dir, "größe*.ps"), env);
     ASSERT_EQ(answerer.messages.size(), 1u);
     EXPECT_EQ(answerer.messages[0].text, QStringLiteral("GRÖSSE*.PS nicht gefunden!"));
     EXPECT_EQ(answerer.messages[0].type, platform::MsgType::Error);
@@ -83,7 +73,7 @@ TEST(WindowPrintEnvironment, EventsRunAtMostEveryTwentyMilliseconds) {
     ticker.start(0);  // fires once in every round of pending events
     QElapsedTimer clock;
     clock.start();
-    PrintRequest r = Request(dir, "long.ps");
+    PrintRequest r = RequestToFile(dir, "long.ps");
     r.copies = 3;
     const PrintOutcome o = RunPrintLoop(r, env);
     const qint64 ms = clock.elapsed();
