@@ -181,11 +181,8 @@ void TF_Main::GSError(std::string& Value, int) {
 void TF_Main::AppendLog(const std::string& text) {
     QTextCursor cursor(M_Log->document());
     cursor.movePosition(QTextCursor::End);
-    for (const LogPiece& piece : SplitLogText(text)) {
-        // A carriage return would end the line in the text box; it stays out of sight instead.
-        QString line = LogString(piece.text);
-        line.remove(QLatin1Char('\r'));
-        cursor.insertText(line);
+    for (const LogPiece& piece : logBreaker_.Split(text)) {
+        cursor.insertText(LogString(piece.text));
         if (piece.newLine) cursor.insertBlock();
     }
     M_Log->verticalScrollBar()->setValue(M_Log->verticalScrollBar()->maximum());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vellumor/ghostscript.h"
+#include "vellumor/log_text.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -58,6 +59,7 @@ private:
     void FormCreate(int screenDepth);
 
     bool rendering_ = false;
+    LogBreaker logBreaker_;
     QElapsedTimer sinceEvents_;
 };
 
