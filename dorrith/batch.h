@@ -4,6 +4,7 @@
 
 #include "dorrith/print_loop.h"
 #include "dorrith/settings.h"
+#include "platform/command_line.h"
 
 #include <iosfwd>
 #include <optional>
@@ -12,12 +13,13 @@
 
 namespace dorrith {
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // a job failed or a file was not found
-inline constexpr int kExitWrongCall = 2;
+// The suite's exit codes (platform::ExitCode) as the numbers main returns.
+inline constexpr int kExitOk = platform::ToStatus(platform::ExitCode::Done);
+inline constexpr int kExitFailed = platform::ToStatus(platform::ExitCode::Failed);
+inline constexpr int kExitWrongCall = platform::ToStatus(platform::ExitCode::WrongCall);
 
 struct BatchCall {
-    enum class Mode { Window, Help, Print, Wrong };
+    enum class Mode { Window, Help, Version, Print, Wrong };
     Mode mode = Mode::Window;
     std::string error;                  // what is wrong with a Wrong call
     std::optional<std::string> output;  // --output; "LPT1".."LPT4" name a port
@@ -28,7 +30,8 @@ struct BatchCall {
     std::vector<std::string> patterns;
 };
 
-// Parses the arguments after the program name. No arguments: the window.
+// Parses the arguments after the program name (platform::ScanCommandLine's convention, the
+// messages in German). No arguments: the window.
 BatchCall ParseCommandLine(const std::vector<std::string>& args);
 
 // The request a Print call makes with `config` standing in for options left out.

@@ -1,6 +1,9 @@
 // TBufFile: a file read or written through a 1024-byte buffer, byte by byte or line by line.
 // The line reader ends lines at CR, LF, form feed and NUL, skips the LF of a CR LF pair and
 // remembers which byte ended the line. Failed system calls raise platform::InOutError.
+// A TBufFile closes itself when it goes out of scope: what is still buffered for writing is
+// written, a program writing into is waited for, and failures there are not reported (call
+// BufCloseWrite to hear of them).
 #pragma once
 
 #include <cstddef>
@@ -15,12 +18,18 @@ inline constexpr int BufSizeBytes = 1024;
 inline constexpr std::size_t WriteBehindBytes = 64 * 1024;
 
 struct TBufFile {
+    TBufFile() = default;
+    ~TBufFile();
+    TBufFile(const TBufFile&) = delete;
+    TBufFile& operator=(const TBufFile&) = delete;
+
     int fd = -1;
     std::string name;  // the file or device, for error messages
     int position = 0;  // reading: next byte; writing: bytes waiting
     int fillCount = BufSizeBytes;
     long long fetched = 0;               // bytes fetched from the file so far (BufPos)
     int childPid = -1;                   // writing into a program's standard input (BufOpenPipe)
+    bool writing = false;                // opened by BufCreate, BufOpenDevice or BufOpenPipe
     unsigned char buffer[BufSizeBytes];  // the current block
     // Reading: what the system delivered beyond the current block. Blocks still come 1024
     // bytes at a time, but from larger reads, which saves most system calls.
@@ -47,8 +56,9 @@ void BufClose(TBufFile& f);
 // the buffer as it was.
 void BufCreate(TBufFile& f, const std::string& fileName);        // create or truncate
 void BufOpenDevice(TBufFile& f, const std::string& devicePath);  // existing file or device only
-// Starts `argv` (found in PATH, no shell) and writes into its standard input;
-// BufCloseWrite waits for it and raises when it failed.
+// Starts `argv` (platform::StartWithPipe: found in PATH, no shell) and writes into its
+// standard input; BufCloseWrite waits for it and raises when it failed, naming its exit
+// status or signal. The program must have called platform::IgnoreBrokenPipes().
 void BufOpenPipe(TBufFile& f, const std::vector<std::string>& argv);
 void BufWriteChar(TBufFile& f, unsigned char c);
 void BufWrite(TBufFile& f, const std::string& s);

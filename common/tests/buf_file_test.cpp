@@ -1,7 +1,7 @@
 #include "common/core/buf_file.h"
 
 #include "platform/io_error.h"
-#include "test_files.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 namespace common {
 namespace {
 
-using common::testing::ScratchDir;
+using platform::testing::ScratchDir;
 
 struct Line {
     std::string text;
@@ -245,8 +245,8 @@ TEST(BufWriter, WritesThroughTheBufferOnlyWhenFullOrFlushed) {
     EXPECT_EQ(ScratchDir::Read(file).size(), written + WriteBehindBytes);
     BufWrite(f, "end");
     BufCloseWrite(f);
-    EXPECT_EQ(ScratchDir::Read(file), Rep('w', 1024) + "v%!PS\r\n" +
-                                          Rep('g', static_cast<int>(WriteBehindBytes)) + "hend");
+    EXPECT_EQ(ScratchDir::Read(file),
+              Rep('w', 1024) + "v%!PS\r\n" + Rep('g', static_cast<int>(WriteBehindBytes)) + "hend");
     EXPECT_EQ(f.fd, -1);
 
     // BufCreate truncates an existing file.
