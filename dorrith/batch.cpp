@@ -73,9 +73,10 @@ BatchCall ParseCommandLine(const std::vector<std::string>& args) {
     return call;
 }
 
-PrintRequest MakeRequest(const BatchCall& call, const Config& config,
-                         const std::string& currentDir) {
+PrintRequest MakeRequest(const BatchCall& call, const Config& config, const std::string& currentDir,
+                         const std::string& settingsFile) {
     PrintRequest r;
+    if (!settingsFile.empty()) r.protectedFiles.push_back(settingsFile);
     for (std::size_t i = 0; i < call.patterns.size(); ++i) {
         if (i > 0) r.fileList += ';';
         r.fileList += call.patterns[i];
@@ -95,6 +96,7 @@ PrintRequest MakeRequest(const BatchCall& call, const Config& config,
     } else {
         r.printer = config.printer;
         r.printFile = config.printFile;
+        r.printFileFromSettings = true;
     }
     r.copies = call.copies;
     r.layout = call.twoUp ? 1 : config.layout;
@@ -143,7 +145,7 @@ void BatchPrintEnvironment::ShowError(const std::string& message, int, int) {
 }
 
 int RunBatch(const BatchCall& call, const Config& config, const std::string& currentDir,
-             PrintEnvironment& env, std::ostream& err) {
+             PrintEnvironment& env, std::ostream& err, const std::string& settingsFile) {
     if (!(config.paperWidth > 2 * kPaperMargin) || !(config.paperHeight > 2 * kPaperMargin)) {
         err << "dorrith: Papiergröße " << config.paperWidth << " x " << config.paperHeight
             << " cm in den Einstellungen ist zu klein\n";
@@ -160,7 +162,9 @@ int RunBatch(const BatchCall& call, const Config& config, const std::string& cur
         return kExitWrongCall;
     }
     try {
-        const PrintOutcome outcome = RunPrintLoop(MakeRequest(call, config, currentDir), env);
+        const PrintOutcome outcome =
+            RunPrintLoop(MakeRequest(call, config, currentDir, settingsFile), env);
+        if (!outcome.failureDetail.empty()) err << "dorrith: " << outcome.failureDetail << '\n';
         if (outcome.failed || outcome.missingPatterns > 0 || outcome.missingFiles > 0) {
             return kExitFailed;
         }
@@ -193,7 +197,7 @@ int BatchMain(const std::vector<std::string>& args, const std::string& settingsF
     std::error_code ec;
     const std::string cwd = std::filesystem::current_path(ec).string();
     BatchPrintEnvironment env(err);
-    return RunBatch(call, ReadConfig(settingsFile), cwd, env, err);
+    return RunBatch(call, ReadConfig(settingsFile), cwd, env, err, settingsFile);
 }
 
 }  // namespace dorrith

@@ -35,9 +35,10 @@ struct BatchCall {
 BatchCall ParseCommandLine(const std::vector<std::string>& args);
 
 // The request a Print call makes with `config` standing in for options left out.
-// `currentDir` anchors a relative --output (as a shell user means it).
-PrintRequest MakeRequest(const BatchCall& call, const Config& config,
-                         const std::string& currentDir);
+// `currentDir` anchors a relative --output (as a shell user means it). `settingsFile` (the
+// file `config` came from) is never the output.
+PrintRequest MakeRequest(const BatchCall& call, const Config& config, const std::string& currentDir,
+                         const std::string& settingsFile = {});
 
 std::string HelpText();
 
@@ -56,9 +57,10 @@ private:
     std::ostream& err_;
 };
 
-// Runs a Print call: the exit status (kExit...). Messages and exceptions go to `err`.
+// Runs a Print call: the exit status (kExit...). Messages and exceptions go to `err`, and
+// how a printer program ended when it failed.
 int RunBatch(const BatchCall& call, const Config& config, const std::string& currentDir,
-             PrintEnvironment& env, std::ostream& err);
+             PrintEnvironment& env, std::ostream& err, const std::string& settingsFile = {});
 
 // The whole command line: help to `out`, messages to `err`; reads the settings file
 // `settingsFile` for options left out. Returns the exit status; a Window call gives

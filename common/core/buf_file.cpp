@@ -135,6 +135,12 @@ void DrainWriteBehind(TBufFile& f) {
 // calls: one call per 1024 bytes would cost several times what the copying does.
 void WriteOut(TBufFile& f) {
     if (f.fd < 0) RaiseCode(EBADF, "write", f.name);
+    if (!f.gather) {
+        WriteAll(f, f.buffer, static_cast<std::size_t>(f.position));
+        f.position = 0;
+        if (f.afterBlock) f.afterBlock();
+        return;
+    }
     f.writeBehind.insert(f.writeBehind.end(), f.buffer, f.buffer + f.position);
     f.position = 0;
     if (f.writeBehind.size() >= WriteBehindBytes) DrainWriteBehind(f);
@@ -150,6 +156,8 @@ void StartWriting(TBufFile& f, const std::string& name, int fd) {
     f.childPid = -1;
     f.writing = true;
     f.writeBehind.clear();
+    struct stat st;
+    f.gather = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -164,9 +172,13 @@ bool BufOpenRead(TBufFile& f, const std::string& fileName) {
     f.aheadPos = f.aheadLen = 0;
     g_lastLineEnd = 0;
     const int saved = errno;
-    f.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Only regular files are read: a FIFO would hold the open (and every read) until some
+    // writer comes, a device may never end. O_NONBLOCK keeps the open of a FIFO from waiting;
+    // it is taken off again for the file.
+    f.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat st;
-    if (f.fd >= 0 && (fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+    if (f.fd >= 0 && (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+                      ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
         ::close(f.fd);
         f.fd = -1;
     }
@@ -277,6 +289,11 @@ void BufOpenPipe(TBufFile& f, const std::vector<std::string>& argv) {
     const platform::PipedChild child = platform::StartWithPipe(argv);
     StartWriting(f, argv[0], child.stdinFd);
     f.childPid = child.pid;
+}
+
+void BufAttachWrite(TBufFile& f, int fd, const std::string& name) {
+    if (fd < 0) RaiseCode(EBADF, "write", name);
+    StartWriting(f, name, fd);
 }
 
 void BufWriteChar(TBufFile& f, unsigned char c) {

@@ -8,13 +8,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace common {
 
 inline constexpr int BufSizeBytes = 1024;
-// Full blocks of a file being written are gathered up to this size before they go out.
+// Full blocks of a regular file being written are gathered up to this size before they go
+// out. Ports, pipes and devices get one block per write instead: a slow printer then holds
+// the writer for one block at a time, and `afterBlock` can let the window's events run.
 inline constexpr std::size_t WriteBehindBytes = 64 * 1024;
 
 struct TBufFile {
@@ -38,9 +41,13 @@ struct TBufFile {
     // Writing: full blocks handed on from the buffer that have not gone out yet. BufFlush and
     // BufCloseWrite write them out before what the buffer holds.
     std::vector<unsigned char> writeBehind;
+    bool gather = true;  // writing: blocks gathered (a regular file) or written one by one
+    // Writing without gathering: called after every block that went out.
+    std::function<void()> afterBlock;
 };
 
-// Reading. BufOpenRead never raises; it returns whether the file could be opened.
+// Reading. BufOpenRead never raises; it returns whether the file could be opened. Only a
+// regular file (or a link to one) opens: a directory, FIFO, socket or device does not.
 bool BufOpenRead(TBufFile& f, const std::string& fileName);
 unsigned char BufReadChar(TBufFile& f);
 std::string BufReadLine(TBufFile& f);
@@ -60,6 +67,9 @@ void BufOpenDevice(TBufFile& f, const std::string& devicePath);  // existing fil
 // standard input; BufCloseWrite waits for it and raises when it failed, naming its exit
 // status or signal. The program must have called platform::IgnoreBrokenPipes().
 void BufOpenPipe(TBufFile& f, const std::vector<std::string>& argv);
+// Takes over `fd`, opened for writing by the caller (who made the checks an output needs),
+// as BufCreate would have opened it. Raises platform::InOutError when fd is not valid.
+void BufAttachWrite(TBufFile& f, int fd, const std::string& name);
 void BufWriteChar(TBufFile& f, unsigned char c);
 void BufWrite(TBufFile& f, const std::string& s);
 void BufWriteLn(TBufFile& f, const std::string& s);  // s, then CR LF

@@ -62,17 +62,12 @@ public:
     }
     void CloseNotice() override { noticeOpen = false; }
     void ProcessEvents() override { ++eventRounds; }
-    void OpenOutput(common::TBufFile& out, int printer, const std::string& fileName) override {
-        ++opened;
-        SystemPrintEnvironment::OpenOutput(out, printer, fileName);
-    }
 
     std::vector<int> progress;
     std::vector<Message> messages;
     std::vector<Notice> notices;
     bool noticeOpen = false;
     int eventRounds = 0;
-    int opened = 0;
 };
 
 }  // namespace dorrith::test
