@@ -3,13 +3,13 @@
 // columns, and a start check lets `make test` see that the program's window comes up.
 #pragma once
 
+#include "platform/language.h"
+
 #include <QString>
 
 class QFileDialog;
 
 namespace platform {
-
-enum class Language { German, English };
 
 // Called once, right after the application object is made. `program` is the executable's
 // name: its icon is the resource ":/icons/<program>.svg", or the theme's icon of that name.
