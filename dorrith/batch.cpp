@@ -197,7 +197,9 @@ int BatchMain(const std::vector<std::string>& args, const std::string& settingsF
     std::error_code ec;
     const std::string cwd = std::filesystem::current_path(ec).string();
     BatchPrintEnvironment env(err);
-    return RunBatch(call, ReadConfig(settingsFile), cwd, env, err, settingsFile);
+    const Config config = ReadConfig(settingsFile);
+    if (!config.problem.empty()) err << "dorrith: " << config.problem << '\n';
+    return RunBatch(call, config, cwd, env, err, settingsFile);
 }
 
 }  // namespace dorrith

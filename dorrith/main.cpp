@@ -9,6 +9,7 @@
 #include "dorrith/settings.h"
 #include "dorrith/start_up.h"
 #include "platform/application.h"
+#include "platform/desktop_look.h"
 
 #include <QCoreApplication>
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         // The window, its dialogs and its notice window are made in this order, once.
         platform::SuiteApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Dorrith"));
+        platform::SetUpDesktopLook(QStringLiteral("dorrith"), platform::Language::German);
         common::InitDecimalCharFromLocale();
         dorrith::THauptForm form(program.empty() ? "dorrith" : program);
         common::TVerzDialog verzDialog;
