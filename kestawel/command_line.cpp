@@ -3,9 +3,8 @@
 #include "common/core/win_sub.h"
 #include "platform/io_error.h"
 
-#include <cerrno>
+#include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
 namespace kestawel {
 namespace {
@@ -23,8 +22,8 @@ void ApplyOne(const std::string& arg, LaunchOptions& options, const std::string&
 
 // Only a regular file is read: a FIFO or a device would hold the launcher before its window.
 bool IsRegularFile(const std::string& name) {
-    struct stat st {};
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(name, ec);
 }
 
 void ApplyResponseFile(const std::string& name, LaunchOptions& options, const std::string& ext) {
@@ -52,10 +51,18 @@ std::string UpperCaseExtension(const std::string& s) {
             const char next = s[i + 1];
             ++i;
             switch (next) {
-                case '\xA4': out += "\xC3\x84"; break;  // ä
-                case '\xB6': out += "\xC3\x96"; break;  // ö
-                case '\xBC': out += "\xC3\x9C"; break;  // ü
-                case '\x9F': out += "SS"; break;        // ß
+                case '\xA4':
+                    out += "\xC3\x84";
+                    break;  // ä
+                case '\xB6':
+                    out += "\xC3\x96";
+                    break;  // ö
+                case '\xBC':
+                    out += "\xC3\x9C";
+                    break;  // ü
+                case '\x9F':
+                    out += "SS";
+                    break;  // ß
                 default:
                     out += c;
                     out += next;

@@ -3,14 +3,14 @@
 #include "common/core/win_sub.h"
 #include "platform/process.h"
 
-#include <sys/stat.h>
+#include <filesystem>
 
 namespace kestawel {
 namespace {
 
 bool IsRegularFile(const std::string& name) {
-    struct stat st {};
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(name, ec);
 }
 
 }  // namespace
@@ -32,8 +32,7 @@ std::string CommandLine(const std::string& progFile, const std::string& progOpti
     return progFile + " " + progOptions + " " + fileArgument;
 }
 
-std::vector<std::string> StartArguments(const std::string& program,
-                                        const std::string& progOptions,
+std::vector<std::string> StartArguments(const std::string& program, const std::string& progOptions,
                                         const std::string& fileArgument) {
     std::vector<std::string> argv{program};
     for (std::string& arg : platform::SplitCommandLine(progOptions + " " + fileArgument))

@@ -22,8 +22,7 @@ std::string CommandLine(const std::string& progFile, const std::string& progOpti
 
 // The arguments the program is started with: `program` whole (a name with blanks stays one
 // program), then the rest of the command line split as a C runtime splits it.
-std::vector<std::string> StartArguments(const std::string& program,
-                                        const std::string& progOptions,
+std::vector<std::string> StartArguments(const std::string& program, const std::string& progOptions,
                                         const std::string& fileArgument);
 
 }  // namespace kestawel

@@ -22,8 +22,7 @@ std::string PreselectionList(const std::string& ext, int langIndex) {
 }  // namespace
 
 std::string IniFileName(const std::string& startDir, const std::string& ownName) {
-    return common::CompleteFileName(startDir, common::RemoveExt(WithoutDirectory(ownName)),
-                                    "INI");
+    return common::CompleteFileName(startDir, common::RemoveExt(WithoutDirectory(ownName)), "INI");
 }
 
 std::string SectionName(const std::string& progFile) {

@@ -30,7 +30,6 @@ struct Launcher {
 // Settles the launcher for `args` (the arguments after the program name), started as
 // `ownName` in `currentDir`. Reads the settings file but never writes it.
 Launcher Startup(const std::vector<std::string>& args, const std::string& currentDir,
-                 const std::string& ownName,
-                 const std::string& programExt = kProgramExtension);
+                 const std::string& ownName, const std::string& programExt = kProgramExtension);
 
 }  // namespace kestawel

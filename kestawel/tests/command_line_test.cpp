@@ -57,7 +57,9 @@ TEST(CommandLine, ArgumentsOneByOne) {
         {{"/Etxt"}, "", "prog= opt= ext=TXT prompt=Parameter: filter=1 lang=1"},
         {{"/E"}, "", "prog= opt= ext= prompt=Parameter: filter=1 lang=1"},
         {{"/etxt", "/E"}, "", "prog= opt= ext=TXT prompt=Parameter: filter=1 lang=1"},
-        {{"/E\xC3\xA4rger-\xC3\x9F"}, "", "prog= opt= ext=\xC3\x84RGER-SS prompt=Parameter: filter=1 lang=1"},
+        {{"/E\xC3\xA4rger-\xC3\x9F"},
+         "",
+         "prog= opt= ext=\xC3\x84RGER-SS prompt=Parameter: filter=1 lang=1"},
         // Unknown letters and a lone slash are ignored.
         {{"/X", "/", "/Q1"}, "", "prog=" + base},
     };

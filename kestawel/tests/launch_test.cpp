@@ -37,8 +37,7 @@ TEST(Launch, ArgumentsSplitWithoutAShell) {
     EXPECT_EQ(StartArguments("edit", "", ""), (Args{"edit"}));
     EXPECT_EQ(StartArguments("edit", "-a  -b", "my report"),
               (Args{"edit", "-a", "-b", "my", "report"}));
-    EXPECT_EQ(StartArguments("/opt/My Tools/edit", "", "a;b"),
-              (Args{"/opt/My Tools/edit", "a;b"}));
+    EXPECT_EQ(StartArguments("/opt/My Tools/edit", "", "a;b"), (Args{"/opt/My Tools/edit", "a;b"}));
     EXPECT_EQ(StartArguments("edit", "", "\"my report\" $(rm)"),
               (Args{"edit", "my report", "$(rm)"}));
 }

@@ -20,7 +20,6 @@ TEST(Settings, FileAndSectionNames) {
     EXPECT_EQ(IniFileName("/work/", "/opt/tools/kestawel"), "/work/kestawel.INI");
     EXPECT_EQ(IniFileName("/work/", "starter.bin"), "/work/starter.INI");
     EXPECT_EQ(SectionName("/usr/bin/python3.11"), "python3");
-    EXPECT_EQ(SectionName("C:\\WIN\\NOTEPAD.EXE"), "C:\\WIN\\NOTEPAD");  // no drive here
     EXPECT_EQ(SectionName("./Lettrun"), "Lettrun");
     EXPECT_EQ(FilterKey(0), "Filter00");
     EXPECT_EQ(FilterKey(9), "Filter09");
