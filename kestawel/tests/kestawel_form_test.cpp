@@ -11,6 +11,9 @@
 #include "platform/testing/recording_answerer.h"
 #include "test_files.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -136,6 +139,23 @@ TEST_F(KestawelForm, OkStartsTheProgramWithThePlainText) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("x")));
     EXPECT_EQ(Ini("writer", "LastFile"), "notes.md");
     EXPECT_EQ(Ini("writer", "History0"), "notes.md");
+}
+
+TEST_F(KestawelForm, EnterStartsAndTheHistoryIsTheProgramsOwn) {
+    const std::string tool = dir.Write("Tool.v2", "");
+    platform::ProfileFile(dir.File("kestawel.INI")).WriteString("Tool", "History0", "a.txt");
+    TKestawelForm form(Settle({tool}));
+    std::vector<std::vector<std::string>> started;
+    form.Start = [&](const std::vector<std::string>& argv) { started.push_back(argv); };
+    form.show();
+    EXPECT_EQ(form.TextEdit->IniSection, "Tool");
+    EXPECT_EQ(form.TextEdit->History().value(0), "a.txt");
+    form.TextEdit->setEditText("b.txt");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(form.TextEdit->lineEdit(), &enter);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], (std::vector<std::string>{tool, "b.txt"}));
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(KestawelForm, AProgramThatHasVanishedIsReportedAndNothingStarts) {
