@@ -3,14 +3,18 @@
 #include "common/widgets/filter_dialog.h"
 #include "kestawel/kestawel_form.h"
 #include "kestawel/startup.h"
+#include "kestawel/texts.h"
 #include "platform/application.h"
+#include "platform/desktop_look.h"
 #include "platform/dialogs.h"
+#include "platform/process.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    platform::IgnoreBrokenPipes();
     platform::SuiteApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestawel"));
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -24,6 +28,12 @@ int main(int argc, char** argv) {
         platform::SuiteApplication::ReportError(error);
         return 0;
     }
+
+    // Qt's own dialogs speak the language the call chose.
+    platform::SetUpDesktopLook(QStringLiteral("kestawel"),
+                               launcher.options.langIndex == kestawel::kEnglish
+                                   ? platform::Language::English
+                                   : platform::Language::German);
 
     if (launcher.stop != kestawel::Launcher::Stop::None) {
         // The launcher ends here, with 0 as after every request, and writes nothing.

@@ -72,12 +72,16 @@ std::string FilterKey(int i) {
 void SaveSettings(platform::ProfileFile& ini, const std::string& section,
                   const std::string& lastFileName, const std::string& defExt,
                   const std::string& filterList) {
+    // One replace of the file: a count never stands beside half of its entries.
+    platform::ProfileUpdate update(ini);
     if (!lastFileName.empty()) ini.WriteString(section, "LastFile", lastFileName);
-    if (!defExt.empty()) return;
-    const std::vector<std::string> entries = SplitFilterEntries(filterList);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        ini.WriteString(section, FilterKey(static_cast<int>(i)), entries[i]);
-    ini.WriteInteger(section, "FilterCount", static_cast<int>(entries.size()));
+    if (defExt.empty()) {
+        const std::vector<std::string> entries = SplitFilterEntries(filterList);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            ini.WriteString(section, FilterKey(static_cast<int>(i)), entries[i]);
+        ini.WriteInteger(section, "FilterCount", static_cast<int>(entries.size()));
+    }
+    update.Commit();
 }
 
 }  // namespace kestawel

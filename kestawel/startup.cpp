@@ -4,6 +4,7 @@
 #include "kestawel/launch.h"
 #include "kestawel/settings.h"
 #include "kestawel/texts.h"
+#include "platform/io_error.h"
 #include "platform/profile_file.h"
 
 namespace kestawel {
@@ -13,7 +14,21 @@ Launcher Startup(const std::vector<std::string>& args, const std::string& curren
     Launcher l;
     l.startDir = common::AddBackslash(currentDir);
     l.iniName = IniFileName(l.startDir, ownName);
-    const platform::ProfileFile ini(l.iniName);
+    platform::ProfileFile ini(l.iniName);
+    // The file is read once and every key taken from that reading (an update that is never
+    // committed writes nothing). A file that cannot be read gives the defaults key by key.
+    struct ReadOnce {
+        explicit ReadOnce(platform::ProfileFile& file) : ini(file) {
+            try {
+                ini.BeginUpdate();
+            } catch (const platform::InOutError&) {
+            }
+        }
+        ~ReadOnce() {
+            if (ini.Updating()) ini.CancelUpdate();
+        }
+        platform::ProfileFile& ini;
+    } readOnce(ini);
 
     if (!args.empty()) {
         if (const auto missing = ApplyArguments(args, l.options, programExt)) {

@@ -1,7 +1,7 @@
 #include "kestawel/command_line.h"
 
 #include "kestawel/texts.h"
-#include "test_files.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,7 @@ TEST(CommandLine, UpperCaseExtension) {
 }
 
 TEST(CommandLine, ResponseFilesTakeEffectInPlace) {
-    common::testing::ScratchDir dir;
+    platform::testing::ScratchDir dir;
     const std::string file =
         dir.Write("call.rsp", "/LE\r\nfirst\n\n/Pa  b  \r\n/Otail_%x\nsecond.sh");
     LaunchOptions o = Apply({"/Pbefore", "@" + file, "/LD"}, "EXE");
@@ -95,7 +95,7 @@ TEST(CommandLine, ResponseFilesTakeEffectInPlace) {
 }
 
 TEST(CommandLine, AMissingResponseFileStopsTheCall) {
-    common::testing::ScratchDir dir;
+    platform::testing::ScratchDir dir;
     for (const std::string& name : {dir.File("none.rsp"), dir.path().string(), std::string()}) {
         LaunchOptions o;
         const auto missing = ApplyArguments({"/LE", "@" + name, "prog"}, o);

@@ -9,7 +9,7 @@
 #include "kestawel/startup.h"
 #include "platform/profile_file.h"
 #include "platform/testing/recording_answerer.h"
-#include "test_files.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -26,7 +26,7 @@
 namespace kestawel {
 namespace {
 
-using common::testing::ScratchDir;
+using platform::testing::ScratchDir;
 
 // A target program that writes each argument it gets on a line of its own into `out`.
 std::string ArgumentWriter(const ScratchDir& dir, const std::string& out) {

@@ -1,6 +1,6 @@
 #include "kestawel/launch.h"
 
-#include "test_files.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST(Launch, ArgumentsSplitWithoutAShell) {
 }
 
 TEST(Launch, ProgramsAreFoundAsAShellFindsThem) {
-    common::testing::ScratchDir dir;
+    platform::testing::ScratchDir dir;
     const std::string tool = dir.Write("tool", "#!/bin/sh\n");
     std::filesystem::create_directory(dir.File("sub"));
     const std::string saved = std::filesystem::current_path().string();

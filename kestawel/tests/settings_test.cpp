@@ -3,7 +3,7 @@
 #include "kestawel/startup.h"
 #include "kestawel/texts.h"
 #include "platform/profile_file.h"
-#include "test_files.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace kestawel {
 namespace {
 
-using common::testing::ScratchDir;
+using platform::testing::ScratchDir;
 
 TEST(Settings, FileAndSectionNames) {
     EXPECT_EQ(IniFileName("/work/", "/opt/tools/kestawel"), "/work/kestawel.INI");
