@@ -251,10 +251,12 @@ void TGhostScript::Dispatch(const render::Message& message) {
     render::PayloadReader in(message.payload);
     switch (message.type) {
         case render::Msg::Output:
-            OutputCallback(nullptr, message.payload.data(), static_cast<int>(message.payload.size()));
+            OutputCallback(nullptr, message.payload.data(),
+                           static_cast<int>(message.payload.size()));
             break;
         case render::Msg::Error:
-            ErrorCallback(nullptr, message.payload.data(), static_cast<int>(message.payload.size()));
+            ErrorCallback(nullptr, message.payload.data(),
+                          static_cast<int>(message.payload.size()));
             break;
         case render::Msg::Input:
             if (unit.onInput) {
@@ -285,7 +287,8 @@ void TGhostScript::Dispatch(const render::Message& message) {
                 // An empty entry keeps the numbers of the pages after it.
                 const std::string why = in.Text();
                 unit.refusals[number] = why;
-                std::string text = "Page " + std::to_string(number) + " is not shown: " + why + ".\n";
+                std::string text =
+                    "Page " + std::to_string(number) + " is not shown: " + why + ".\n";
                 ErrorCallback(nullptr, text.data(), static_cast<int>(text.size()));
             }
             unit.pagesDone = number;

@@ -308,7 +308,8 @@ void Append(std::string& out, T value) {
 
 template <typename T>
 T Take(std::string_view& in) {
-    if (in.size() < sizeof(T)) throw std::runtime_error("A page from the render process is damaged");
+    if (in.size() < sizeof(T))
+        throw std::runtime_error("A page from the render process is damaged");
     T value;
     std::memcpy(&value, in.data(), sizeof value);
     in.remove_prefix(sizeof value);
@@ -386,8 +387,8 @@ void PageStore::Put(std::size_t index, CompressedPage page) {
         if (!file_) file_.reset(std::tmpfile());
         if (file_) {
             std::vector<char> data = entry.page.TakeData();
-            const ssize_t written = pwrite(fileno(file_.get()), data.data(), data.size(),
-                                           static_cast<off_t>(fileEnd_));
+            const ssize_t written =
+                pwrite(fileno(file_.get()), data.data(), data.size(), static_cast<off_t>(fileEnd_));
             if (written == static_cast<ssize_t>(data.size())) {
                 entry.inFile = true;
                 entry.offset = fileEnd_;

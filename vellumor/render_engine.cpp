@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -131,8 +131,8 @@ int RenderEngine::DisplayPresize(void*, void*, int width, int height, int raster
     RenderEngine& engine = *current;
     engine.info_.image = nullptr;
     engine.refusal_.clear();
-    const std::uint64_t bytes =
-        static_cast<std::uint64_t>(raster < 0 ? 0 : raster) * static_cast<std::uint64_t>(height < 0 ? 0 : height);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(raster < 0 ? 0 : raster) *
+                                static_cast<std::uint64_t>(height < 0 ? 0 : height);
     if (bytes > engine.largestRaster_) {
         engine.refusal_ = "The page asks for " + std::to_string(width) + " x " +
                           std::to_string(height) + " pixels (" + Megabytes(bytes) +
@@ -143,8 +143,8 @@ int RenderEngine::DisplayPresize(void*, void*, int width, int height, int raster
     return 0;
 }
 
-int RenderEngine::DisplaySize(void*, void*, int width, int height, int raster,
-                              unsigned int format, unsigned char* image) {
+int RenderEngine::DisplaySize(void*, void*, int width, int height, int raster, unsigned int format,
+                              unsigned char* image) {
     RenderEngine& engine = *current;
     DisplayInfo& info = engine.info_;
     info.raster = raster;
@@ -174,8 +174,8 @@ int RenderEngine::DisplayPage(void*, void*, int, int) {
         // The raster belongs to the library: the copy is made now, its compression runs
         // beside the next page's rendering.
         std::unique_ptr<RawPage> page = engine.sink_.NewPage();
-        const std::size_t bytes = static_cast<std::size_t>(info.raster) *
-                                  static_cast<std::size_t>(info.header.biHeight);
+        const std::size_t bytes =
+            static_cast<std::size_t>(info.raster) * static_cast<std::size_t>(info.header.biHeight);
         page->bytes.resize(bytes);
         std::memcpy(page->bytes.data(), info.image, bytes);
         page->info = info;
@@ -195,15 +195,15 @@ int RenderEngine::Input(void* caller, char*, int len) {
 
 int RenderEngine::Output(void* caller, const char* text, int len) {
     if (len <= 0) return 0;
-    static_cast<RenderEngine*>(caller)->sink_.Text(render::Msg::Output,
-                                                   std::string_view(text, static_cast<std::size_t>(len)));
+    static_cast<RenderEngine*>(caller)->sink_.Text(
+        render::Msg::Output, std::string_view(text, static_cast<std::size_t>(len)));
     return len;
 }
 
 int RenderEngine::Error(void* caller, const char* text, int len) {
     if (len <= 0) return 0;
-    static_cast<RenderEngine*>(caller)->sink_.Text(render::Msg::Error,
-                                                   std::string_view(text, static_cast<std::size_t>(len)));
+    static_cast<RenderEngine*>(caller)->sink_.Text(
+        render::Msg::Error, std::string_view(text, static_cast<std::size_t>(len)));
     return len;
 }
 

@@ -43,30 +43,29 @@ RenderProcess::RenderProcess(const std::string& program, const RenderLimits& lim
     int events[2];
     if (pipe2(requests, O_CLOEXEC) != 0) {
         std::filesystem::remove_all(tempFolder_);
-        throw std::runtime_error("Cannot start the interpreter: " + std::string(std::strerror(errno)));
+        throw std::runtime_error("Cannot start the interpreter: " +
+                                 std::string(std::strerror(errno)));
     }
     if (pipe2(events, O_CLOEXEC) != 0) {
         close(requests[0]);
         close(requests[1]);
         std::filesystem::remove_all(tempFolder_);
-        throw std::runtime_error("Cannot start the interpreter: " + std::string(std::strerror(errno)));
+        throw std::runtime_error("Cannot start the interpreter: " +
+                                 std::string(std::strerror(errno)));
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, requests[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, events[1], STDOUT_FILENO);
-    const std::vector<std::string> args = {program,
-                                           kRenderProcessOption,
-                                           "--memory",
-                                           std::to_string(limits.memoryBytes),
-                                           "--raster",
-                                           std::to_string(limits.largestRaster),
-                                           "--temp",
-                                           tempFolder_};
+    const std::vector<std::string> args = {program,    kRenderProcessOption,
+                                           "--memory", std::to_string(limits.memoryBytes),
+                                           "--raster", std::to_string(limits.largestRaster),
+                                           "--temp",   tempFolder_};
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(requests[0]);
     close(events[1]);

@@ -61,7 +61,8 @@ PayloadWriter& PayloadWriter::Raw(std::string_view bytes) {
 
 std::int64_t PayloadReader::Int() {
     std::int64_t value;
-    if (in_.size() < sizeof value) throw std::runtime_error("A message of the render process is cut short");
+    if (in_.size() < sizeof value)
+        throw std::runtime_error("A message of the render process is cut short");
     std::memcpy(&value, in_.data(), sizeof value);
     in_.remove_prefix(sizeof value);
     return value;

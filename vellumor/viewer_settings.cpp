@@ -31,7 +31,8 @@ ViewerSettings ReadViewerSettings(const std::string& fileName) {
     ViewerSettings settings;
     settings.antialias = ini.ReadBool(kView, "Antialias", settings.antialias);
     settings.limits.memoryBytes = Megabytes(ini, "MemoryMB", settings.limits.memoryBytes);
-    settings.limits.largestRaster = Megabytes(ini, "LargestRasterMB", settings.limits.largestRaster);
+    settings.limits.largestRaster =
+        Megabytes(ini, "LargestRasterMB", settings.limits.largestRaster);
     settings.pageBudget =
         static_cast<std::size_t>(Megabytes(ini, "HeldPagesMB", settings.pageBudget));
     return settings;

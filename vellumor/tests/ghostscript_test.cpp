@@ -376,7 +376,8 @@ bool ProcessGone(pid_t pid) {
 TEST_F(ComponentTest, DocumentThatNeverEndsIsStoppedAtOnce) {
     QTemporaryDir dir;
     for (const char* endless : {"{} loop", "/f {f} def f", "{ {showpage} stopped pop } loop"}) {
-        const std::string file = WriteDocument(dir, "endless.ps", std::string("%!\n") + endless + "\n");
+        const std::string file =
+            WriteDocument(dir, "endless.ps", std::string("%!\n") + endless + "\n");
         TGhostScript gs;
         QElapsedTimer clock;
         pid_t pid = 0;
@@ -437,13 +438,19 @@ TEST_F(ComponentTest, DocumentReachesNothingInTheRealTemporaryFolder) {
         file.write("secret-" + tag.toLatin1());
     }
     QTemporaryDir dir;
-    const std::string file = WriteDocument(
-        dir, "reach.ps",
-        "%!\n"
-        "{ (" + made.toStdString() + ") (w) file dup (x) writestring closefile } stopped pop\n"
-        "{ (" + victim.toStdString() + ") (r) file 100 string readstring pop = } stopped pop\n"
-        "{ (" + victim.toStdString() + ") deletefile } stopped pop\n"
-        "(done) = showpage\n");
+    const std::string file =
+        WriteDocument(dir, "reach.ps",
+                      "%!\n"
+                      "{ (" +
+                          made.toStdString() +
+                          ") (w) file dup (x) writestring closefile } stopped pop\n"
+                          "{ (" +
+                          victim.toStdString() +
+                          ") (r) file 100 string readstring pop = } stopped pop\n"
+                          "{ (" +
+                          victim.toStdString() +
+                          ") deletefile } stopped pop\n"
+                          "(done) = showpage\n");
     TGhostScript gs;
     std::string text;
     gs.SetOnOutput([&](std::string& value, int) { text += value; });
@@ -527,7 +534,8 @@ TEST_F(ComponentTest, PagesBeyondTheBudgetAreHeldInAFile) {
     ASSERT_TRUE(Render(gs, Fixture("five-pages.ps")));
     EXPECT_EQ(gs.MemoryBytes(), 0u);
     EXPECT_GT(gs.HeldBytes(), 0u);
-    for (int n = 5; n >= 1; --n) EXPECT_EQ(gs.GetPage(n), inMemory[static_cast<std::size_t>(n - 1)]);
+    for (int n = 5; n >= 1; --n)
+        EXPECT_EQ(gs.GetPage(n), inMemory[static_cast<std::size_t>(n - 1)]);
     gs.SetPageBudget(std::size_t{256} << 20);
 }
 

@@ -31,11 +31,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LogCase{{"a\nb"}, {"a", "b"}},
                       LogCase{{"ab", "cd\n", "e"}, {"abcd", "e"}},  // an open line continues
                       LogCase{{"\n\n"}, {"", "", ""}}, LogCase{{"a\r\nb"}, {"a", "b"}},
-                      LogCase{{"x\ry"}, {"x", "y"}},           // a lone return ends the line
-                      LogCase{{"a\r", "\nb"}, {"a", "b"}},     // CR LF split between texts
+                      LogCase{{"x\ry"}, {"x", "y"}},        // a lone return ends the line
+                      LogCase{{"a\r", "\nb"}, {"a", "b"}},  // CR LF split between texts
                       LogCase{{"a\r", "", "\nb"}, {"a", "b"}},
-                      LogCase{{"a\r", "b\n"}, {"a", "b", ""}},
-                      LogCase{{"\r\r\n"}, {"", "", ""}}, LogCase{{""}, {}},
+                      LogCase{{"a\r", "b\n"}, {"a", "b", ""}}, LogCase{{"\r\r\n"}, {"", "", ""}},
+                      LogCase{{""}, {}},
                       LogCase{{"out\n", "err: ", "more\n"}, {"out", "err: more", ""}}));
 
 TEST(LogString, ReadsWindows1252) {
