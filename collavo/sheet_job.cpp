@@ -124,47 +124,33 @@ std::string WriteErrorMessage(const std::string& destination) {
 
 bool WriteSheetJob(const Sheet& sheet, common::TBufFile& out, const std::string& destination,
                    SheetMessages& messages) {
-    // Closes `out` on every way out; after a failure it is closed without a word more.
-    auto closeQuietly = [&out] {
-        try {
-            if (out.fd >= 0) common::BufCloseWrite(out);
-        } catch (const platform::InOutError&) {
-            // the first failure is the one reported
-        }
-    };
     try {
         common::BufWriteLn(out, "%!PS-Adobe");
         common::BufFlush(out);
     } catch (const platform::InOutError&) {
         out.position = 0;  // nothing of it is to go out any more
         out.writeBehind.clear();
-        closeQuietly();
         messages.ShowError(WriteErrorMessage(destination));
         return false;
     }
-    try {
-        const std::string w = Points(sheet.PaperWidth), h = Points(sheet.PaperHeight);
-        common::BufWriteLn(out, "%%Creator: Collavo-Print-Utility");
-        common::BufWriteLn(out, sheet.Landscape ? "%%BoundingBox: 0 0 " + h + " " + w
-                                                : "%%BoundingBox: 0 0 " + w + " " + h);
-        common::BufWriteLn(out, "/psdict 120 dict def psdict begin");
-        common::BufWriteLn(out, "/cm {28.35 mul} def");
-        if (sheet.Landscape)
-            common::BufWriteLn(out, PsCm(sheet.PaperWidth) + " cm 0 translate 90 rotate");
-        for (const TEPSBox& box : sheet.Boxes) {
-            common::BufWriteLn(out, "");
-            if (box.IsText()) {
-                WritePSText(out, box);
-            } else {
-                CopyPSFile(out, box);
-            }
+    const std::string w = Points(sheet.PaperWidth), h = Points(sheet.PaperHeight);
+    common::BufWriteLn(out, "%%Creator: Collavo-Print-Utility");
+    common::BufWriteLn(out, sheet.Landscape ? "%%BoundingBox: 0 0 " + h + " " + w
+                                            : "%%BoundingBox: 0 0 " + w + " " + h);
+    common::BufWriteLn(out, "/psdict 120 dict def psdict begin");
+    common::BufWriteLn(out, "/cm {28.35 mul} def");
+    if (sheet.Landscape)
+        common::BufWriteLn(out, PsCm(sheet.PaperWidth) + " cm 0 translate 90 rotate");
+    for (const TEPSBox& box : sheet.Boxes) {
+        common::BufWriteLn(out, "");
+        if (box.IsText()) {
+            WritePSText(out, box);
+        } else {
+            CopyPSFile(out, box);
         }
-        common::BufWriteLn(out, "showpage end");
-        common::BufCloseWrite(out);
-    } catch (...) {
-        closeQuietly();
-        throw;
     }
+    common::BufWriteLn(out, "showpage end");
+    common::BufFlush(out);
     return true;
 }
 

@@ -32,11 +32,10 @@ void WritePSText(common::TBufFile& out, const TEPSBox& box);
 // The message when the first bytes cannot be written to `destination`.
 std::string WriteErrorMessage(const std::string& destination);
 
-// Writes the whole job into `out`, opened for writing by the caller, and closes it. The first
-// line is pushed out at once: when that fails, the message above goes to `messages` and
-// false is returned. A later failure (an EPS file gone, a write error) raises
-// platform::InOutError after what was written so far has gone out and `out` is closed; the
-// job writes nothing more.
+// Writes the whole job into `out`, opened for writing by the caller, who closes it. The first
+// line is pushed out at once: when that fails, the message above goes to `messages`, nothing
+// is left to go out, and false is returned. A later failure (an EPS file gone, a write error)
+// raises platform::InOutError; the job writes nothing more.
 bool WriteSheetJob(const Sheet& sheet, common::TBufFile& out, const std::string& destination,
                    SheetMessages& messages);
 

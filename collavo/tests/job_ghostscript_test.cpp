@@ -6,32 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <sstream>
 
 namespace collavo {
 namespace {
 
 using testing::Fixture;
+using testing::Ran;
 using testing::ReadFile;
 using testing::RecordedMessages;
 using testing::ScratchDir;
-
-struct Ran {
-    int status;
-    std::string output;  // stdout and stderr
-};
-
-Ran Shell(const std::string& command) {
-    Ran run{-1, {}};
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return run;
-    std::array<char, 4096> buf;
-    for (std::size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;)
-        run.output.append(buf.data(), n);
-    run.status = pclose(p);
-    return run;
-}
+using testing::Shell;
 
 std::string Gs(const std::string& args) {
     return std::string(GS_PROGRAM) + " -q -dSAFER -dBATCH -dNOPAUSE " + args;
@@ -43,6 +28,7 @@ std::string WriteJob(const Sheet& sheet, const ScratchDir& dir, const std::strin
     common::BufCreate(out, file);
     RecordedMessages messages;
     EXPECT_TRUE(WriteSheetJob(sheet, out, file, messages));
+    common::BufCloseWrite(out);
     return file;
 }
 

@@ -45,7 +45,7 @@ std::string Job(const Sheet& sheet, const ScratchDir& dir) {
     RecordedMessages messages;
     EXPECT_TRUE(WriteSheetJob(sheet, out, file, messages));
     EXPECT_TRUE(messages.errors.empty());
-    EXPECT_EQ(out.fd, -1);
+    common::BufCloseWrite(out);
     return ReadFile(file);
 }
 
@@ -164,7 +164,7 @@ TEST(SheetJob, DosEpsGivesOnlyItsPostScriptSection) {
     EXPECT_NE(job.find("% %%BoundingBox: 50 50 276 191"), std::string::npos);
 }
 
-TEST(SheetJob, MissingEpsEndsTheJobAfterWhatWasWritten) {
+TEST(SheetJob, EpsGoneWhileWritingEndsTheJob) {
     ScratchDir dir;
     Sheet sheet;
     sheet.Boxes.push_back(TextBox("vorher", 1, 1));
@@ -175,7 +175,7 @@ TEST(SheetJob, MissingEpsEndsTheJobAfterWhatWasWritten) {
     common::BufCreate(out, file);
     RecordedMessages messages;
     EXPECT_THROW(WriteSheetJob(sheet, out, file, messages), platform::InOutError);
-    EXPECT_EQ(out.fd, -1);
+    common::BufCloseWrite(out);
     const std::string job = ReadFile(file);
     EXPECT_NE(job.find("(vorher) show"), std::string::npos);
     EXPECT_EQ(job.find("nachher"), std::string::npos);
@@ -190,7 +190,7 @@ TEST(SheetJob, FirstLineThatCannotBeWrittenIsReported) {
     sheet.Boxes.push_back(TextBox("x", 1, 1));
     EXPECT_FALSE(WriteSheetJob(sheet, out, "LPT2", messages));
     EXPECT_EQ(messages.errors, std::vector<std::string>{"Fehler beim Schreiben nach LPT2"});
-    EXPECT_EQ(out.fd, -1);
+    EXPECT_NO_THROW(common::BufCloseWrite(out));  // nothing is left to go out
 }
 
 }  // namespace
