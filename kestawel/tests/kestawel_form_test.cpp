@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -287,6 +288,27 @@ TEST_F(KestawelForm, InfoShowsTheUsageText) {
     form.reject();
     form.close();
     EXPECT_EQ(Ini("tool", "FilterCount"), "2");
+}
+
+// The program itself: the checks that end it show their box and end with 0, writing nothing.
+TEST(KestawelProgram, EndsWithABoxBeforeItsWindow) {
+    ScratchDir dir;
+    const QStringList calls[] = {{}, {"/LE"}, {"nothing-here-by-this-name"}, {"@missing.rsp"}};
+    for (const QStringList& args : calls) {
+        QProcess run;
+        run.setWorkingDirectory(QString::fromStdString(dir.path().string()));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("SUITE_START_CHECK", "1");  // ends the program once a window is shown
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral(KESTAWEL_PROGRAM), args);
+        ASSERT_TRUE(run.waitForFinished(60000));
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 0) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.readAllStandardOutput().contains("shown: "))
+            << args.join(' ').toStdString();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace
