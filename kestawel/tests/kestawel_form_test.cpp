@@ -282,8 +282,11 @@ TEST_F(KestawelForm, InfoShowsTheUsageText) {
     form.InfoBtn->click();
     ASSERT_EQ(answers.messages.size(), 1u);
     EXPECT_EQ(answers.messages[0].type, platform::MsgType::Information);
-    EXPECT_TRUE(answers.messages[0].text.startsWith("Kestawel V. 2.31\n"));
-    EXPECT_TRUE(answers.messages[0].text.contains("\nCalling: KESTAWEL <EXE-File>"));
+    const QString text = answers.messages[0].text;
+    EXPECT_TRUE(text.startsWith("<p style=\"white-space:pre\">Kestawel V. 2.31\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("\nCalling: KESTAWEL &lt;EXE-File&gt; [/Lx]")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\n  /Lx  : Language (D,E)\n")) << text.toStdString();
     // Closing saves once, however the window is closed.
     form.reject();
     form.close();
