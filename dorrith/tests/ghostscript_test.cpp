@@ -146,9 +146,8 @@ TEST_P(ThreePageDocument, StraightCopyHoldsTheDocumentByteForByte) {
 // harbour-pdf2ps.ps reads its streams by length and chart-page.ps embeds binary data: a
 // changed line end or a dropped FF or NUL breaks them.
 INSTANTIATE_TEST_SUITE_P(Producers, ThreePageDocument,
-                         ::testing::Values("harbour.ps", "tides.ps", "logbook.ps",
-                                           "harbour-pdf.ps", "harbour-pdf2ps.ps",
-                                           "chart-page.ps"),
+                         ::testing::Values("harbour.ps", "tides.ps", "logbook.ps", "harbour-pdf.ps",
+                                           "harbour-pdf2ps.ps", "chart-page.ps"),
                          [](const auto& info) {
                              std::string n = info.param;
                              n = n.substr(0, n.find('.'));
