@@ -1,14 +1,19 @@
 # Set-up, build and tests of the suite. `make run` and `make test` install what is missing.
-#   make run [P=dorrith|vellumor]   build and start a program on the sample files
+#   make                            build every program (into build/, see README)
+#   make run [P=dorrith|vellumor|...] build and start a program on the sample files
 #   make test [SANITIZE=1]          build and run every test (ASan+UBSan with SANITIZE=1;
 #                                   WERROR=1 makes warnings errors, as CI does)
 #   make bench                      build and run the benchmarks
 #   make fuzz [FUZZ_SECONDS=N]      build the fuzzers with clang and run each for N seconds
 #   make fuzz-build                 only build them
 #   make format / format-check      format the sources / check that they are formatted
+#   make install [PREFIX=/usr/local] [DESTDIR=]   install programs, desktop entries, icons
+#   make uninstall [DESTDIR=]       remove what the last install put in place
 # BENCH=1 also builds the benchmarks in the build of `make build` and `make test` (CI does).
 
+.DEFAULT_GOAL := build
 P ?= dorrith
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
@@ -30,7 +35,7 @@ else
 BUILD ?= build
 endif
 
-.PHONY: deps configure build test run bench fuzz fuzz-build clean format format-check
+.PHONY: deps configure build test run bench fuzz fuzz-build clean format format-check install uninstall
 
 deps:
 	@WITH_FUZZ=$(WITH_FUZZ) ./scripts/install-deps.sh
@@ -48,6 +53,14 @@ test: build
 
 run: build
 	./scripts/run-sample.sh $(BUILD) $(P)
+
+# The prefix is given at install time, so one build serves any prefix; the manifest of the
+# last install is what uninstall removes (under the same DESTDIR).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	cmake -DMANIFEST=$(BUILD)/install_manifest.txt -DDESTDIR="$(DESTDIR)" -P cmake/Uninstall.cmake
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_BENCH=ON
