@@ -41,6 +41,11 @@ std::string FileBytes(const QString& name) {
 
 }  // namespace
 
+QString UsageBoxHtml(const std::string& text) {
+    return QStringLiteral("<p style=\"white-space:pre\">") + Shown(text).toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
 TKestawelForm::TKestawelForm(const Launcher& launcher, QWidget* parent)
     : QDialog(parent),
       StartDir(launcher.startDir),
@@ -222,7 +227,7 @@ void TKestawelForm::ErwBtnClick() {
 }
 
 void TKestawelForm::InfoBtnClick() {
-    ShowMessage(Txt(kUsageText), false);
+    ShowMessage(UsageBoxHtml(Text(kUsageText, LangIndex)), false);
 }
 
 void TKestawelForm::done(int result) {

@@ -23,6 +23,10 @@ class THistoryCombo;
 
 namespace kestawel {
 
+// The usage text as a message box shows it: line by line as the table holds it, its columns
+// kept, no line broken by the box.
+QString UsageBoxHtml(const std::string& text);
+
 class TKestawelForm : public QDialog {
     Q_OBJECT
 

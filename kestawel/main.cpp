@@ -38,10 +38,10 @@ int main(int argc, char** argv) {
     if (launcher.stop != kestawel::Launcher::Stop::None) {
         // The launcher ends here, with 0 as after every request, and writes nothing.
         platform::MessageRequest request;
-        request.text = QString::fromStdString(launcher.message).replace('\r', '\n');
-        request.type = launcher.stop == kestawel::Launcher::Stop::Usage
-                           ? platform::MsgType::Information
-                           : platform::MsgType::Error;
+        const bool usage = launcher.stop == kestawel::Launcher::Stop::Usage;
+        request.text = usage ? kestawel::UsageBoxHtml(launcher.message)
+                             : QString::fromStdString(launcher.message);
+        request.type = usage ? platform::MsgType::Information : platform::MsgType::Error;
         platform::Dialogs().message(request);
         return 0;
     }

@@ -4,7 +4,7 @@ namespace kestawel {
 
 const std::array<std::string, 24> kTexts = {
     "Kestawel V. 2.31\r"
-    "Startprogramm der Druckprogramme\r"
+    "© die Entwickler der Drucksuite\r"
     "Aufruf: KESTAWEL <EXE-Datei> [/Lx] [/Px] [/E[x]] [/Ox]\r"
     "  /Lx  : Sprache (D,E)\r"
     "  /Px  : Hinweis\r"
@@ -13,7 +13,7 @@ const std::array<std::string, 24> kTexts = {
     "  /Ox  : Optionen für aufzurufendes Programm\r"
     "         (ersetze Leerzeichen durch _ und / durch %)",
     "Kestawel V. 2.31\r"
-    "Launcher of the print suite\r"
+    "© the developers of the print suite\r"
     "Calling: KESTAWEL <EXE-File> [/Lx] [/Px] [/E[x]] [/Ox]\r"
     "  /Lx  : Language (D,E)\r"
     "  /Px  : Prompt for query\r"

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -281,12 +282,36 @@ TEST_F(KestawelForm, InfoShowsTheUsageText) {
     form.InfoBtn->click();
     ASSERT_EQ(answers.messages.size(), 1u);
     EXPECT_EQ(answers.messages[0].type, platform::MsgType::Information);
-    EXPECT_TRUE(answers.messages[0].text.startsWith("Kestawel V. 2.31\n"));
-    EXPECT_TRUE(answers.messages[0].text.contains("\nCalling: KESTAWEL <EXE-File>"));
+    const QString text = answers.messages[0].text;
+    EXPECT_TRUE(text.startsWith("<p style=\"white-space:pre\">Kestawel V. 2.31\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("\nCalling: KESTAWEL &lt;EXE-File&gt; [/Lx]")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\n  /Lx  : Language (D,E)\n")) << text.toStdString();
     // Closing saves once, however the window is closed.
     form.reject();
     form.close();
     EXPECT_EQ(Ini("tool", "FilterCount"), "2");
+}
+
+// The program itself: the checks that end it show their box and end with 0, writing nothing.
+TEST(KestawelProgram, EndsWithABoxBeforeItsWindow) {
+    ScratchDir dir;
+    const QStringList calls[] = {{}, {"/LE"}, {"nothing-here-by-this-name"}, {"@missing.rsp"}};
+    for (const QStringList& args : calls) {
+        QProcess run;
+        run.setWorkingDirectory(QString::fromStdString(dir.path().string()));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("SUITE_START_CHECK", "1");  // ends the program once a window is shown
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral(KESTAWEL_PROGRAM), args);
+        ASSERT_TRUE(run.waitForFinished(60000));
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 0) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.readAllStandardOutput().contains("shown: "))
+            << args.join(' ').toStdString();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace
