@@ -477,10 +477,9 @@ TEST_F(ComponentTest, PageAboveTheLargestRasterIsRefusedAndKeepsItsNumber) {
     QTemporaryDir dir;
     const std::string file = WriteDocument(
         dir, "huge.ps",
-        "%!\n/Helvetica findfont 40 scalefont setfont\n"
-        "72 600 moveto (one) show showpage\n"
+        "%!\n<< /PageSize [72 72] >> setpagedevice showpage\n"
         "{ << /PageSize [7200 7200] >> setpagedevice showpage } stopped pop\n"
-        "<< /PageSize [612 792] >> setpagedevice 72 600 moveto (three) show showpage\n");
+        "<< /PageSize [72 36] >> setpagedevice showpage\n");
     TGhostScript gs;
     gs.SetResolution(600);
     std::string text;
@@ -492,7 +491,7 @@ TEST_F(ComponentTest, PageAboveTheLargestRasterIsRefusedAndKeepsItsNumber) {
     ASSERT_EQ(gs.PageCount(), 3);
     EXPECT_TRUE(gs.GetPage(2).isNull());
     EXPECT_FALSE(gs.GetPage(3).isNull());
-    EXPECT_EQ(gs.GetPage(3).size(), QSize(5100, 6600));  // US letter again
+    EXPECT_EQ(gs.GetPage(3).size(), QSize(600, 300));
     EXPECT_TRUE(gs.PageRefusal(1).empty());
     EXPECT_NE(gs.PageRefusal(2).find("60000 x 60000 pixels"), std::string::npos)
         << gs.PageRefusal(2);
