@@ -194,15 +194,16 @@ TEST(Batch, FullDiskFailsAndNamesThePage) {
     const bool mounted =
         geteuid() == 0 &&
         QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=48k", "tmpfs", out}) == 0;
-    const QString program = mounted ? QStringLiteral(VELLUMOR_EXE)
-                                    : QStringLiteral("trap '' XFSZ; ulimit -f 40; exec");
-    const Outcome run = Vellumor(
-        {"--render", Q(Fixture("five-pages.ps")), "--resolution", "150", "--png-dir", out},
-        program);
+    const QString program =
+        mounted ? QStringLiteral(VELLUMOR_EXE) : QStringLiteral("trap '' XFSZ; ulimit -f 40; exec");
+    const Outcome run =
+        Vellumor({"--render", Q(Fixture("five-pages.ps")), "--resolution", "150", "--png-dir", out},
+                 program);
     const QFileInfoList left = QDir(out).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     if (mounted) QProcess::execute("umount", {out});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.contains(QRegularExpression("Cannot write page [0-9]+ to .*/page-[0-9]+\\.png")))
+    EXPECT_TRUE(
+        run.err.contains(QRegularExpression("Cannot write page [0-9]+ to .*/page-[0-9]+\\.png")))
         << run.err.toStdString();
     for (const QFileInfo& file : left) {
         EXPECT_TRUE(file.fileName().startsWith("page-")) << file.fileName().toStdString();
@@ -227,12 +228,13 @@ TEST(Batch, RefusedPageFailsTheJobAndKeepsTheNumbers) {
     const QString file = dir.filePath("huge.ps");
     QFile huge(file);
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-    huge.write("%!\n<< /PageSize [72 72] >> setpagedevice showpage\n"
-               "{ << /PageSize [7200 7200] >> setpagedevice showpage } stopped pop\n"
-               "<< /PageSize [72 36] >> setpagedevice showpage\n");
+    huge.write(
+        "%!\n<< /PageSize [72 72] >> setpagedevice showpage\n"
+        "{ << /PageSize [7200 7200] >> setpagedevice showpage } stopped pop\n"
+        "<< /PageSize [72 36] >> setpagedevice showpage\n");
     huge.close();
-    const Outcome run = Vellumor(
-        {"--render", file, "--resolution", "600", "--png-dir", dir.filePath("out")});
+    const Outcome run =
+        Vellumor({"--render", file, "--resolution", "600", "--png-dir", dir.filePath("out")});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("Page 2 is not shown: The page asks for 60000 x 60000 pixels"))
         << run.err.toStdString();

@@ -405,7 +405,7 @@ TEST_F(ComponentTest, DocumentThatNeverEndsIsStoppedAtOnce) {
 TEST_F(ComponentTest, EndedRenderProcessKeepsThePagesAndSaysSo) {
     TGhostScript gs;
     gs.SetOnPageGenerated([&](int page) {
-        if (page == 2) kill(gs.Process()->Pid(), SIGSEGV);
+        if (page == 2) kill(gs.Process()->Pid(), SIGKILL);
     });
     gs.CreateInstance();
     gs.InitInterpreter();
@@ -413,7 +413,7 @@ TEST_F(ComponentTest, EndedRenderProcessKeepsThePagesAndSaysSo) {
         gs.RunFile(Fixture("five-pages.ps"), true);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("The interpreter ended unexpectedly (signal 11"),
+        EXPECT_NE(std::string(error.what()).find("The interpreter ended unexpectedly (signal 9"),
                   std::string::npos)
             << error.what();
     }
@@ -475,11 +475,11 @@ TEST_F(ComponentTest, DocumentReachesNothingInTheRealTemporaryFolder) {
 // number kept for it, and no memory taken for it.
 TEST_F(ComponentTest, PageAboveTheLargestRasterIsRefusedAndKeepsItsNumber) {
     QTemporaryDir dir;
-    const std::string file = WriteDocument(
-        dir, "huge.ps",
-        "%!\n<< /PageSize [72 72] >> setpagedevice showpage\n"
-        "{ << /PageSize [7200 7200] >> setpagedevice showpage } stopped pop\n"
-        "<< /PageSize [72 36] >> setpagedevice showpage\n");
+    const std::string file =
+        WriteDocument(dir, "huge.ps",
+                      "%!\n<< /PageSize [72 72] >> setpagedevice showpage\n"
+                      "{ << /PageSize [7200 7200] >> setpagedevice showpage } stopped pop\n"
+                      "<< /PageSize [72 36] >> setpagedevice showpage\n");
     TGhostScript gs;
     gs.SetResolution(600);
     std::string text;
