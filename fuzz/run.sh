@@ -6,7 +6,7 @@ set -uo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR SECONDS}" && pwd)
 seconds=${2:-30}
 status=0
-for fuzzer in fuzz_line_reader fuzz_profile_file; do
+for fuzzer in fuzz_line_reader fuzz_profile_file fuzz_eps_header fuzz_load_sheet; do
   bin=$build/fuzz/$fuzzer
   [ -x "$bin" ] || { echo "missing $bin (configure with -DSUITE_FUZZ=ON under clang)" >&2; exit 1; }
   corpus=$build/fuzz/corpus/$fuzzer
@@ -23,6 +23,16 @@ for fuzzer in fuzz_line_reader fuzz_profile_file; do
   if [ "$fuzzer" = fuzz_profile_file ] && [ -z "$(ls -A "$corpus")" ]; then
     printf 'x\r\n[Config]\r\nA = 1 \r\nfuzzkey=old\r\n[History]\nHistory0=a\n' \
       >"$corpus/seed-settings"
+  fi
+  if [ "$fuzzer" = fuzz_eps_header ] && [ -z "$(ls -A "$corpus")" ]; then
+    testdata=$(dirname "$0")/../collavo/tests/testdata
+    cp "$testdata/binary-image.eps" "$corpus/seed-binary-image"
+    head -c 6000 "$testdata/dos-binary-header.eps" >"$corpus/seed-dos-header"
+    printf '%%!PS\r\n%%%%BoundingBox:  10 -20 30 (atend)\n%%%%EOF' >"$corpus/seed-bbox"
+  fi
+  if [ "$fuzzer" = fuzz_load_sheet ] && [ -z "$(ls -A "$corpus")" ]; then
+    printf '[Global]\nCount=3\nLandscape=1\nPaperWidth=21,0\n[Frame01]\nName=a.eps\nBBox=1\nXOrigin=1.5\n[Frame03]\nName=x\nBBox=2\nFontType=0x3\nFontStyle=9\n' \
+      >"$corpus/seed-sheet"
   fi
   echo "== $fuzzer, $seconds s"
   (cd "$build/fuzz" && "$bin" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
