@@ -15,13 +15,6 @@
 #include <fstream>
 #include <string>
 
-namespace platform {
-// The decimal separator of the locale is not what is fuzzed here.
-char SystemDecimalSeparator() {
-    return '.';
-}
-}  // namespace platform
-
 namespace {
 
 [[noreturn]] void Fail(const char* what) {
@@ -37,8 +30,9 @@ public:
 
 std::string TempName(const char* tag) {
     static const std::string dir = [] {
-        char templ[] = "/tmp/fuzz-collavo-XXXXXX";
-        const char* d = mkdtemp(templ);
+        const char* tmp = std::getenv("TMPDIR");
+        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-collavo-XXXXXX";
+        const char* d = mkdtemp(templ.data());
         if (!d) Fail("mkdtemp");
         return std::string(d);
     }();

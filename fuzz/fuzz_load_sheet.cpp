@@ -11,12 +11,6 @@
 #include <fstream>
 #include <string>
 
-namespace platform {
-char SystemDecimalSeparator() {
-    return '.';
-}
-}  // namespace platform
-
 namespace {
 
 [[noreturn]] void Fail(const char* what) {
@@ -35,8 +29,9 @@ public:
 
 std::string TempName(const char* tag) {
     static const std::string dir = [] {
-        char templ[] = "/tmp/fuzz-sheet-XXXXXX";
-        const char* d = mkdtemp(templ);
+        const char* tmp = std::getenv("TMPDIR");
+        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-sheet-XXXXXX";
+        const char* d = mkdtemp(templ.data());
         if (!d) Fail("mkdtemp");
         return std::string(d);
     }();

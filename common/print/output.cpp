@@ -158,7 +158,22 @@ void PrintOutput::Prepare() {
         return;
     }
     struct stat st;
-    if (::lstat(target_.file.c_str(), &st) != 0) return;  // a new file, made by EnsureOpen
+    if (::lstat(target_.file.c_str(), &st) != 0) {
+        // A new file, made by EnsureOpen; a folder that can't take it is told now, before
+        // anything is shown.
+        const std::size_t slash = target_.file.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".")
+                                   : slash == 0               ? std::string("/")
+                                                              : target_.file.substr(0, slash);
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+            const int code = errno;
+            Refuse(code, target_.file,
+                   (de ? target_.file + " lässt sich nicht anlegen: "
+                       : target_.file + " cannot be created: ") +
+                       SystemErrorText(code, target_.language));
+        }
+        return;
+    }
     if (S_ISLNK(st.st_mode) && !target_.fromSettings) {
         struct stat linked;
         if (::stat(target_.file.c_str(), &linked) != 0) return;  // names a file yet to come
