@@ -1,8 +1,14 @@
 // Lettrun: prints text files page by page. With --print, --help or --version it runs
 // without a window.
 #include "common/core/win_sub.h"
+#include "common/widgets/filter_dialog.h"
+#include "common/widgets/notice_window.h"
+#include "common/widgets/rand_dialog.h"
+#include "common/widgets/verz_dialog.h"
 #include "lettrun/batch.h"
+#include "lettrun/haupt_form.h"
 #include "lettrun/settings.h"
+#include "platform/application.h"
 #include "platform/special_folder.h"
 
 #include <QGuiApplication>
@@ -29,6 +35,17 @@ int main(int argc, char** argv) {
             lettrun::SettingsFileName(platform::SpecialFolderPath(5), program);
         return lettrun::RunBatch(argc, argv, settings, std::cout, std::cerr);
     }
-    std::cerr << "lettrun: das Fenster folgt; drucken mit --print (siehe --help)\n";
-    return lettrun::kExitWrongCall;
+
+    // The window, its dialogs and its notice window are made in this order, once.
+    platform::SuiteApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lettrun"));
+    common::InitDecimalCharFromLocale();
+    lettrun::THauptForm form(program);
+    common::TVerzDialog verzDialog;
+    common::THinweis hinweis;
+    common::TRandDialog randDialog;
+    common::TFilterDialog filterDialog;
+    form.SetDialogs(&verzDialog, &hinweis, &randDialog, &filterDialog);
+    form.show();
+    return app.exec();
 }

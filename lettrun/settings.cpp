@@ -52,9 +52,7 @@ Config ReadConfig(const std::string& fileName) {
     return c;
 }
 
-void WriteConfig(const std::string& fileName, const Config& c) {
-    common::TIniFileExt ini(fileName);
-    platform::ProfileUpdate update(ini);
+void WriteConfig(common::TIniFileExt& ini, const Config& c) {
     ini.WriteString("Config", "Font", c.font);
     ini.WriteInteger("Config", "FontSize", c.fontSize);
     ini.WriteInteger("Config", "Charset", c.charset);
@@ -67,7 +65,6 @@ void WriteConfig(const std::string& fileName, const Config& c) {
     WriteMargins(ini, "Portrait", c.portrait);
     WriteMargins(ini, "Landscape", c.landscape);
     if (!c.pdfDir.empty()) ini.WriteString("Config", "PdfDir", c.pdfDir);
-    update.Commit();
 }
 
 }  // namespace lettrun

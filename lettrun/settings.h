@@ -2,6 +2,7 @@
 // starts and written by the window when it ends (a batch run only reads it).
 #pragma once
 
+#include "common/core/ini_file_ext.h"
 #include "lettrun/page_layout.h"
 
 #include <string>
@@ -39,7 +40,8 @@ std::string SettingsFileName(const std::string& folder, const std::string& progr
 // groups give item 0, an orientation other than 0 or 1 gives 1.
 Config ReadConfig(const std::string& fileName);
 
-// Writes every setting in one replace of the file; raises platform::InOutError.
-void WriteConfig(const std::string& fileName, const Config& config);
+// Writes every setting into `ini`; the caller's update of the file (platform::ProfileUpdate)
+// makes them one replace together with the histories.
+void WriteConfig(common::TIniFileExt& ini, const Config& config);
 
 }  // namespace lettrun
