@@ -8,6 +8,7 @@
 #include "dorrith/haupt_form.h"
 #include "dorrith/settings.h"
 #include "platform/application.h"
+#include "platform/desktop_look.h"
 
 #include <QCoreApplication>
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         // The window, its dialogs and its notice window are made in this order, once.
         platform::SuiteApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Dorrith"));
+        platform::SetUpDesktopLook(QStringLiteral("dorrith"), platform::Language::German);
         common::InitDecimalCharFromLocale();
         dorrith::THauptForm form(program.empty() ? "dorrith" : program);
         common::TVerzDialog verzDialog;

@@ -1,5 +1,7 @@
 #include "platform/dialogs.h"
 
+#include "platform/desktop_look.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -63,6 +65,7 @@ public:
     QStringList openFiles(const FileRequest& request) override {
         QFileDialog dialog(request.parent, request.title, request.directory);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        FitFileDialogColumns(dialog);
         dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles
                                             : (request.mustExist ? QFileDialog::ExistingFile
                                                                  : QFileDialog::AnyFile));
@@ -76,6 +79,7 @@ public:
     std::optional<QString> saveFile(const FileRequest& request) override {
         QFileDialog dialog(request.parent, request.title, request.directory);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        FitFileDialogColumns(dialog);
         dialog.setNameFilters(QtNameFilters(request.filter));
         if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
         if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
