@@ -16,6 +16,7 @@
 #include "platform/form_scale.h"
 #include "platform/special_folder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
@@ -275,8 +276,15 @@ void THauptForm::FormShow() {
     // "PDF" is always there, so there is always a printer to print on.
     DruckBtn->setEnabled(!Printers.isEmpty());
     GetPaperSize();
-    if (VerzEdit->count() > 0) VerzEdit->setCurrentIndex(0);
-    if (FileEdit->count() > 0) FileEdit->setCurrentIndex(0);
+    // Without a history yet, the window starts on the text files of the current directory.
+    if (VerzEdit->count() > 0)
+        VerzEdit->setCurrentIndex(0);
+    else
+        VerzEdit->setEditText(QDir::currentPath() + '/');
+    if (FileEdit->count() > 0)
+        FileEdit->setCurrentIndex(0);
+    else
+        FileEdit->setEditText(kTextPattern);
     ShowFormat();
     Drucker->setText(PrinterName());
     ShowFont();

@@ -9,6 +9,7 @@
 #include "lettrun/haupt_form.h"
 #include "lettrun/settings.h"
 #include "platform/application.h"
+#include "platform/desktop_look.h"
 #include "platform/special_folder.h"
 
 #include <QGuiApplication>
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     // The window, its dialogs and its notice window are made in this order, once.
     platform::SuiteApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lettrun"));
+    platform::SetUpDesktopLook(QStringLiteral("lettrun"), platform::Language::German);
     common::InitDecimalCharFromLocale();
     lettrun::THauptForm form(program);
     common::TVerzDialog verzDialog;
