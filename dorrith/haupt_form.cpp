@@ -289,6 +289,10 @@ PrintRequest THauptForm::MakePrintRequest() const {
     request.paperWidth = Paper.Width;
     request.paperHeight = Paper.Height;
     request.window = WindowPos{pos().x(), pos().y()};
+    // The print file field starts from the settings file, which may have come with the
+    // folder: never reached through a link, and never the settings file itself.
+    request.printFileFromSettings = true;
+    request.protectedFiles = {IniFileName};
     return request;
 }
 

@@ -7,6 +7,7 @@
 #include "dorrith/batch.h"
 #include "dorrith/haupt_form.h"
 #include "dorrith/settings.h"
+#include "dorrith/start_up.h"
 #include "platform/application.h"
 #include "platform/desktop_look.h"
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    dorrith::StartUp();
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string program =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string("dorrith");

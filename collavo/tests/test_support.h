@@ -2,14 +2,14 @@
 #pragma once
 
 #include "collavo/sheet.h"
-#include "common/tests/test_files.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <string>
 #include <vector>
 
 namespace collavo::testing {
 
-using common::testing::ScratchDir;
+using platform::testing::ScratchDir;
 
 // A committed fixture of collavo/tests/testdata.
 std::string Fixture(const std::string& name);

@@ -132,7 +132,10 @@ TEST_F(BatchRun, WriteErrorExitsWithOne) {
     WriteFile(dir_ / "ports.ini", "[Ports]\nLPT1=/dev/full\n");
     EXPECT_EQ(Run({"--print", "--output", "LPT1", "--dir", dir_.path().string(), "a.ps"}),
               kExitFailed);
-    EXPECT_EQ(err_, "Fehler beim Schreiben nach LPT1\n");
+    // The window's words, then what the system said.
+    EXPECT_EQ(err_,
+              "Fehler beim Schreiben nach LPT1\n"
+              "dorrith: LPT1: kein Platz mehr auf dem Datenträger\n");
 }
 
 TEST_F(BatchRun, OutputThatCannotBeOpenedExitsWithOne) {

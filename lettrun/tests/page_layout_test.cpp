@@ -1,6 +1,6 @@
 #include "lettrun/page_layout.h"
 
-#include "common/tests/test_files.h"
+#include "platform/testing/scratch_dir.h"
 #include "lettrun/tests/fixed_canvas.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ struct Printed {
 };
 
 Printed PrintBytes(const std::string& bytes, const LayoutOptions& o, int charWidth = 20) {
-    common::testing::ScratchDir dir;
+    platform::testing::ScratchDir dir;
     const std::string file = dir.Write("t.txt", bytes);
     common::TBufFile f;
     EXPECT_TRUE(common::BufOpenRead(f, file));
