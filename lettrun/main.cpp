@@ -8,6 +8,7 @@
 #include "lettrun/batch.h"
 #include "lettrun/haupt_form.h"
 #include "lettrun/settings.h"
+#include "lettrun/start_up.h"
 #include "platform/application.h"
 #include "platform/desktop_look.h"
 #include "platform/special_folder.h"
@@ -20,21 +21,22 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    lettrun::StartUp();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string program =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string();
     if (program.empty()) program = "lettrun";
 
-    if (lettrun::IsBatchCall(args)) {
+    const lettrun::BatchCall call = lettrun::ParseCommandLine(args);
+    if (call.mode != lettrun::BatchCall::Mode::Window) {
         // Fonts and the PDF writer need a GUI application, but never a screen.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         QGuiApplication::setApplicationName(QStringLiteral("Lettrun"));
-        QGuiApplication::setApplicationVersion(QStringLiteral("1.23"));
         common::InitDecimalCharFromLocale();
         const std::string settings =
             lettrun::SettingsFileName(platform::SpecialFolderPath(5), program);
-        return lettrun::RunBatch(argc, argv, settings, std::cout, std::cerr);
+        return lettrun::RunBatch(call, settings, std::cout, std::cerr);
     }
 
     // The window, its dialogs and its notice window are made in this order, once.

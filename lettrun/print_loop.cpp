@@ -2,6 +2,8 @@
 
 #include "common/core/buf_file.h"
 #include "common/core/win_sub.h"
+#include "common/print/not_found.h"
+#include "common/print/pattern_walk.h"
 
 namespace lettrun {
 
@@ -32,19 +34,16 @@ public:
     NoticeGuard(const NoticeGuard&) = delete;
     NoticeGuard& operator=(const NoticeGuard&) = delete;
     void Shown() { shown_ = true; }
+    void Close() {
+        if (!shown_) return;
+        shown_ = false;
+        env_.CloseNotice();
+    }
 
 private:
     PrintEnvironment& env_;
     bool shown_ = false;
 };
-
-// The directory that a found name is joined with: the list's directory, or the directory
-// part of a piece that names one itself ("sub/*.txt", "/tmp/x.txt").
-std::string DirectoryOfPiece(const std::string& directory, const std::string& piece,
-                             const std::string& pattern) {
-    if (piece.find(common::PathDelim) == std::string::npos) return directory;
-    return pattern.substr(0, pattern.rfind(common::PathDelim) + 1);
-}
 
 void PrintOne(const std::string& path, const PrintRequest& request, const Margins& margins,
               PrintEnvironment& env, PrintOutcome& outcome) {
@@ -56,10 +55,6 @@ void PrintOne(const std::string& path, const PrintRequest& request, const Margin
         env.ShowError(NotFoundMessage(path), x, y);
         return;
     }
-    struct FileGuard {
-        common::TBufFile& f;
-        ~FileGuard() { common::BufClose(f); }
-    } closeFile{f};
     PageCanvas& canvas = env.BeginDocument(path);
     try {
         LayoutOptions options = request.layout;
@@ -75,10 +70,59 @@ void PrintOne(const std::string& path, const PrintRequest& request, const Margin
     ++outcome.documents;
 }
 
+// Every file a pattern names: a notice, then its document. The notice closes after the
+// pattern's last file.
+class PrintVisitor : public common::print::PatternVisitor {
+public:
+    PrintVisitor(const PrintRequest& request, PrintEnvironment& env, PrintOutcome& outcome)
+        : request_(request),
+          env_(env),
+          outcome_(outcome),
+          margins_(FeedCorrected(request.layout.margins, request.paperFeed, request.orientation)),
+          notice_(env) {
+        if (request.window) {
+            x_ = request.window->left + 50;
+            y_ = request.window->top + 50;
+        }
+    }
+
+    std::vector<std::string> FindFiles(const std::string& pattern) override {
+        return env_.FindFiles(pattern);
+    }
+    common::print::FileUse UseFile(const std::string& path) override {
+        Notice n;
+        n.text = path;
+        n.desc = "Datei:";
+        n.suffix = "wird gedruckt!";
+        n.caption = "Textdruck";
+        n.prompt = "auf " + request_.printerName;
+        n.x = x_;
+        n.y = y_;
+        env_.ShowNotice(n);
+        notice_.Shown();
+        env_.ProcessEvents();
+        PrintOne(path, request_, margins_, env_, outcome_);
+        return common::print::FileUse::Used;
+    }
+    void PatternDone() override { notice_.Close(); }
+    void ReportNotFound(const std::string&, const std::string& message) override {
+        ++outcome_.missingPatterns;
+        env_.ShowError(message, x_, y_);
+    }
+
+private:
+    const PrintRequest& request_;
+    PrintEnvironment& env_;
+    PrintOutcome& outcome_;
+    const Margins margins_;
+    NoticeGuard notice_;
+    int x_ = -1, y_ = -1;
+};
+
 }  // namespace
 
 std::string NotFoundMessage(const std::string& name) {
-    return common::UpperCaseDos(name) + " nicht gefunden!";
+    return common::print::NotFoundMessage(name);
 }
 
 PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
@@ -88,42 +132,13 @@ PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
         return outcome;
     }
     RunGuard running;
-    const Margins margins =
-        FeedCorrected(request.layout.margins, request.paperFeed, request.orientation);
-    const int x = request.window ? request.window->left + 50 : -1;
-    const int y = request.window ? request.window->top + 50 : -1;
-
-    std::string list = request.fileList;
-    std::size_t next = 0;
-    while (request.patterns.empty() ? !list.empty() : next < request.patterns.size()) {
-        const std::string piece =
-            request.patterns.empty() ? common::NextItem(list, ' ') : request.patterns[next++];
-        // Two blanks in a row hold an empty piece; it names no file.
-        if (piece.empty()) continue;
-        const std::string pattern = common::CompleteFileName(request.directory, piece, "");
-        const std::vector<std::string> names = env.FindFiles(pattern);
-        if (names.empty()) {
-            ++outcome.missingPatterns;
-            env.ShowError(NotFoundMessage(piece), x, y);
-            continue;
-        }
-        const std::string dir = DirectoryOfPiece(request.directory, piece, pattern);
-        NoticeGuard notice(env);
-        for (const std::string& name : names) {
-            const std::string path = common::CompleteFileName(dir, name, "");
-            Notice n;
-            n.text = path;
-            n.desc = "Datei:";
-            n.suffix = "wird gedruckt!";
-            n.caption = "Textdruck";
-            n.prompt = "auf " + request.printerName;
-            n.x = x;
-            n.y = y;
-            env.ShowNotice(n);
-            notice.Shown();
-            env.ProcessEvents();
-            PrintOne(path, request, margins, env, outcome);
-        }
+    PrintVisitor visitor(request, env, outcome);
+    if (request.patterns.empty()) {
+        common::print::WalkPatterns(request.fileList, ' ', request.directory, visitor);
+    } else {
+        // Each pattern of a batch call stands whole, blanks and all: no file name holds a NUL.
+        for (const std::string& pattern : request.patterns)
+            common::print::WalkPatterns(pattern, '\0', request.directory, visitor);
     }
     return outcome;
 }

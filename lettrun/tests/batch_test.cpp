@@ -1,6 +1,6 @@
 // The batch mode as a user runs it: the program itself, printing real text through the
 // "PDF" printer, the PDFs read back with pdfinfo and pdftotext.
-#include "common/tests/test_files.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using common::testing::ScratchDir;
+using platform::testing::ScratchDir;
 
 std::string Quote(const std::string& s) {
     std::string q = "'";
