@@ -1,10 +1,11 @@
 // The print loop's environment for Lettrun's window: notices in the notice window, messages
-// in boxes at the window, pending events let run at most every 20 ms while documents print.
+// in boxes at the window, pending events let run at most every 20 ms while documents print;
+// a progress value that came between two rounds is shown at the next one.
 #pragma once
 
 #include "lettrun/print_environment.h"
 
-#include <QElapsedTimer>
+#include "common/print/event_pacer.h"
 
 namespace common {
 class THinweis;
@@ -14,7 +15,7 @@ namespace lettrun {
 
 class WindowPrintEnvironment : public PrinterPrintEnvironment {
 public:
-    static constexpr int kEventIntervalMs = 20;
+    static constexpr int kEventIntervalMs = common::print::EventPacer::kIntervalMs;
 
     WindowPrintEnvironment(PrinterChoice choice, common::THinweis& notice)
         : PrinterPrintEnvironment(std::move(choice)), notice_(notice) {}
@@ -26,10 +27,11 @@ public:
     void ProcessEvents() override;
 
 private:
-    bool Due();
+    // Puts a kept progress value into the bar.
+    void ShowKeptProgress();
 
     common::THinweis& notice_;
-    QElapsedTimer sinceEvents_;
+    common::print::EventPacer pacer_;
 };
 
 }  // namespace lettrun
