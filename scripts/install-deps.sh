@@ -10,7 +10,7 @@ packages=(
   fonts-liberation fonts-urw-base35
   googletest libgtest-dev libbenchmark-dev
   poppler-utils psutils enscript groff
-  hyperfine python3
+  hyperfine python3 clang-format
   qt6-svg-dev qt6-translations-l10n desktop-file-utils shared-mime-info
 )
 if [ "${WITH_FUZZ:-0}" = 1 ]; then

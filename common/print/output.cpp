@@ -1,5 +1,7 @@
 #include "common/print/output.h"
 
+#include "common/core/win_sub.h"
+
 #include "platform/io_error.h"
 #include "platform/ports.h"
 #include "platform/process.h"
@@ -70,6 +72,13 @@ std::string FileRefusal(const OutputTarget& t, const struct stat& st) {
 
 bool IsPort(int printer) {
     return printer >= 1 && printer <= 4;
+}
+
+int PortNumber(const std::string& name) {
+    if (name.size() != 4) return 0;
+    if (common::UpperCaseDos(name.substr(0, 3)) != "LPT") return 0;
+    const char d = name[3];
+    return d >= '1' && d <= '4' ? d - '0' : 0;
 }
 
 std::string OutputName(const OutputTarget& target) {
@@ -149,7 +158,22 @@ void PrintOutput::Prepare() {
         return;
     }
     struct stat st;
-    if (::lstat(target_.file.c_str(), &st) != 0) return;  // a new file, made by EnsureOpen
+    if (::lstat(target_.file.c_str(), &st) != 0) {
+        // A new file, made by EnsureOpen; a folder that can't take it is told now, before
+        // anything is shown.
+        const std::size_t slash = target_.file.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".")
+                                   : slash == 0               ? std::string("/")
+                                                              : target_.file.substr(0, slash);
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+            const int code = errno;
+            Refuse(code, target_.file,
+                   (de ? target_.file + " lässt sich nicht anlegen: "
+                       : target_.file + " cannot be created: ") +
+                       SystemErrorText(code, target_.language));
+        }
+        return;
+    }
     if (S_ISLNK(st.st_mode) && !target_.fromSettings) {
         struct stat linked;
         if (::stat(target_.file.c_str(), &linked) != 0) return;  // names a file yet to come

@@ -102,6 +102,17 @@ TEST_F(OutputTest, WhatMustNotBeWrittenIsRefusedAndKept) {
     EXPECT_TRUE(byUser.IsOpen());
 }
 
+TEST_F(OutputTest, AFileThatCannotBeMadeIsToldBeforeTheFirstJob) {
+    PrintOutput out(File("no/such/folder/out.ps"));
+    try {
+        out.Prepare();
+        FAIL() << "no refusal";
+    } catch (const platform::InOutError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  dir_ / "no/such/folder/out.ps" + " lässt sich nicht anlegen: nicht vorhanden");
+    }
+}
+
 TEST_F(OutputTest, AFifoOrLinkPutInPlaceAfterTheCheckIsStillRefused) {
     PrintOutput fifo(File("later"));
     fifo.Prepare();
