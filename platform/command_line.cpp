@@ -40,6 +40,11 @@ std::optional<std::string> ScannedCommandLine::Value(const std::string& name) co
     return last;
 }
 
+std::optional<std::string> ScannedCommandLine::LoneFile() const {
+    if (!Ok() || help || version || !options.empty() || positional.size() != 1) return {};
+    return positional.front();
+}
+
 ScannedCommandLine ScanCommandLine(const std::vector<std::string>& args,
                                    const std::vector<OptionSpec>& options, Language language) {
     ScannedCommandLine call;
