@@ -1,11 +1,16 @@
 # Set-up, build and tests of the suite. `make run` and `make test` install what is missing.
+#   make                            build every program (into build/, see README)
 #   make run [P=dorrith|vellumor]   build and start a program on the sample files
 #   make test [SANITIZE=1]          build and run every test (ASan+UBSan with SANITIZE=1;
 #                                   WERROR=1 makes warnings errors, as CI does)
 #   make bench                      build and run the benchmarks
 #   make fuzz [FUZZ_SECONDS=N]      build the fuzzers with clang and run each for N seconds
+#   make install [PREFIX=/usr/local] [DESTDIR=]   install programs, desktop entries, icons
+#   make uninstall [DESTDIR=]       remove what the last install put in place
 
+.DEFAULT_GOAL := build
 P ?= dorrith
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
@@ -22,7 +27,7 @@ else
 BUILD ?= build
 endif
 
-.PHONY: deps configure build test run bench fuzz clean format
+.PHONY: deps configure build test run bench fuzz clean format install uninstall
 
 deps:
 	@WITH_FUZZ=$(WITH_FUZZ) ./scripts/install-deps.sh
@@ -40,6 +45,14 @@ test: build
 
 run: build
 	./scripts/run-sample.sh $(BUILD) $(P)
+
+# The prefix is given at install time, so one build serves any prefix; the manifest of the
+# last install is what uninstall removes (under the same DESTDIR).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	cmake -DMANIFEST=$(BUILD)/install_manifest.txt -DDESTDIR="$(DESTDIR)" -P cmake/Uninstall.cmake
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_BENCH=ON

@@ -7,18 +7,23 @@ function(suite_target target)
 endfunction()
 
 # A GoogleTest executable registered with ctest. Usage:
-#   suite_test(NAME name [QT] [PREFIX p.] SOURCES a.cpp b.cpp LIBS lib1 lib2)
+#   suite_test(NAME name PREFIX lib. [QT] SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# PREFIX (required): the library's or program's name and ".", put in front of every test's
+# name in ctest, so that `ctest -R '^lib\.'` selects them. Parameterised tests are named by
+# their index, never by the bytes of their parameters, so a name is the same in every build.
 # QT: the binary runs with one application object of the suite (widgets, event handlers).
-# PREFIX: put in front of every test's name in ctest, so that `ctest -R p` selects them.
-# Every test binary links suite_test_support (the recording dialog answerer).
+# Every test binary links suite_test_support (the recording dialog answerer, scratch folders).
 function(suite_test)
   cmake_parse_arguments(T "QT" "NAME;PREFIX" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_PREFIX MATCHES "^[a-z_]+\\.$")
+    message(FATAL_ERROR "suite_test(${T_NAME}): PREFIX must be the library's name and \".\"")
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   suite_target(${T_NAME})
   if(T_QT)
     set(main suite_qt_test_main)
   else()
-    set(main GTest::gtest_main)
+    set(main suite_test_main)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} suite_test_support GTest::gtest ${main})
   target_compile_definitions(${T_NAME} PRIVATE
@@ -26,6 +31,7 @@ function(suite_test)
     SUITE_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
   gtest_discover_tests(${T_NAME}
     TEST_PREFIX "${T_PREFIX}"
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()

@@ -123,8 +123,8 @@ void TCollavoForm::CreateControls() {
     UpdateBtn = button("UpdateBtn", ToolbarPicture::Update, QStringLiteral("Aktualisieren"));
     HochBtn = button("HochBtn", ToolbarPicture::Portrait, QStringLiteral("Hochformat"), 8);
     QuerBtn = button("QuerBtn", ToolbarPicture::Landscape, QStringLiteral("Querformat"));
-    SpeedButton1 =
-        button("SpeedButton1", ToolbarPicture::WholePage, QStringLiteral("ganze Seite anzeigen"), 8);
+    SpeedButton1 = button("SpeedButton1", ToolbarPicture::WholePage,
+                          QStringLiteral("ganze Seite anzeigen"), 8);
     ZoomIn = button("ZoomIn", ToolbarPicture::ZoomIn, QStringLiteral("vergrößern"));
     ZoomOut = button("ZoomOut", ToolbarPicture::ZoomOut, QStringLiteral("verkleinern"));
     PrintBtn = button("PrintBtn", ToolbarPicture::Print, QStringLiteral("drucken"), 8);
@@ -233,8 +233,8 @@ void TCollavoForm::CreateMenu() {
     DruckerMenu = settings->addMenu(QStringLiteral("&Drucker"));
     auto* printers = new QActionGroup(this);
     for (int n = 1; n <= 4; ++n) {
-        PrinterItems[n] = item(DruckerMenu, QStringLiteral("LPT%1").arg(n),
-                               [this, n] { SelectPrinter(n); });
+        PrinterItems[n] =
+            item(DruckerMenu, QStringLiteral("LPT%1").arg(n), [this, n] { SelectPrinter(n); });
     }
     DruckerMenu->addSeparator();
     PrinterItems[0] = item(DruckerMenu, QStringLiteral("Datei"), [this] { SelectPrinter(0); });
@@ -431,16 +431,24 @@ void TCollavoForm::InsertBtnClick() {
     StartPlacing(index, true);
 }
 
-void TCollavoForm::InsertTextItemClick() {
+std::optional<std::string> TCollavoForm::AskText(const QString& caption,
+                                                 const std::string& preset) {
     platform::InputRequest request;
-    request.caption = QStringLiteral("Text einfügen");
+    request.caption = caption;
     request.prompt = QStringLiteral("Text:");
-    request.value = QString::fromUtf8(Blatt.LastText.c_str());
+    request.value = QString::fromUtf8(preset.c_str());
     request.parent = this;
     const std::optional<QString> text = platform::Dialogs().input(request);
+    if (!text) return std::nullopt;
+    return text->toUtf8().toStdString();
+}
+
+void TCollavoForm::InsertTextItemClick() {
+    const std::optional<std::string> text =
+        AskText(QStringLiteral("Text einfügen"), Blatt.LastText);
     if (!text) return;
     PlotTextMeasure measure(Plot);
-    const int index = InsertTextItem(Blatt, text->toUtf8().toStdString(), measure);
+    const int index = InsertTextItem(Blatt, *text, measure);
     StartPlacing(index, true);
 }
 
@@ -496,8 +504,8 @@ void TCollavoForm::IndiItemClick() {
     if (sizeDialog_) {
         common::TPaperSize size{Blatt.PaperWidth, Blatt.PaperHeight};
         // A paper of no size cannot be shown or printed; such an answer is not taken.
-        if (sizeDialog_->Execute(kCaption, QStringLiteral("Papiergröße"), size) &&
-            size.Width > 0 && size.Height > 0) {
+        if (sizeDialog_->Execute(kCaption, QStringLiteral("Papiergröße"), size) && size.Width > 0 &&
+            size.Height > 0) {
             Blatt.PaperWidth = size.Width;
             Blatt.PaperHeight = size.Height;
         }
@@ -553,11 +561,81 @@ void TCollavoForm::InfoClick() {
 
 // ---- Sheet files and printing ------------------------------------------------------------
 
-void TCollavoForm::SaveItemClick() {}
-void TCollavoForm::SaveAsBtnClick() {}
-void TCollavoForm::LoadBtnClick() {}
-void TCollavoForm::LoadDataListClick(const QString&) {}
-void TCollavoForm::OpenSheet(const QString&) {}
+void TCollavoForm::SaveItemClick() {
+    if (SheetFile.empty()) {
+        SaveAsBtnClick();
+        return;
+    }
+    WriteSheet(SheetFile);
+}
+
+void TCollavoForm::SaveAsBtnClick() {
+    platform::FileRequest request;
+    request.title = QStringLiteral("Lade Blatt");
+    request.directory = Text(WorkDir);
+    request.fileName = QFileInfo(Text(Blatt.LastEpsFile)).completeBaseName();
+    request.filter = QStringLiteral("Blattdaten|*.kvd");
+    request.defaultSuffix = QStringLiteral("kvd");
+    request.parent = this;
+    const std::optional<QString> chosen = platform::Dialogs().saveFile(request);
+    if (!chosen) return;
+    History->AddEntry(*chosen);
+    WriteSheet(Bytes(*chosen));
+    SetCaption();
+}
+
+// Asks before a changed sheet is replaced; true when the user may go on.
+void TCollavoForm::AskToSave() {
+    if (Blatt.Modified && common::ConfirmAt(QStringLiteral("Blatt speichern?"), -1, -1))
+        SaveItemClick();
+}
+
+void TCollavoForm::LoadBtnClick() {
+    AskToSave();
+    platform::FileRequest request;
+    request.title = QStringLiteral("Lade Blatt");
+    request.directory = Text(SheetFile.empty() ? WorkDir : DirectoryOf(SheetFile));
+    request.filter = QStringLiteral("Blattdaten|*.kvd|alle|*.*");
+    request.defaultSuffix = QStringLiteral("kvd");
+    request.mustExist = true;
+    request.parent = this;
+    const QStringList chosen = platform::Dialogs().openFiles(request);
+    if (chosen.isEmpty()) return;
+    History->AddEntry(chosen.first());
+    OpenSheet(chosen.first());
+}
+
+void TCollavoForm::LoadDataListClick(const QString& fileName) {
+    AskToSave();
+    if (!QFileInfo::exists(fileName)) {
+        platform::MessageRequest request;
+        request.text = QStringLiteral("Datei:") + fileName + QStringLiteral(" nicht gefunden!");
+        request.type = platform::MsgType::Information;
+        request.parent = this;
+        platform::Dialogs().message(request);
+        History->RemoveEntry(fileName);
+        return;
+    }
+    History->AddEntry(fileName);
+    OpenSheet(fileName);
+}
+
+void TCollavoForm::OpenSheet(const QString& fileName) {
+    SheetFile = Bytes(fileName);
+    SetCaption();
+    ReadSheet(SheetFile);
+    // A box being placed went with the old sheet.
+    MovingIndex = -1;
+    NewBoxMoving = false;
+    CopyMoving = false;
+    CheckOrientation();
+    SetupView();
+    FormResize();
+    Repaint();
+}
+
+void TCollavoForm::WriteSheet(const std::string&) {}
+void TCollavoForm::ReadSheet(const std::string&) {}
 void TCollavoForm::PrintBtnClick() {}
 
 }  // namespace collavo

@@ -18,6 +18,7 @@
 #include <QSize>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -158,7 +159,7 @@ public:
     std::string Filter;
     int Printer = 3;
     std::string PrintFile;
-    int GridWidth = 5;  // mm
+    int GridWidth = 5;     // mm
     CollavoSettings Held;  // position, client size and state as read at start
     std::string SheetFile;
     std::unique_ptr<common::THistoryList> History;
@@ -207,6 +208,11 @@ private:
     void EndPlacing();
     bool PopupBox() const;  // PopupIndex names a box
     void EnsureSheetImage();
+    void AskToSave();
+    // The one-line input box with the prompt "Text:"; none when cancelled.
+    std::optional<std::string> AskText(const QString& caption, const std::string& preset);
+    void WriteSheet(const std::string& fileName);
+    void ReadSheet(const std::string& fileName);
 
     common::TVerzDialog* verzDialog_ = nullptr;
     common::TFilterDialog* filterDialog_ = nullptr;

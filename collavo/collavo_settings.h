@@ -2,7 +2,7 @@
 // window is made and written once, in one replace of the file, when it goes.
 #pragma once
 
-#include "collavo/font_rec_placeholder.h"
+#include "collavo/sheet.h"
 
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "collavo/ps_font_dialog.h"
 
+#include "collavo/plot.h"
+
 #include "common/widgets/bit_buttons.h"
 #include "common/widgets/radio_group.h"
 #include "platform/dialogs.h"
@@ -18,16 +20,6 @@
 #include <QToolButton>
 
 namespace collavo {
-
-QColor ColorFromWin(std::uint32_t value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-std::uint32_t WinFromColor(const QColor& color) {
-    return static_cast<std::uint32_t>(color.red()) |
-           static_cast<std::uint32_t>(color.green()) << 8 |
-           static_cast<std::uint32_t>(color.blue()) << 16;
-}
 
 TPSFontDialog::TPSFontDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("PSFontDialog"));
@@ -100,7 +92,7 @@ void TPSFontDialog::DrawSwatch() {
     swatch_.fill(Qt::white);
     QPainter painter(&swatch_);
     painter.setPen(Qt::black);
-    painter.setBrush(ColorFromWin(font_.FontColor));
+    painter.setBrush(ToQColor(font_.FontColor));
     // The border runs 2 pixels inside the bitmap's edges.
     painter.drawRect(QRect(2, 2, swatch_.width() - 5, swatch_.height() - 5));
     painter.end();
@@ -157,10 +149,9 @@ void TPSFontDialog::SizeCBChange() {
 }
 
 void TPSFontDialog::ColorBtnClick() {
-    const std::optional<QColor> chosen =
-        platform::Dialogs().color(ColorFromWin(font_.FontColor), this);
+    const std::optional<QColor> chosen = platform::Dialogs().color(ToQColor(font_.FontColor), this);
     if (!chosen) return;
-    font_.FontColor = WinFromColor(*chosen);
+    font_.FontColor = FromQColor(*chosen);
     DrawSwatch();
 }
 

@@ -2,7 +2,7 @@
 // of new ones): one of the four PostScript font families, bold, italic, size and colour.
 #pragma once
 
-#include "collavo/font_rec_placeholder.h"
+#include "collavo/sheet.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -19,10 +19,6 @@ class TRadioGroup;
 }
 
 namespace collavo {
-
-// A Windows colour value 0x00BBGGRR and the Qt colour it stands for.
-QColor ColorFromWin(std::uint32_t value);
-std::uint32_t WinFromColor(const QColor& color);
 
 class TPSFontDialog : public QDialog {
     Q_OBJECT

@@ -53,6 +53,7 @@ void TCollavoForm::GrafikFeldMouseMove(QPoint pixel) {
     const QRect before = RubberBandRect(RubberBand);
     RubberBand.cx = MousePos.x();
     RubberBand.cy = MousePos.y();
+    LimitToPage(RubberBand, Plot.PageRect);  // as drawing it would
     const QRect after = RubberBandRect(RubberBand);
     if (before != after) GrafikFeld->update(Edges(before) + Edges(after));
 }
@@ -100,8 +101,7 @@ void TCollavoForm::GrafikFeldMouseDown(Qt::MouseButton button, QPoint pixel) {
     const QPoint half = Plot.SizeToLogical(box.XSize / 2, box.YSize / 2);
     RubberBand.hw = half.x();
     RubberBand.hh = half.y();
-    const QPoint centre =
-        SheetToScreen(box.XOrigin + box.XSize / 2, box.YOrigin + box.YSize / 2);
+    const QPoint centre = SheetToScreen(box.XOrigin + box.XSize / 2, box.YOrigin + box.YSize / 2);
     MoveCursorTo(GrafikFeld->mapToGlobal(centre));
     pointerPixel_ = centre;
     if (button == Qt::LeftButton) {
@@ -189,14 +189,9 @@ void TCollavoForm::CopyTextItemClick() {
 void TCollavoForm::EdiTextItemClick() {
     if (!PopupBox()) return;
     TEPSBox& box = Blatt.Boxes[static_cast<std::size_t>(PopupIndex)];
-    platform::InputRequest request;
-    request.caption = QStringLiteral("Text ändern");
-    request.prompt = QStringLiteral("Text:");
-    request.value = QString::fromUtf8(box.Name.c_str());
-    request.parent = this;
-    const std::optional<QString> text = platform::Dialogs().input(request);
+    const std::optional<std::string> text = AskText(QStringLiteral("Text ändern"), box.Name);
     if (!text) return;
-    box.Name = text->toUtf8().toStdString();
+    box.Name = *text;
     PlotTextMeasure measure(Plot);
     MeasureTextItem(box, measure);
     Repaint();

@@ -82,8 +82,8 @@ void TGrafikFeld::mousePressEvent(QMouseEvent* event) {
 
 void TGrafikFeld::wheelEvent(QWheelEvent* event) {
     // The wheel scrolls the page while a scroll bar is there to show where.
-    QScrollBar* bar = (event->modifiers() & Qt::ShiftModifier) ? form_.HorzScrollBar
-                                                               : form_.VertScrollBar;
+    QScrollBar* bar =
+        (event->modifiers() & Qt::ShiftModifier) ? form_.HorzScrollBar : form_.VertScrollBar;
     if (!bar->isVisible()) {
         event->ignore();
         return;
@@ -244,9 +244,10 @@ void TCollavoForm::PaintSheet(QPainter& painter) {
     const QPoint topLeft = Plot.DeviceToLogical(QPoint(0, 0));
     const QPoint bottomRight = Plot.DeviceToLogical(QPoint(PaintSize.width(), PaintSize.height()));
     if (shown >= 2) {
-        const int x0 = std::max(page.Left + step, page.Left + (topLeft.x() - page.Left) / step * step);
-        const int y0 =
-            std::max(page.Bottom + step, page.Bottom + (bottomRight.y() - page.Bottom) / step * step);
+        const int x0 =
+            std::max(page.Left + step, page.Left + (topLeft.x() - page.Left) / step * step);
+        const int y0 = std::max(page.Bottom + step,
+                                page.Bottom + (bottomRight.y() - page.Bottom) / step * step);
         const int x1 = std::min(page.Right, bottomRight.x() + step);
         const int y1 = std::min(page.Top, topLeft.y() + step);
         QPolygon dots;
@@ -257,9 +258,9 @@ void TCollavoForm::PaintSheet(QPainter& painter) {
         painter.drawPoints(dots);
     }
 
-    const QRectF inView = QRectF(QPointF(topLeft.x(), bottomRight.y()),
-                                 QPointF(bottomRight.x(), topLeft.y()))
-                              .normalized();
+    const QRectF inView =
+        QRectF(QPointF(topLeft.x(), bottomRight.y()), QPointF(bottomRight.x(), topLeft.y()))
+            .normalized();
     for (std::size_t i = 0; i < Blatt.Boxes.size(); ++i) {
         if (static_cast<int>(i) == MovingIndex) continue;
         const TEPSBox& box = Blatt.Boxes[i];
@@ -300,8 +301,10 @@ void TCollavoForm::DrawBox(const TEPSBox& box, int k) {
 }
 
 void LimitToPage(TRubberBand& band, const LogicalRect& page) {
-    band.cx = std::clamp(band.cx, page.Left + band.hw, std::max(page.Left + band.hw, page.Right - band.hw));
-    band.cy = std::clamp(band.cy, page.Bottom + band.hh, std::max(page.Bottom + band.hh, page.Top - band.hh));
+    band.cx = std::clamp(band.cx, page.Left + band.hw,
+                         std::max(page.Left + band.hw, page.Right - band.hw));
+    band.cy = std::clamp(band.cy, page.Bottom + band.hh,
+                         std::max(page.Bottom + band.hh, page.Top - band.hh));
 }
 
 void TCollavoForm::DrawRubberBand(TRubberBand& band, PenMode mode) {

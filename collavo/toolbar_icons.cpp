@@ -1,8 +1,9 @@
 #include "collavo/toolbar_icons.h"
 
+#include "common/widgets/drawn_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include <functional>
 
@@ -16,21 +17,9 @@ const QColor kRed(0xd0, 0x20, 0x20);
 const QColor kGreen(0x20, 0x90, 0x30);
 const QColor kYellow(0xf0, 0xc0, 0x30);
 
-// Draws on a 16 x 16 grid, the buttons' design size, and renders sharper pixmaps for the
-// larger sizes a scaled toolbar asks for.
+// Draws on a 16 x 16 grid, the buttons' design size.
 QIcon Drawn(const std::function<void(QPainter&)>& draw) {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size / 16.0, size / 16.0);
-        draw(painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return common::DrawnIcon(draw, 16);
 }
 
 void Sheet(QPainter& p, const QRectF& r) {
@@ -64,8 +53,7 @@ void Picture(QPainter& p, const QRectF& r) {
     Sheet(p, r);
     QPainterPath curve;
     curve.moveTo(r.left() + 1.5, r.bottom() - 2);
-    curve.cubicTo(r.left() + 4, r.top(), r.right() - 4, r.bottom(), r.right() - 1.5,
-                  r.top() + 2);
+    curve.cubicTo(r.left() + 4, r.top(), r.right() - 4, r.bottom(), r.right() - 1.5, r.top() + 2);
     p.setPen(QPen(kRed, 1.1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(curve);
@@ -172,9 +160,10 @@ QIcon ToolbarIcon(ToolbarPicture picture) {
                 Sheet(p, QRectF(4, 2, 8, 12));
                 p.setPen(QPen(kBlue, 1.2));
                 p.setBrush(Qt::NoBrush);
-                for (const auto& [x, y, dx, dy] :
-                     {std::tuple{1.0, 1.0, 1, 1}, {15.0, 1.0, -1, 1}, {1.0, 15.0, 1, -1},
-                      {15.0, 15.0, -1, -1}}) {
+                for (const auto& [x, y, dx, dy] : {std::tuple{1.0, 1.0, 1, 1},
+                                                   {15.0, 1.0, -1, 1},
+                                                   {1.0, 15.0, 1, -1},
+                                                   {15.0, 15.0, -1, -1}}) {
                     p.drawLine(QPointF(x, y), QPointF(x + 3 * dx, y));
                     p.drawLine(QPointF(x, y), QPointF(x, y + 3 * dy));
                 }
@@ -209,8 +198,7 @@ QIcon ToolbarIcon(ToolbarPicture picture) {
                 p.drawLine(QPointF(8.5, 8), QPointF(14.5, 8));
                 p.setPen(Qt::NoPen);
                 p.setBrush(kRed);
-                p.drawPolygon(
-                    QPolygonF({QPointF(15.5, 8), QPointF(12, 5), QPointF(12, 11)}));
+                p.drawPolygon(QPolygonF({QPointF(15.5, 8), QPointF(12, 5), QPointF(12, 11)}));
             });
     }
     return {};

@@ -1,6 +1,7 @@
 #include "dorrith/batch.h"
 
 #include "common/core/win_sub.h"
+#include "platform/command_line.h"
 
 #include <charconv>
 #include <exception>
@@ -31,73 +32,51 @@ int PortNumber(const std::string& name) {
 BatchCall ParseCommandLine(const std::vector<std::string>& args) {
     BatchCall call;
     if (args.empty()) return call;
-    bool print = false;
-    bool help = false;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            call.patterns.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::optional<std::string> inlineValue;
-        if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
-            inlineValue = arg.substr(eq + 1);
-            arg.resize(eq);
-        }
-        const bool takesValue = arg == "--output" || arg == "--copies" || arg == "--dir";
-        if (!takesValue && inlineValue) return Wrong("Option " + arg + " hat keinen Wert");
-        std::string value;
-        if (takesValue) {
-            if (inlineValue) {
-                value = *inlineValue;
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                return Wrong("Option " + arg + " braucht einen Wert");
-            }
-        }
-        if (arg == "--print") {
-            print = true;
-        } else if (arg == "--help") {
-            help = true;
-        } else if (arg == "--two-up") {
-            call.twoUp = true;
-        } else if (arg == "--duplex") {
-            call.duplex = true;
-        } else if (arg == "--output") {
-            if (value.empty()) return Wrong("--output braucht einen Dateinamen");
-            call.output = value;
-        } else if (arg == "--dir") {
-            call.dir = value;
-        } else if (arg == "--copies") {
-            int n = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 255) {
-                return Wrong("--copies erwartet eine Zahl von 1 bis 255, nicht \"" + value + "\"");
-            }
-            call.copies = n;
-        } else {
-            return Wrong("unbekannte Option " + arg);
-        }
+    const platform::ScannedCommandLine scanned =
+        platform::ScanCommandLine(args,
+                                  {{"print", false},
+                                   {"two-up", false},
+                                   {"duplex", false},
+                                   {"output", true},
+                                   {"copies", true},
+                                   {"dir", true}},
+                                  platform::Language::German);
+    if (!scanned.Ok()) return Wrong(scanned.error);
+    call.patterns = scanned.positional;
+    call.twoUp = scanned.Has("two-up");
+    call.duplex = scanned.Has("duplex");
+    if (const auto output = scanned.Value("output")) {
+        if (output->empty()) return Wrong("--output braucht einen Dateinamen");
+        call.output = *output;
     }
-    if (help) {
+    call.dir = scanned.Value("dir");
+    if (const auto copies = scanned.Value("copies")) {
+        const std::string& value = *copies;
+        int n = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 255) {
+            return Wrong("--copies erwartet eine Zahl von 1 bis 255, nicht \"" + value + "\"");
+        }
+        call.copies = n;
+    }
+    if (scanned.help) {
         call.mode = BatchCall::Mode::Help;
         return call;
     }
-    if (!print) return Wrong("ohne Fenster druckt nur --print (siehe --help)");
+    if (scanned.version) {
+        call.mode = BatchCall::Mode::Version;
+        return call;
+    }
+    if (!scanned.Has("print")) return Wrong("ohne Fenster druckt nur --print (siehe --help)");
     if (call.patterns.empty()) return Wrong("keine Datei angegeben");
     call.mode = BatchCall::Mode::Print;
     return call;
 }
 
-PrintRequest MakeRequest(const BatchCall& call, const Config& config,
-                         const std::string& currentDir) {
+PrintRequest MakeRequest(const BatchCall& call, const Config& config, const std::string& currentDir,
+                         const std::string& settingsFile) {
     PrintRequest r;
+    if (!settingsFile.empty()) r.protectedFiles.push_back(settingsFile);
     for (std::size_t i = 0; i < call.patterns.size(); ++i) {
         if (i > 0) r.fileList += ';';
         r.fileList += call.patterns[i];
@@ -117,6 +96,7 @@ PrintRequest MakeRequest(const BatchCall& call, const Config& config,
     } else {
         r.printer = config.printer;
         r.printFile = config.printFile;
+        r.printFileFromSettings = true;
     }
     r.copies = call.copies;
     r.layout = call.twoUp ? 1 : config.layout;
@@ -129,7 +109,7 @@ PrintRequest MakeRequest(const BatchCall& call, const Config& config,
 std::string HelpText() {
     return "Aufruf: dorrith --print [--output DATEI] [--two-up] [--duplex] [--copies N]\n"
            "                [--dir VERZEICHNIS] MUSTER...\n"
-           "       dorrith --help\n"
+           "       dorrith --help | --version\n"
            "\n"
            "Schickt PostScript-Dateien ohne Fenster unverändert an einen Drucker-Port oder in\n"
            "eine Datei: jede gefundene Datei wird ein Druckauftrag, alle Aufträge gehen in eine\n"
@@ -165,7 +145,7 @@ void BatchPrintEnvironment::ShowError(const std::string& message, int, int) {
 }
 
 int RunBatch(const BatchCall& call, const Config& config, const std::string& currentDir,
-             PrintEnvironment& env, std::ostream& err) {
+             PrintEnvironment& env, std::ostream& err, const std::string& settingsFile) {
     if (!(config.paperWidth > 2 * kPaperMargin) || !(config.paperHeight > 2 * kPaperMargin)) {
         err << "dorrith: Papiergröße " << config.paperWidth << " x " << config.paperHeight
             << " cm in den Einstellungen ist zu klein\n";
@@ -182,7 +162,9 @@ int RunBatch(const BatchCall& call, const Config& config, const std::string& cur
         return kExitWrongCall;
     }
     try {
-        const PrintOutcome outcome = RunPrintLoop(MakeRequest(call, config, currentDir), env);
+        const PrintOutcome outcome =
+            RunPrintLoop(MakeRequest(call, config, currentDir, settingsFile), env);
+        if (!outcome.failureDetail.empty()) err << "dorrith: " << outcome.failureDetail << '\n';
         if (outcome.failed || outcome.missingPatterns > 0 || outcome.missingFiles > 0) {
             return kExitFailed;
         }
@@ -200,6 +182,9 @@ int BatchMain(const std::vector<std::string>& args, const std::string& settingsF
         case BatchCall::Mode::Help:
             out << HelpText();
             return kExitOk;
+        case BatchCall::Mode::Version:
+            out << platform::VersionText("dorrith");
+            return kExitOk;
         case BatchCall::Mode::Wrong:
             err << "dorrith: " << call.error << '\n';
             return kExitWrongCall;
@@ -212,7 +197,9 @@ int BatchMain(const std::vector<std::string>& args, const std::string& settingsF
     std::error_code ec;
     const std::string cwd = std::filesystem::current_path(ec).string();
     BatchPrintEnvironment env(err);
-    return RunBatch(call, ReadConfig(settingsFile), cwd, env, err);
+    const Config config = ReadConfig(settingsFile);
+    if (!config.problem.empty()) err << "dorrith: " << config.problem << '\n';
+    return RunBatch(call, config, cwd, env, err, settingsFile);
 }
 
 }  // namespace dorrith

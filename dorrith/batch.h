@@ -4,6 +4,7 @@
 
 #include "dorrith/print_loop.h"
 #include "dorrith/settings.h"
+#include "platform/command_line.h"
 
 #include <iosfwd>
 #include <optional>
@@ -12,12 +13,13 @@
 
 namespace dorrith {
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // a job failed or a file was not found
-inline constexpr int kExitWrongCall = 2;
+// The suite's exit codes (platform::ExitCode) as the numbers main returns.
+inline constexpr int kExitOk = platform::ToStatus(platform::ExitCode::Done);
+inline constexpr int kExitFailed = platform::ToStatus(platform::ExitCode::Failed);
+inline constexpr int kExitWrongCall = platform::ToStatus(platform::ExitCode::WrongCall);
 
 struct BatchCall {
-    enum class Mode { Window, Help, Print, Wrong };
+    enum class Mode { Window, Help, Version, Print, Wrong };
     Mode mode = Mode::Window;
     std::string error;                  // what is wrong with a Wrong call
     std::optional<std::string> output;  // --output; "LPT1".."LPT4" name a port
@@ -28,13 +30,15 @@ struct BatchCall {
     std::vector<std::string> patterns;
 };
 
-// Parses the arguments after the program name. No arguments: the window.
+// Parses the arguments after the program name (platform::ScanCommandLine's convention, the
+// messages in German). No arguments: the window.
 BatchCall ParseCommandLine(const std::vector<std::string>& args);
 
 // The request a Print call makes with `config` standing in for options left out.
-// `currentDir` anchors a relative --output (as a shell user means it).
-PrintRequest MakeRequest(const BatchCall& call, const Config& config,
-                         const std::string& currentDir);
+// `currentDir` anchors a relative --output (as a shell user means it). `settingsFile` (the
+// file `config` came from) is never the output.
+PrintRequest MakeRequest(const BatchCall& call, const Config& config, const std::string& currentDir,
+                         const std::string& settingsFile = {});
 
 std::string HelpText();
 
@@ -53,9 +57,10 @@ private:
     std::ostream& err_;
 };
 
-// Runs a Print call: the exit status (kExit...). Messages and exceptions go to `err`.
+// Runs a Print call: the exit status (kExit...). Messages and exceptions go to `err`, and
+// how a printer program ended when it failed.
 int RunBatch(const BatchCall& call, const Config& config, const std::string& currentDir,
-             PrintEnvironment& env, std::ostream& err);
+             PrintEnvironment& env, std::ostream& err, const std::string& settingsFile = {});
 
 // The whole command line: help to `out`, messages to `err`; reads the settings file
 // `settingsFile` for options left out. Returns the exit status; a Window call gives

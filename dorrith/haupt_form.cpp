@@ -2,6 +2,7 @@
 
 #include "common/core/ini_file_ext.h"
 #include "common/widgets/history_list.h"
+#include "common/widgets/messages.h"
 #include "common/widgets/notice_window.h"
 #include "common/widgets/radio_group.h"
 #include "common/widgets/verz_dialog.h"
@@ -183,11 +184,15 @@ void THauptForm::SetDialogs(common::TVerzDialog* verzDialog, common::TSizeDialog
 void THauptForm::FormCreate() {
     IniFileName = SettingsFileName(Bytes(QDir::currentPath()), programName_);
     const Config config = ReadConfig(IniFileName);
+    keepSettingsFile_ = !config.problem.empty();
+    if (keepSettingsFile_) common::ErrorMsg(Text(config.problem));
     LayoutRG->SetItemIndex(config.layout);
     DuplexRG->SetItemIndex(config.duplex);
     Printer = config.printer;  // 0..4: ReadConfig replaces what the group cannot show
     PrtFileEdit->setText(Text(config.printFile));
     Paper = {config.paperWidth, config.paperHeight};
+    // The histories are neither loaded from nor saved into a file that is not settings.
+    if (keepSettingsFile_) return;
     VerzEdit->SetIniFile(Text(IniFileName), QStringLiteral("Directories"));
     FileEdit->SetIniFile(Text(IniFileName), QStringLiteral("Files"));
 }
@@ -218,13 +223,20 @@ void THauptForm::FormShow() {
 }
 
 void THauptForm::FormDestroy() {
+    if (keepSettingsFile_) return;
+    // The settings and both histories go to disk as one replace of the file: a kill or a
+    // power cut while closing leaves the old settings or the new ones, never a mixture.
     common::TIniFileExt ini(IniFileName);
+    platform::ProfileUpdate update(ini);
     ini.WriteInteger("Config", "Layout", LayoutRG->ItemIndex());
     ini.WriteInteger("Config", "Duplex", DuplexRG->ItemIndex());
     ini.WriteInteger("Config", "Printer", Printer);
     ini.WriteString("Config", "PrintFile", Bytes(PrtFileEdit->text()));
     ini.WriteReal("Config", "PaperHeight", Paper.Height, 6, 1);
     ini.WriteReal("Config", "PaperWidth", Paper.Width, 6, 1);
+    VerzEdit->SaveInto(ini);
+    FileEdit->SaveInto(ini);
+    update.Commit();
 }
 
 void THauptForm::ShowPrinter() {
@@ -277,6 +289,10 @@ PrintRequest THauptForm::MakePrintRequest() const {
     request.paperWidth = Paper.Width;
     request.paperHeight = Paper.Height;
     request.window = WindowPos{pos().x(), pos().y()};
+    // The print file field starts from the settings file, which may have come with the
+    // folder: never reached through a link, and never the settings file itself.
+    request.printFileFromSettings = true;
+    request.protectedFiles = {IniFileName};
     return request;
 }
 

@@ -92,6 +92,8 @@ private:
 
     std::string programName_;
     bool shown_ = false;
+    // The settings file could not be read at the start: it is left as it is at the end.
+    bool keepSettingsFile_ = false;
     common::TVerzDialog* verzDialog_ = nullptr;
     common::TSizeDialog* sizeDialog_ = nullptr;
     common::THinweis* hinweis_ = nullptr;

@@ -7,7 +7,9 @@
 #include "dorrith/batch.h"
 #include "dorrith/haupt_form.h"
 #include "dorrith/settings.h"
+#include "dorrith/start_up.h"
 #include "platform/application.h"
+#include "platform/desktop_look.h"
 
 #include <QCoreApplication>
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    dorrith::StartUp();
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string program =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string("dorrith");
@@ -28,6 +31,7 @@ int main(int argc, char** argv) {
         // The window, its dialogs and its notice window are made in this order, once.
         platform::SuiteApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Dorrith"));
+        platform::SetUpDesktopLook(QStringLiteral("dorrith"), platform::Language::German);
         common::InitDecimalCharFromLocale();
         dorrith::THauptForm form(program.empty() ? "dorrith" : program);
         common::TVerzDialog verzDialog;

@@ -40,16 +40,6 @@ public:
     Job(common::TBufFile& out, const JobParams& params, JobEvents& events)
         : out_(out), params_(params), events_(events) {}
 
-    ~Job() {
-        if (inputOpen_) {
-            try {
-                common::BufClose(in_);
-            } catch (const platform::InOutError&) {
-                // already leaving with another outcome
-            }
-        }
-    }
-
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
 
@@ -102,7 +92,6 @@ private:
             events_.ShowError(NotFoundMessage(path), params_.messageX, params_.messageY);
             return false;
         }
-        inputOpen_ = true;
         size_ = common::BufSize(in_);
         lastPos_ = -1;
         lastPercent_ = -1;
@@ -110,10 +99,7 @@ private:
         return true;
     }
 
-    void CloseInput() {
-        inputOpen_ = false;
-        common::BufClose(in_);
-    }
+    void CloseInput() { common::BufClose(in_); }
 
     // Reads the next line into line_ and makes the progress step.
     void ReadLine() {
@@ -268,43 +254,12 @@ private:
     const JobParams& params_;
     JobEvents& events_;
     common::TBufFile in_;
-    bool inputOpen_ = false;
     std::string line_;
     long long size_ = 0;
     long long lastPos_ = -1;
     int lastPercent_ = -1;
     int depth_ = 0;
 };
-
-bool IsUtf8(const std::string& s, bool& hasNonAscii) {
-    hasNonAscii = false;
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* end = p + s.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        int follow = 0;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        hasNonAscii = true;
-        if (c >= 0xC2 && c <= 0xDF) {
-            follow = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            follow = 2;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            follow = 3;
-        } else {
-            return false;
-        }
-        if (end - p <= follow) return false;
-        for (int i = 1; i <= follow; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-        }
-        p += follow + 1;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -336,42 +291,8 @@ std::string PsReal(double x, int width, int decimals) {
     return text;
 }
 
-std::string NotFoundMessage(const std::string& name) {
-    return UpperCaseFileName(name) + " nicht gefunden!";
-}
-
 std::string WriteErrorMessage(const std::string& outputName) {
     return "Fehler beim Schreiben nach " + outputName;
-}
-
-std::string UpperCaseFileName(const std::string& name) {
-    bool nonAscii = false;
-    if (!IsUtf8(name, nonAscii) || !nonAscii) return common::UpperCaseDos(name);
-    std::string out;
-    out.reserve(name.size() + 2);
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c >= 'a' && c <= 'z') {
-            out += static_cast<char>(c - 'a' + 'A');
-        } else if (c == 0xC3 && i + 1 < name.size()) {
-            const auto d = static_cast<unsigned char>(name[i + 1]);
-            ++i;
-            if (d == 0x9F) {  // ß
-                out += "SS";
-            } else if (d == 0xBF) {  // ÿ
-                out += "\xC5\xB8";
-            } else if (d >= 0xA0 && d <= 0xBE && d != 0xB7) {  // à..þ without ÷
-                out += static_cast<char>(c);
-                out += static_cast<char>(d - 0x20);
-            } else {
-                out += static_cast<char>(c);
-                out += static_cast<char>(d);
-            }
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 }  // namespace dorrith

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/core/buf_file.h"
+#include "common/print/not_found.h"
 
 #include <string>
 
@@ -54,12 +55,10 @@ JobResult WriteJob(const std::string& inputPath, common::TBufFile& out, const Jo
 // characters, always with a point whatever the locale says.
 std::string PsReal(double x, int width, int decimals);
 
-// The texts of the two messages. The not-found text shows `name` in capitals.
-std::string NotFoundMessage(const std::string& name);
+// The texts of the two messages. The not-found text (shared with the other printing
+// programs) shows `name` in capitals.
+using common::print::NotFoundMessage;
+using common::print::UpperCaseFileName;
 std::string WriteErrorMessage(const std::string& outputName);
-
-// A file name in capitals for messages: names in UTF-8 get their Latin letters upper-cased
-// (ß becomes SS) and stay valid UTF-8; other byte names go through UpperCaseDos.
-std::string UpperCaseFileName(const std::string& name);
 
 }  // namespace dorrith

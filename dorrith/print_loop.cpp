@@ -1,22 +1,17 @@
 #include "dorrith/print_loop.h"
 
 #include "common/core/win_sub.h"
-#include "platform/dir_search.h"
+#include "common/print/output.h"
+#include "common/print/pattern_walk.h"
 #include "platform/io_error.h"
-#include "platform/ports.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <utility>
 
 namespace dorrith {
 
 namespace {
 
-bool IsPort(int printer) {
-    return printer >= 1 && printer <= 4;
-}
+using common::print::FileUse;
 
 // Set while a run is going on: everything runs on the one user-interface thread, and the
 // events a job lets run may press the button again.
@@ -28,35 +23,6 @@ public:
     ~RunGuard() { runActive = false; }
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;
-};
-
-// Owns the open output for the run: closed on every way out. Only the normal end reports a
-// failing close; after a failed job or an exception nothing more is said about it.
-class OutputGuard {
-public:
-    explicit OutputGuard(common::TBufFile& out) : out_(out) {}
-    ~OutputGuard() {
-        if (open_) Close();
-    }
-    OutputGuard(const OutputGuard&) = delete;
-    OutputGuard& operator=(const OutputGuard&) = delete;
-
-    void Opened() { open_ = true; }
-
-    // Flushes and closes; false when that failed.
-    bool Close() {
-        open_ = false;
-        try {
-            common::BufCloseWrite(out_);
-            return true;
-        } catch (const platform::InOutError&) {
-            return false;
-        }
-    }
-
-private:
-    common::TBufFile& out_;
-    bool open_ = false;
 };
 
 class NoticeGuard {
@@ -85,13 +51,67 @@ private:
     bool shown_ = false;
 };
 
-// The directory that a found name is joined with: the list's directory, or the directory
-// part of a piece that names one itself ("sub/*.ps", "/tmp/x.ps").
-std::string DirectoryOfPiece(const std::string& directory, const std::string& piece,
-                             const std::string& pattern) {
-    if (piece.find(common::PathDelim) == std::string::npos) return directory;
-    return pattern.substr(0, pattern.rfind(common::PathDelim) + 1);
-}
+// One run's files: a notice for each, then its jobs, unless it is the output itself.
+class LoopVisitor : public common::print::PatternVisitor {
+public:
+    LoopVisitor(const PrintRequest& request, const JobParams& params, PrintEnvironment& env,
+                common::print::PrintOutput& output, PrintOutcome& outcome)
+        : request_(request),
+          params_(params),
+          env_(env),
+          output_(output),
+          outcome_(outcome),
+          notice_(env) {}
+
+    std::vector<std::string> FindFiles(const std::string& pattern) override {
+        return env_.FindFiles(pattern);
+    }
+
+    FileUse UseFile(const std::string& path) override {
+        Notice n;
+        n.text = path;
+        n.desc = "Datei:";
+        n.caption = "Postcriptdruck";
+        n.prompt = "wird auf " + params_.outputName + " gedruckt!";
+        n.x = params_.messageX;
+        n.y = params_.messageY;
+        env_.ShowNotice(n);
+        notice_.Shown();
+        env_.ProcessEvents();
+        if (output_.IsOutput(path)) {
+            ++outcome_.skipped;
+            return FileUse::Skipped;
+        }
+        for (int copy = 0; copy < request_.copies; ++copy) {
+            output_.EnsureOpen();
+            outcome_.outputOpened = true;
+            const JobResult result = WriteJob(path, output_.File(), params_, env_);
+            if (result == JobResult::WriteFailed) {
+                notice_.Close();
+                outcome_.failureDetail = output_.Close();
+                outcome_.failed = true;
+                return FileUse::Stop;
+            }
+            ++outcome_.jobs;
+            if (result == JobResult::InputMissing) ++outcome_.missingFiles;
+        }
+        return FileUse::Used;
+    }
+
+    void PatternDone() override { notice_.Close(); }
+
+    void ReportNotFound(const std::string&, const std::string& message) override {
+        env_.ShowError(message, params_.messageX, params_.messageY);
+    }
+
+private:
+    const PrintRequest& request_;
+    const JobParams& params_;
+    PrintEnvironment& env_;
+    common::print::PrintOutput& output_;
+    PrintOutcome& outcome_;
+    NoticeGuard notice_;
+};
 
 }  // namespace
 
@@ -99,39 +119,22 @@ SystemPrintEnvironment::SystemPrintEnvironment(std::string portsDir)
     : portsDir_(std::move(portsDir)) {}
 
 std::vector<std::string> SystemPrintEnvironment::FindFiles(const std::string& pattern) {
-    return platform::FindFiles(pattern);
-}
-
-void SystemPrintEnvironment::OpenOutput(common::TBufFile& out, int printer,
-                                        const std::string& fileName) {
-    if (!IsPort(printer)) {
-        common::BufCreate(out, fileName);
-        return;
-    }
-    const platform::PortTarget target = platform::ResolvePort(printer, portsDir_);
-    if (target.IsCommand()) {
-        if (target.argv.empty()) {
-            throw platform::InOutError(
-                ENOENT, target.setting,
-                "LPT" + std::to_string(printer) + ": no program named in " + target.setting);
-        }
-        common::BufOpenPipe(out, target.argv);
-    } else {
-        common::BufOpenDevice(out, target.device);
-    }
-}
-
-bool SystemPrintEnvironment::IsOutput(const std::string& path, const common::TBufFile& out) {
-    struct stat o;
-    struct stat p;
-    if (out.fd < 0 || fstat(out.fd, &o) != 0) return false;
-    if (stat(path.c_str(), &p) != 0) return false;
-    return o.st_dev == p.st_dev && o.st_ino == p.st_ino;
+    return common::print::SystemFindFiles(pattern);
 }
 
 std::string OutputName(const PrintRequest& request) {
-    if (IsPort(request.printer)) return "LPT" + std::to_string(request.printer);
+    if (common::print::IsPort(request.printer)) return "LPT" + std::to_string(request.printer);
     return common::CompleteFileName(request.directory, request.printFile, "");
+}
+
+bool PaperUsable(double paperWidth, double paperHeight) {
+    return paperWidth > 2 * kPaperMargin && paperHeight > 2 * kPaperMargin;
+}
+
+std::string PaperTooSmallMessage(double paperWidth, double paperHeight) {
+    return "Das Papier (" + common::FloatToText(paperWidth, 0, 1) + " x " +
+           common::FloatToText(paperHeight, 0, 1) +
+           " cm) ist zu klein: Breite und Höhe müssen größer als 1 cm sein";
 }
 
 PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
@@ -146,68 +149,42 @@ PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
     params.layout = request.layout;
     params.duplex = request.duplex;
     outcome.scale = params.scale;
-    const bool toFile = !IsPort(request.printer);
-    const std::string fout = toFile ? OutputName(request) : std::string();
-
-    std::string list = request.fileList;
-    if (list.empty()) return outcome;
+    if (request.fileList.empty()) return outcome;
 
     params.outputName = OutputName(request);
     if (request.window) {
         params.messageX = request.window->left + 50;
         params.messageY = request.window->top + 50;
     }
-
-    common::TBufFile out;
-    OutputGuard output(out);
-    env.OpenOutput(out, request.printer, params.outputName);
-    output.Opened();
-    outcome.outputOpened = true;
-
-    NoticeGuard notice(env);
-    while (!list.empty()) {
-        const std::string piece = common::NextItem(list, ';');
-        // "a;;b" or a leading ";" holds an empty piece: like the trailing ";" it adds nothing.
-        if (piece.empty()) continue;
-        const std::string pattern = common::CompleteFileName(request.directory, piece, "");
-        const std::vector<std::string> names = env.FindFiles(pattern);
-        if (names.empty()) {
-            ++outcome.missingPatterns;
-            env.ShowError(NotFoundMessage(piece), params.messageX, params.messageY);
-        }
-        const std::string dir = DirectoryOfPiece(request.directory, piece, pattern);
-        for (const std::string& name : names) {
-            const std::string path = common::CompleteFileName(dir, name, "");
-            Notice n;
-            n.text = path;
-            n.desc = "Datei:";
-            n.caption = "Postcriptdruck";
-            n.prompt = "wird auf " + params.outputName + " gedruckt!";
-            n.x = params.messageX;
-            n.y = params.messageY;
-            env.ShowNotice(n);
-            notice.Shown();
-            env.ProcessEvents();
-            if ((toFile && path == fout) || env.IsOutput(path, out)) {
-                ++outcome.skipped;
-                continue;
-            }
-            for (int copy = 0; copy < request.copies; ++copy) {
-                const JobResult result = WriteJob(path, out, params, env);
-                if (result == JobResult::WriteFailed) {
-                    notice.Close();
-                    output.Close();
-                    outcome.failed = true;
-                    return outcome;
-                }
-                ++outcome.jobs;
-                if (result == JobResult::InputMissing) ++outcome.missingFiles;
-            }
-        }
-        notice.Close();
+    // Without usable paper the job would scale by infinity: refused before anything is
+    // opened or written.
+    if (!PaperUsable(request.paperWidth, request.paperHeight)) {
+        env.ShowError(PaperTooSmallMessage(request.paperWidth, request.paperHeight),
+                      params.messageX, params.messageY);
+        outcome.failed = true;
+        return outcome;
     }
 
-    if (!output.Close()) {
+    common::print::OutputTarget target;
+    target.printer = request.printer;
+    target.file = common::print::IsPort(request.printer) ? std::string() : params.outputName;
+    target.fromSettings = request.printFileFromSettings;
+    target.protectedFiles = request.protectedFiles;
+    target.portsDir = env.PortsDir();
+    common::print::PrintOutput output(std::move(target));
+    output.Prepare();
+    outcome.outputOpened = output.IsOpen();
+    // A slow printer takes one block at a time; the window's events run in between.
+    output.File().afterBlock = [&env] { env.ProcessEvents(); };
+
+    LoopVisitor visitor(request, params, env, output, outcome);
+    const common::print::WalkCounts counts =
+        common::print::WalkPatterns(request.fileList, ';', request.directory, visitor);
+    outcome.missingPatterns = counts.missingPatterns;
+    if (counts.stopped) return outcome;
+
+    outcome.failureDetail = output.Close();
+    if (!outcome.failureDetail.empty()) {
         // The last block only reaches the file or the printer program here; losing it
         // silently would report a cut-off job as printed.
         env.ShowError(WriteErrorMessage(params.outputName), -1, -1);

@@ -22,6 +22,8 @@ std::string SettingsFileName(const std::string& directory, const std::string& pr
 Config ReadConfig(const std::string& fileName) {
     const common::TIniFileExt ini(fileName);
     Config c;
+    c.problem = ini.ProblemMessage();
+    if (!c.problem.empty()) return c;
     c.layout = ItemOrFirst(ini.ReadInteger("Config", "Layout", 0), 2);
     c.duplex = ItemOrFirst(ini.ReadInteger("Config", "Duplex", 0), 2);
     // An output the window's group cannot show would print somewhere the window does not

@@ -13,13 +13,17 @@ struct Config {
     std::string printFile = "KVD.PS";
     double paperHeight = 29.6;  // cm
     double paperWidth = 21.0;   // cm
+    // Not empty when the file exists but cannot be read: the message to show once; the
+    // values are then the defaults and the file must not be written.
+    std::string problem;
 };
 
 // The settings file of `programName` in `directory`: <directory>/<programName without its
 // extension>.INI.
 std::string SettingsFileName(const std::string& directory, const std::string& programName);
 
-// Reads the "Config" section; missing or unreadable values give the defaults, a layout or
+// Reads the "Config" section without ever blocking or reading more than the settings limit;
+// missing or unreadable values give the defaults, a layout or
 // duplex index outside its radio group gives item 0, and a printer outside 0..4 gives 3.
 Config ReadConfig(const std::string& fileName);
 

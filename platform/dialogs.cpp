@@ -1,5 +1,7 @@
 #include "platform/dialogs.h"
 
+#include "platform/desktop_look.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -23,17 +25,29 @@ public:
                                                      : request.caption);
         box.setText(request.text);
         switch (request.type) {
-            case MsgType::Error: box.setIcon(QMessageBox::Critical); break;
-            case MsgType::Warning: box.setIcon(QMessageBox::Warning); break;
-            case MsgType::Information: box.setIcon(QMessageBox::Information); break;
-            case MsgType::Confirmation: box.setIcon(QMessageBox::Question); break;
+            case MsgType::Error:
+                box.setIcon(QMessageBox::Critical);
+                break;
+            case MsgType::Warning:
+                box.setIcon(QMessageBox::Warning);
+                break;
+            case MsgType::Information:
+                box.setIcon(QMessageBox::Information);
+                break;
+            case MsgType::Confirmation:
+                box.setIcon(QMessageBox::Question);
+                break;
         }
         switch (request.buttons) {
-            case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+            case MsgButtons::Ok:
+                box.setStandardButtons(QMessageBox::Ok);
+                break;
             case MsgButtons::OkCancel:
                 box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
                 break;
-            case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+            case MsgButtons::YesNo:
+                box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+                break;
             case MsgButtons::YesNoCancel:
                 box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
                 break;
@@ -45,10 +59,14 @@ public:
             box.move(screen->availableGeometry().center() - box.rect().center());
         }
         switch (box.exec()) {
-            case QMessageBox::Ok: return MsgResult::Ok;
-            case QMessageBox::Yes: return MsgResult::Yes;
-            case QMessageBox::No: return MsgResult::No;
-            default: return MsgResult::Cancel;
+            case QMessageBox::Ok:
+                return MsgResult::Ok;
+            case QMessageBox::Yes:
+                return MsgResult::Yes;
+            case QMessageBox::No:
+                return MsgResult::No;
+            default:
+                return MsgResult::Cancel;
         }
     }
 
@@ -63,10 +81,11 @@ public:
     QStringList openFiles(const FileRequest& request) override {
         QFileDialog dialog(request.parent, request.title, request.directory);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        FitFileDialogColumns(dialog);
         dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles
                                             : (request.mustExist ? QFileDialog::ExistingFile
                                                                  : QFileDialog::AnyFile));
-        dialog.setNameFilters(QtNameFilters(request.filter));
+        SetNameFilters(dialog, request.filter);
         if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
         if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
         if (dialog.exec() != QDialog::Accepted) return {};
@@ -76,7 +95,8 @@ public:
     std::optional<QString> saveFile(const FileRequest& request) override {
         QFileDialog dialog(request.parent, request.title, request.directory);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters(QtNameFilters(request.filter));
+        FitFileDialogColumns(dialog);
+        SetNameFilters(dialog, request.filter);
         if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
         if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -116,17 +136,31 @@ ScopedAnswerer::ScopedAnswerer(DialogAnswerer& answerer) : previous_(g_answerer)
     g_answerer = &answerer;
 }
 
-ScopedAnswerer::~ScopedAnswerer() { g_answerer = previous_; }
+ScopedAnswerer::~ScopedAnswerer() {
+    g_answerer = previous_;
+}
 
 QStringList QtNameFilters(const QString& filter) {
     QStringList result;
     const QStringList parts = filter.split('|');
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        result << parts[i] + " (" + patterns + ")";
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+            const QString pattern = p.trimmed();
+            // "*.*" means every file, also the many without a point in their name.
+            patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
+        }
+        if (patterns.isEmpty()) patterns << QStringLiteral("*");
+        result << parts[i] + " (" + patterns.join(' ') + ")";
     }
     return result;
+}
+
+void SetNameFilters(QFileDialog& dialog, const QString& filter) {
+    // The dialog matches the patterns of the last parentheses and, with the details hidden,
+    // shows everything in front of them: exactly the program's description.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setNameFilters(QtNameFilters(filter));
 }
 
 MsgResult StderrAnswerer::message(const MessageRequest& request) {
@@ -134,9 +168,12 @@ MsgResult StderrAnswerer::message(const MessageRequest& request) {
     std::fprintf(stderr, "%s\n", text.constData());
     std::fflush(stderr);
     switch (request.buttons) {
-        case MsgButtons::Ok: return MsgResult::Ok;
-        case MsgButtons::OkCancel: return MsgResult::Cancel;
-        default: return MsgResult::No;
+        case MsgButtons::Ok:
+            return MsgResult::Ok;
+        case MsgButtons::OkCancel:
+            return MsgResult::Cancel;
+        default:
+            return MsgResult::No;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QFileDialog;
 class QPrinter;
 class QWidget;
 
@@ -20,7 +21,7 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgResult { Ok, Cancel, Yes, No };
 
 struct MessageRequest {
-    QString caption;               // empty: the application's name
+    QString caption;  // empty: the application's name
     QString text;
     MsgType type = MsgType::Error;
     MsgButtons buttons = MsgButtons::Ok;
@@ -37,12 +38,12 @@ struct InputRequest {
 
 struct FileRequest {
     QString title;
-    QString directory;   // initial directory
-    QString fileName;    // initial file name
-    QString filter;      // in the suite's form: "desc|pattern|desc|pattern"
+    QString directory;  // initial directory
+    QString fileName;   // initial file name
+    QString filter;     // in the suite's form: "desc|pattern|desc|pattern"
     QString defaultSuffix;
-    bool multiple = false;     // open: several files may be chosen
-    bool mustExist = true;     // open: path and file must exist
+    bool multiple = false;  // open: several files may be chosen
+    bool mustExist = true;  // open: path and file must exist
     QWidget* parent = nullptr;
 };
 
@@ -79,8 +80,14 @@ private:
 };
 
 // Turns a filter of the form "desc|pattern|desc|pattern" (patterns joined by ';') into the
-// name filters of a Qt file dialog: "desc (p1 p2)".
+// name filters of a Qt file dialog: "desc (p1 p2)", with "*.*" as "*" (every file). The
+// description is the program's own text and may hold patterns itself ("PostScript (*.ps)").
 QStringList QtNameFilters(const QString& filter);
+
+// Gives `dialog` the filters of `filter` so that it shows each description once, as the
+// program wrote it, and lists the files of the translated patterns. Every file dialog of
+// the suite gets its filters through here.
+void SetNameFilters(QFileDialog& dialog, const QString& filter);
 
 // The answerer of batch runs: messages go to stderr in the same words, questions are
 // answered No or Cancel, no dialog is ever shown.

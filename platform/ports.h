@@ -3,6 +3,8 @@
 // directory, which may have come with someone else's folder).
 #pragma once
 
+#include "platform/process.h"
+
 #include <string>
 #include <vector>
 
@@ -25,11 +27,5 @@ std::string DefaultPortsDir();
 // Resolves port `n` (1..4). `configDir` holds ports.ini; empty means DefaultPortsDir().
 // A missing file or key gives /dev/lp0../dev/lp3; a value beginning with "|" is a command.
 PortTarget ResolvePort(int n, const std::string& configDir = {});
-
-// Splits a command line as a C runtime does: blanks and tabs separate arguments, double
-// quotes group (and may start or end inside an argument), backslashes are literal except
-// before a double quote: 2n backslashes and a quote give n backslashes and a grouping quote,
-// 2n+1 give n backslashes and a literal quote.
-std::vector<std::string> SplitCommandLine(const std::string& line);
 
 }  // namespace platform

@@ -9,9 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <memory>
+#include <stdexcept>
 
 namespace platform {
 
@@ -40,17 +39,75 @@ bool SameText(const std::string& a, const std::string& b) {
     return true;
 }
 
+// The text of a file that Load could read, or why it could not.
+struct Loaded {
+    std::string data;
+    ProfileProblem problem = ProfileProblem::None;
+    int code = 0;  // errno for the error raised when the file is written
+};
+
+Loaded Refused(ProfileProblem problem, int code) {
+    Loaded r;
+    r.problem = problem;
+    r.code = code;
+    return r;
+}
+
+// Never blocks (a FIFO opens at once without a writer and is refused by its type) and never
+// reads more than one byte past the limit (a link to /dev/zero, a file that keeps growing).
+Loaded ReadWhole(const std::string& fileName) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        return Refused(ProfileProblem::CannotRead, errno);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (fstat(fd, &st) != 0) return Refused(ProfileProblem::CannotRead, errno);
+    if (!S_ISREG(st.st_mode))
+        return Refused(ProfileProblem::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (static_cast<unsigned long long>(st.st_size) > ProfileFile::kMaxSize)
+        return Refused(ProfileProblem::TooLarge, EFBIG);
+    Loaded r;
+    r.data.resize(ProfileFile::kMaxSize + 1);
+    std::size_t done = 0;
+    while (done < r.data.size()) {
+        const ssize_t n = ::read(fd, r.data.data() + done, r.data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Refused(ProfileProblem::CannotRead, errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (done > ProfileFile::kMaxSize) return Refused(ProfileProblem::TooLarge, EFBIG);
+    r.data.resize(done);
+    return r;
+}
+
+}  // namespace
+
 // The file as lines (without their line ends), and the line end it uses.
-struct Lines {
+struct ProfileFile::Contents {
     std::vector<std::string> lines;
     std::string eol = "\n";
+    ProfileProblem problem = ProfileProblem::None;
+    int code = 0;
 };
+
+namespace {
+
+using Lines = ProfileFile::Contents;
 
 Lines Load(const std::string& fileName) {
     Lines result;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return result;
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Loaded loaded = ReadWhole(fileName);
+    result.problem = loaded.problem;
+    result.code = loaded.code;
+    const std::string& data = loaded.data;
     std::size_t start = 0;
     bool first = true;
     while (start < data.size()) {
@@ -174,9 +231,37 @@ bool ParseInt(const std::string& text, int& result) {
 
 ProfileFile::ProfileFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
+ProfileFile::~ProfileFile() = default;
+
+ProfileFile::Contents ProfileFile::Current() const {
+    return pending_ ? *pending_ : Load(fileName_);
+}
+
+// The contents to change: the update's, or the file as it is now in `local`. A file that
+// could not be read is never replaced by what little was gathered from it.
+ProfileFile::Contents& ProfileFile::ForWrite(Contents& local) {
+    Contents& c = pending_ ? *pending_ : (local = Load(fileName_));
+    if (c.problem != ProfileProblem::None) {
+        errno = c.code;
+        throw InOutError::FromErrno("write", fileName_);
+    }
+    return c;
+}
+
+void ProfileFile::Store(const Contents& contents) {
+    if (pending_)
+        changed_ = true;
+    else
+        ReplaceWith(Join(contents));
+}
+
+ProfileProblem ProfileFile::Problem() const {
+    return pending_ ? pending_->problem : ReadWhole(fileName_).problem;
+}
+
 std::string ProfileFile::ReadString(const std::string& section, const std::string& ident,
                                     const std::string& def) const {
-    const Lines f = Load(fileName_);
+    const Lines f = Current();
     std::string value;
     if (FindKey(f, FindSections(f, section), ident, &value) == std::string::npos) return def;
     return value;
@@ -192,17 +277,17 @@ bool ProfileFile::ReadBool(const std::string& section, const std::string& ident,
 }
 
 bool ProfileFile::SectionExists(const std::string& section) const {
-    const Lines f = Load(fileName_);
+    const Lines f = Current();
     return !FindSections(f, section).header.empty();
 }
 
 bool ProfileFile::ValueExists(const std::string& section, const std::string& ident) const {
-    const Lines f = Load(fileName_);
+    const Lines f = Current();
     return FindKey(f, FindSections(f, section), ident) != std::string::npos;
 }
 
 std::vector<std::string> ProfileFile::ReadSection(const std::string& section) const {
-    const Lines f = Load(fileName_);
+    const Lines f = Current();
     const Ranges r = FindSections(f, section);
     std::vector<std::string> keys;
     std::string key, value;
@@ -218,7 +303,8 @@ std::vector<std::string> ProfileFile::ReadSection(const std::string& section) co
 
 void ProfileFile::WriteString(const std::string& section, const std::string& ident,
                               const std::string& value) {
-    Lines f = Load(fileName_);
+    Lines local;
+    Lines& f = ForWrite(local);
     const Ranges r = FindSections(f, section);
     const std::string line = ident + "=" + OneLine(value);
     const std::size_t at = FindKey(f, r, ident);
@@ -235,7 +321,7 @@ void ProfileFile::WriteString(const std::string& section, const std::string& ide
         f.lines.push_back("[" + section + "]");
         f.lines.push_back(line);
     }
-    ReplaceWith(Join(f));
+    Store(f);
 }
 
 void ProfileFile::WriteInteger(const std::string& section, const std::string& ident, int value) {
@@ -247,17 +333,19 @@ void ProfileFile::WriteBool(const std::string& section, const std::string& ident
 }
 
 void ProfileFile::EraseSection(const std::string& section) {
-    Lines f = Load(fileName_);
+    Lines local;
+    Lines& f = ForWrite(local);
     const Ranges r = FindSections(f, section);
     if (r.header.empty()) return;
     for (std::size_t s = r.header.size(); s-- > 0;)
         f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(r.header[s]),
                       f.lines.begin() + static_cast<std::ptrdiff_t>(r.end[s]));
-    ReplaceWith(Join(f));
+    Store(f);
 }
 
 void ProfileFile::DeleteKey(const std::string& section, const std::string& ident) {
-    Lines f = Load(fileName_);
+    Lines local;
+    Lines& f = ForWrite(local);
     const Ranges r = FindSections(f, section);
     bool changed = false;
     std::string key, value;
@@ -267,7 +355,30 @@ void ProfileFile::DeleteKey(const std::string& section, const std::string& ident
                 f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(i));
                 changed = true;
             }
-    if (changed) ReplaceWith(Join(f));
+    if (changed) Store(f);
+}
+
+void ProfileFile::BeginUpdate() {
+    if (pending_) throw std::logic_error("ProfileFile: updates do not nest");
+    auto contents = std::make_unique<Contents>(Load(fileName_));
+    if (contents->problem != ProfileProblem::None) {
+        errno = contents->code;
+        throw InOutError::FromErrno("write", fileName_);
+    }
+    pending_ = std::move(contents);
+    changed_ = false;
+}
+
+void ProfileFile::CommitUpdate() {
+    if (!pending_) return;
+    const std::unique_ptr<Contents> contents = std::move(pending_);
+    if (changed_) ReplaceWith(Join(*contents));
+    changed_ = false;
+}
+
+void ProfileFile::CancelUpdate() {
+    pending_.reset();
+    changed_ = false;
 }
 
 void ProfileFile::ReplaceWith(const std::string& contents) const {
@@ -285,8 +396,13 @@ void ProfileFile::ReplaceWith(const std::string& contents) const {
     if (exists && access(target.c_str(), W_OK) != 0)
         throw InOutError::FromErrno("write", fileName_);
 
-    std::string temp = target + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    // The temporary file is hidden: one that a kill leaves behind is never taken for a
+    // document by a pattern such as "*.*".
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = (slash == std::string::npos ? "" : folder) + "." + base + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) throw InOutError::FromErrno("write", fileName_);
     auto fail = [&](int code) {
         ::close(fd);
@@ -312,6 +428,9 @@ void ProfileFile::ReplaceWith(const std::string& contents) const {
         }
         done += static_cast<std::size_t>(n);
     }
+    // The data is on the disk before the name points to it, and the new name is on the disk
+    // before the write counts as done: after a power cut the file is the old or the new one.
+    if (::fsync(fd) != 0) throw fail(errno);
     if (::close(fd) != 0) {
         const int code = errno;
         ::unlink(temp.c_str());
@@ -324,6 +443,31 @@ void ProfileFile::ReplaceWith(const std::string& contents) const {
         errno = code;
         throw InOutError::FromErrno("write", fileName_);
     }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        // Some file systems cannot sync a folder (EINVAL); the rename itself has been done.
+        const bool synced = ::fsync(dir) == 0 || errno == EINVAL;
+        const int code = errno;
+        ::close(dir);
+        if (!synced) {
+            errno = code;
+            throw InOutError::FromErrno("write", fileName_);
+        }
+    }
+}
+
+ProfileUpdate::ProfileUpdate(ProfileFile& file) : file_(file), owner_(!file.Updating()) {
+    if (owner_) file_.BeginUpdate();
+}
+
+ProfileUpdate::~ProfileUpdate() {
+    if (owner_) file_.CancelUpdate();
+}
+
+void ProfileUpdate::Commit() {
+    if (!owner_) return;
+    owner_ = false;
+    file_.CommitUpdate();
 }
 
 }  // namespace platform

@@ -1,21 +1,51 @@
 // A settings file in INI form. Sections and keys compare without regard to case; values are
 // trimmed of surrounding blanks on reading and written as given. A missing file or key gives
-// the default. Every write replaces the file atomically (temporary file, then rename), so a
-// crash never leaves a half-written file; a failed write raises InOutError and leaves the old
-// file whole.
+// the default. Every write replaces the file atomically (a hidden temporary file beside it,
+// synced, then renamed over it, and the folder synced), so a crash or a power cut never
+// leaves a half-written file; a failed write raises InOutError and leaves the old file whole.
+//
+// Writes that belong together go to disk as one replace through an update:
+//
+//     platform::ProfileFile ini(name);
+//     platform::ProfileUpdate update(ini);  // writes collect in memory, reads see them
+//     ini.EraseSection("History");
+//     ini.WriteString("History", "History0", "a.ps");
+//     update.Commit();                      // one replace; raises InOutError
+//
+// An update left without Commit (an exception between the writes) drops what it collected.
+//
+// A file that exists but cannot be read as settings (a directory, a FIFO, a device, larger
+// than kMaxSize, no read permission) reads as empty and is never written: every write raises
+// InOutError instead of replacing it with the defaults. Problem() tells the program, so that
+// it can say so once. Reading never blocks and never takes more than kMaxSize bytes.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
 
+enum class ProfileProblem {
+    None,        // readable, or missing (the defaults, created on the first write)
+    NotAFile,    // a directory, FIFO, device or socket
+    TooLarge,    // more than ProfileFile::kMaxSize bytes
+    CannotRead,  // open or read failed (permission, a loop of links, an I/O error)
+};
+
 class ProfileFile {
 public:
+    static constexpr std::size_t kMaxSize = 1024 * 1024;
+
     explicit ProfileFile(std::string fileName);
-    virtual ~ProfileFile() = default;
+    virtual ~ProfileFile();
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
 
     const std::string& FileName() const { return fileName_; }
+
+    // What keeps the file from being read now (during an update: when the update began).
+    ProfileProblem Problem() const;
 
     std::string ReadString(const std::string& section, const std::string& ident,
                            const std::string& def) const;
@@ -32,12 +62,46 @@ public:
     void EraseSection(const std::string& section);
     void DeleteKey(const std::string& section, const std::string& ident);
 
+    // The update behind ProfileUpdate, for callers that cannot use a scope. BeginUpdate reads
+    // the file once (raising InOutError when it has a Problem); CommitUpdate replaces the
+    // file once if anything changed and ends the update, also when it raises; CancelUpdate
+    // drops the collected writes. Updates do not nest.
+    void BeginUpdate();
+    void CommitUpdate();
+    void CancelUpdate();
+    bool Updating() const { return pending_ != nullptr; }
+
+    struct Contents;  // the file as lines
+
 private:
-    // Nothing is cached: every read parses the file as it is now, every write re-reads it,
-    // changes the one line and replaces the file, as the system's profile functions do.
+    // Outside an update nothing is cached: every read parses the file as it is now, every
+    // write re-reads it, changes the one line and replaces the file, as the system's profile
+    // functions do.
+    Contents Current() const;
+    Contents& ForWrite(Contents& local);
+    void Store(const Contents& contents);
     void ReplaceWith(const std::string& contents) const;
 
     std::string fileName_;
+    std::unique_ptr<Contents> pending_;  // during an update
+    bool changed_ = false;
+};
+
+// One update of a ProfileFile for the scope: begun on construction, dropped on destruction
+// unless committed. On a file already in an update it joins that one: its Commit does
+// nothing, the outer update commits.
+class ProfileUpdate {
+public:
+    explicit ProfileUpdate(ProfileFile& file);
+    ~ProfileUpdate();
+    ProfileUpdate(const ProfileUpdate&) = delete;
+    ProfileUpdate& operator=(const ProfileUpdate&) = delete;
+
+    void Commit();
+
+private:
+    ProfileFile& file_;
+    bool owner_;
 };
 
 }  // namespace platform

@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   poppler-utils psutils enscript groff
   hyperfine python3
+  qt6-svg-dev qt6-translations-l10n desktop-file-utils shared-mime-info
 )
 if [ "${WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)

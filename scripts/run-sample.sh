@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts a program of the suite in a fresh copy of samples/, so that the sample settings
-# and files are used and the checkout stays clean.
+# Starts a program of the suite in the sample folder <build>/sample-run: a copy of samples/
+# made on the first run and kept, so that settings and output last from one run to the
+# next and the checkout stays clean. Without a display it says so and starts nothing.
 set -euo pipefail
 build=$1
 program=$2
@@ -10,10 +11,15 @@ if [ ! -x "$exe" ]; then
   echo "no program '$program' has been built (looked for $exe)" >&2
   exit 2
 fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/suite-$program.XXXXXX")
-cp -r "$top/samples/." "$work/"
+work="$top/$build/sample-run"
+mkdir -p "$work"
+cp -r -n "$top/samples/." "$work/"  # new samples join; what a run changed stays
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+  echo "make run needs a display (DISPLAY or WAYLAND_DISPLAY is not set); sample folder: $work"
+  exit 0
+fi
 cd "$work"
-echo "running $program in $work"
+echo "running $program in the sample folder $work (kept between runs)"
 case "$program" in
   vellumor) exec "$exe" viewer-sample.ps ;;
   *) exec "$exe" ;;

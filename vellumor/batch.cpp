@@ -1,5 +1,6 @@
 #include "vellumor/batch.h"
 
+#include "platform/command_line.h"
 #include "platform/dialogs.h"
 #include "vellumor/ghostscript.h"
 
@@ -19,6 +20,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: vellumor [FILE]\n"
     "       vellumor --render FILE [--resolution DPI] (--png-dir DIR | --no-png)\n"
+    "       vellumor --help | --version\n"
     "\n"
     "Without options the viewer opens (and renders FILE when one is named).\n"
     "--render FILE     render FILE through the interpreter\n"
@@ -32,6 +34,7 @@ struct Call {
     std::string pngDir;
     bool noPng = false;
     bool help = false;
+    bool version = false;
 };
 
 void Complain(const std::string& text) {
@@ -40,40 +43,32 @@ void Complain(const std::string& text) {
 }
 
 std::optional<Call> Parse(const std::vector<std::string>& args) {
+    const platform::ScannedCommandLine scanned = platform::ScanCommandLine(
+        args, {{"render", true}, {"resolution", true}, {"png-dir", true}, {"no-png", false}});
+    if (!scanned.Ok()) {
+        Complain("vellumor: " + scanned.error);
+        return std::nullopt;
+    }
     Call call;
-    bool haveFile = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        const bool takesValue =
-            option == "--render" || option == "--resolution" || option == "--png-dir";
-        if (takesValue && i + 1 >= args.size()) {
-            Complain("vellumor: " + option + " needs a value");
-            return std::nullopt;
-        }
-        if (option == "--help") {
-            call.help = true;
-        } else if (option == "--render") {
-            call.file = args[++i];
-            haveFile = true;
-        } else if (option == "--resolution") {
-            const std::string& text = args[++i];
-            const char* end = text.data() + text.size();
-            auto [stop, error] = std::from_chars(text.data(), end, call.resolution);
-            if (error != std::errc() || stop != end || text.empty()) {
-                Complain("vellumor: the resolution must be a whole number: " + text);
-                return std::nullopt;
-            }
-        } else if (option == "--png-dir") {
-            call.pngDir = args[++i];
-        } else if (option == "--no-png") {
-            call.noPng = true;
-        } else {
-            Complain("vellumor: unknown argument " + option);
+    call.help = scanned.help;
+    call.version = scanned.version;
+    if (call.help || call.version) return call;
+    if (!scanned.positional.empty()) {
+        Complain("vellumor: unknown argument " + scanned.positional.front());
+        return std::nullopt;
+    }
+    if (const auto text = scanned.Value("resolution")) {
+        const char* end = text->data() + text->size();
+        auto [stop, error] = std::from_chars(text->data(), end, call.resolution);
+        if (error != std::errc() || stop != end || text->empty()) {
+            Complain("vellumor: the resolution must be a whole number: " + *text);
             return std::nullopt;
         }
     }
-    if (call.help) return call;
-    if (!haveFile || call.file.empty()) {
+    call.file = scanned.Value("render").value_or(std::string());
+    call.pngDir = scanned.Value("png-dir").value_or(std::string());
+    call.noPng = scanned.Has("no-png");
+    if (call.file.empty()) {
         Complain("vellumor: --render FILE is needed");
         return std::nullopt;
     }
@@ -100,11 +95,15 @@ int RunBatch(const std::vector<std::string>& args) {
     const std::optional<Call> call = Parse(args);
     if (!call) {
         std::fputs(kUsage, stderr);
-        return 2;
+        return platform::ToStatus(platform::ExitCode::WrongCall);
     }
     if (call->help) {
         std::fputs(kUsage, stdout);
-        return 0;
+        return platform::ToStatus(platform::ExitCode::Done);
+    }
+    if (call->version) {
+        std::fputs(platform::VersionText("vellumor").c_str(), stdout);
+        return platform::ToStatus(platform::ExitCode::Done);
     }
     platform::StderrAnswerer answerer;
     platform::ScopedAnswerer scoped(answerer);

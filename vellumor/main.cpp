@@ -1,5 +1,6 @@
 // Start-up of the viewer: the windows, or the batch job when options ask for it.
 #include "platform/application.h"
+#include "platform/desktop_look.h"
 #include "vellumor/batch.h"
 #include "vellumor/main_form.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     }
     platform::SuiteApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellumor"));
+    platform::SetUpDesktopLook(QStringLiteral("vellumor"), platform::Language::English);
     const QScreen* screen = QGuiApplication::primaryScreen();
     vellumor::TF_Main form(screen ? screen->depth() : 32);
     form.show();

@@ -6,6 +6,7 @@
 #include "common/core/win_sub.h"
 #include "common/widgets/notice_window.h"
 #include "dorrith/batch.h"
+#include "dorrith/start_up.h"
 #include "dorrith/window_print_environment.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: dorrith_window_bench INPUT.ps OUTPUT.ps [RUNS]\n";
         return 2;
     }
+    dorrith::StartUp();
     QApplication app(argc, argv);
     common::InitDecimalCharFromLocale();
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;

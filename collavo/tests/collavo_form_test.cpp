@@ -113,12 +113,12 @@ TEST_F(Form, TheWholeMenu) {
     TestForm& f = Open();
     QStringList top;
     for (const QAction* a : f.menuBar()->actions()) top << a->text();
-    EXPECT_EQ(top, (QStringList{"&Datei", "&Text", "D&rucken", "&Anzeige", "&Einstellungen",
-                                "&Info"}));
-    EXPECT_EQ(Captions(SubMenu(f.menuBar(), "&Datei")),
-              (QStringList{"&neues Blatt", "Blatt &laden ...", "Blatt &sichern",
-                           "Blatt sichern &als ...", "-", "L&iste", "-", "E&PS einfügen ...", "-",
-                           "&Ende"}));
+    EXPECT_EQ(top,
+              (QStringList{"&Datei", "&Text", "D&rucken", "&Anzeige", "&Einstellungen", "&Info"}));
+    EXPECT_EQ(
+        Captions(SubMenu(f.menuBar(), "&Datei")),
+        (QStringList{"&neues Blatt", "Blatt &laden ...", "Blatt &sichern", "Blatt sichern &als ...",
+                     "-", "L&iste", "-", "E&PS einfügen ...", "-", "&Ende"}));
     EXPECT_EQ(Captions(SubMenu(f.menuBar(), "&Text")),
               (QStringList{"&Neu Einfügen", "-", "PS-&Font"}));
     EXPECT_EQ(Captions(SubMenu(f.menuBar(), "&Anzeige")),
@@ -127,8 +127,7 @@ TEST_F(Form, TheWholeMenu) {
               (QStringList{"&Pfad für EPS-Dateien", "Datei-&Filter", "-", "Papier-F&ormat",
                            "&Raster", "&Standard-Boxgröße", "-", "&Drucker"}));
     EXPECT_EQ(Captions(f.PapierMenu), (QStringList{"&hoch", "&quer", "-", "&A4", "&individuell"}));
-    EXPECT_EQ(Captions(f.DruckerMenu),
-              (QStringList{"LPT1", "LPT2", "LPT3", "LPT4", "-", "Datei"}));
+    EXPECT_EQ(Captions(f.DruckerMenu), (QStringList{"LPT1", "LPT2", "LPT3", "LPT4", "-", "Datei"}));
     EXPECT_EQ(Captions(f.TextPopup),
               (QStringList{"Text", "-", "&löschen", "&kopieren", "&ändern", "-", "&Font"}));
 
@@ -144,12 +143,18 @@ TEST_F(Form, TheWholeMenu) {
 TEST_F(Form, ToolbarHintsAndPicture) {
     TestForm& f = Open();
     const std::vector<std::pair<QToolButton*, QString>> hints = {
-        {f.ClearBtn, "neues Blatt anlegen"}, {f.LoadBtn, "Blatt laden"},
-        {f.SaveBtn, ""},                      {f.InsertBtn, "EPS einfügen"},
-        {f.TextBtn, "EPS einfügen"},          {f.UpdateBtn, "Aktualisieren"},
-        {f.HochBtn, "Hochformat"},            {f.QuerBtn, "Querformat"},
-        {f.SpeedButton1, "ganze Seite anzeigen"}, {f.ZoomIn, "vergrößern"},
-        {f.ZoomOut, "verkleinern"},           {f.PrintBtn, "drucken"},
+        {f.ClearBtn, "neues Blatt anlegen"},
+        {f.LoadBtn, "Blatt laden"},
+        {f.SaveBtn, ""},
+        {f.InsertBtn, "EPS einfügen"},
+        {f.TextBtn, "EPS einfügen"},
+        {f.UpdateBtn, "Aktualisieren"},
+        {f.HochBtn, "Hochformat"},
+        {f.QuerBtn, "Querformat"},
+        {f.SpeedButton1, "ganze Seite anzeigen"},
+        {f.ZoomIn, "vergrößern"},
+        {f.ZoomOut, "verkleinern"},
+        {f.PrintBtn, "drucken"},
         {f.EndBtn, "Ende"}};
     int left = -1;
     for (const auto& [button, hint] : hints) {

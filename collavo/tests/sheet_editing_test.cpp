@@ -27,8 +27,13 @@ TEST(EditingArithmetic, SnapAndHit) {
         int hit;
     };
     for (const Case& c : {Case{2.0, 1.0, 0},  // the right border belongs to the box
-                          {2.5, 1.0, 1}, {0.0, 0.0, 0}, {3.0, 2.0, 1}, {3.01, 1.0, -1},
-                          {12.0, 2.0, 2}, {5.0, 5.0, -1}, {1.0, -0.01, -1}})
+                          {2.5, 1.0, 1},
+                          {0.0, 0.0, 0},
+                          {3.0, 2.0, 1},
+                          {3.01, 1.0, -1},
+                          {12.0, 2.0, 2},
+                          {5.0, 5.0, -1},
+                          {1.0, -0.01, -1}})
         EXPECT_EQ(HitBox(boxes, c.x, c.y), c.hit) << c.x << "," << c.y;
 }
 
@@ -149,7 +154,8 @@ TEST_F(Editing, ACopiedTextIsPlacedAndTheNextPickUpIsOnlyAMove) {
     EXPECT_EQ(f.MovingIndex, 1);
     EXPECT_TRUE(f.CopyMoving);
     Click(f, PixelAt(1000, 1000));
-    EXPECT_EQ(f.MovingIndex, -1) << f.MousePos.x() << " " << f.RubberBand.cx << " " << f.RubberBand.hw;
+    EXPECT_EQ(f.MovingIndex, -1) << f.MousePos.x() << " " << f.RubberBand.cx << " "
+                                 << f.RubberBand.hw;
     EXPECT_FALSE(f.CopyMoving);
     EXPECT_EQ(Box(1).Name, "Abb. 1");
     EXPECT_NE(Box(1).XOrigin, original.XOrigin);

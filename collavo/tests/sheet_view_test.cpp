@@ -34,8 +34,8 @@ TEST(ViewArithmetic, FitZoomAndGrid) {
         double pixels;
         int shown;
     };
-    for (const Case& c : {Case{1.9, 500}, {2.0, 250}, {4.9, 250}, {5.0, 100}, {9.9, 100},
-                          {10.0, 50}})
+    for (const Case& c :
+         {Case{1.9, 500}, {2.0, 250}, {4.9, 250}, {5.0, 100}, {9.9, 100}, {10.0, 50}})
         EXPECT_EQ(ShownGridStep(50, c.pixels), c.shown) << c.pixels;
 }
 
@@ -143,9 +143,9 @@ TEST_F(View, PicturesAtSeveralZoomSteps) {
     SetPaintBoxSize({640, 560});
     AddBox(1.0, 14.0, 9.982, 5.009, bkBoundingBox, "/home/anna/Bilder/kurve-mit-langem-namen.eps");
     AddBox(11.0, 3.0, 6.0, 6.0, bkStandard, "/home/anna/Bilder/ohne.eps");
-    for (const auto& [text, type, style, color] :
-         {std::tuple{"Abb. 1: Messwerte", 1, 0, 0x000000u}, {"x^2 + y_1", 0, 1, 0x0000FFu},
-          {"Courier fett", 2, 2, 0x008000u}}) {
+    for (const auto& [text, type, style, color] : {std::tuple{"Abb. 1: Messwerte", 1, 0, 0x000000u},
+                                                   {"x^2 + y_1", 0, 1, 0x0000FFu},
+                                                   {"Courier fett", 2, 2, 0x008000u}}) {
         TEPSBox box = TEPSBox::Create({10, 10});
         box.Name = text;
         box.BBox = bkText;

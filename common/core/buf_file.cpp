@@ -1,12 +1,10 @@
 #include "common/core/buf_file.h"
 
 #include "platform/io_error.h"
+#include "platform/process.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,8 +13,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-extern char** environ;
 
 namespace common {
 
@@ -139,6 +135,12 @@ void DrainWriteBehind(TBufFile& f) {
 // calls: one call per 1024 bytes would cost several times what the copying does.
 void WriteOut(TBufFile& f) {
     if (f.fd < 0) RaiseCode(EBADF, "write", f.name);
+    if (!f.gather) {
+        WriteAll(f, f.buffer, static_cast<std::size_t>(f.position));
+        f.position = 0;
+        if (f.afterBlock) f.afterBlock();
+        return;
+    }
     f.writeBehind.insert(f.writeBehind.end(), f.buffer, f.buffer + f.position);
     f.position = 0;
     if (f.writeBehind.size() >= WriteBehindBytes) DrainWriteBehind(f);
@@ -152,7 +154,10 @@ void StartWriting(TBufFile& f, const std::string& name, int fd) {
     f.fillCount = BufSizeBytes;
     f.fetched = 0;
     f.childPid = -1;
+    f.writing = true;
     f.writeBehind.clear();
+    struct stat st;
+    f.gather = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -163,12 +168,17 @@ bool BufOpenRead(TBufFile& f, const std::string& fileName) {
     f.fillCount = BufSizeBytes;
     f.fetched = 0;
     f.childPid = -1;
+    f.writing = false;
     f.aheadPos = f.aheadLen = 0;
     g_lastLineEnd = 0;
     const int saved = errno;
-    f.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Only regular files are read: a FIFO would hold the open (and every read) until some
+    // writer comes, a device may never end. O_NONBLOCK keeps the open of a FIFO from waiting;
+    // it is taken off again for the file.
+    f.fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat st;
-    if (f.fd >= 0 && (fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+    if (f.fd >= 0 && (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+                      ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
         ::close(f.fd);
         f.fd = -1;
     }
@@ -276,38 +286,14 @@ void BufOpenDevice(TBufFile& f, const std::string& devicePath) {
 }
 
 void BufOpenPipe(TBufFile& f, const std::vector<std::string>& argv) {
-    const std::string name = argv.empty() ? std::string() : argv[0];
-    if (argv.empty()) RaiseCode(EINVAL, "start", name);
-    // A write to a program that has ended must come back as EPIPE, not end this process.
-    ::signal(SIGPIPE, SIG_IGN);
+    const platform::PipedChild child = platform::StartWithPipe(argv);
+    StartWriting(f, argv[0], child.stdinFd);
+    f.childPid = child.pid;
+}
 
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) Raise("start", name);
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);  // the child gets the usual SIGPIPE behaviour back
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    ::close(fds[0]);
-    if (rc != 0) {
-        ::close(fds[1]);
-        RaiseCode(rc, "start", name);
-    }
-    StartWriting(f, name, fds[1]);
-    f.childPid = pid;
+void BufAttachWrite(TBufFile& f, int fd, const std::string& name) {
+    if (fd < 0) RaiseCode(EBADF, "write", name);
+    StartWriting(f, name, fd);
 }
 
 void BufWriteChar(TBufFile& f, unsigned char c) {
@@ -366,26 +352,34 @@ void BufCloseWrite(TBufFile& f) {
         what = std::string("close ") + f.name + ": " + std::strerror(code);
     }
     if (f.childPid > 0) {
-        const pid_t pid = f.childPid;
+        const int pid = f.childPid;
         f.childPid = -1;
-        int status = 0;
-        pid_t r;
-        do r = ::waitpid(pid, &status, 0);
-        while (r < 0 && errno == EINTR);
-        if (code == 0) {
-            if (r < 0) {
-                code = errno;
-                what = std::string("wait for ") + f.name + ": " + std::strerror(code);
-            } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        try {
+            const platform::ExitStatus status = platform::WaitForChild(pid, f.name);
+            if (code == 0 && !status.Ok()) {
                 code = EIO;
-                what = f.name + " ended with exit status " + std::to_string(WEXITSTATUS(status));
-            } else if (WIFSIGNALED(status)) {
-                code = EIO;
-                what = f.name + " was ended by signal " + std::to_string(WTERMSIG(status));
+                what = f.name + " ended with " + platform::DescribeExit(status);
+            }
+        } catch (const platform::InOutError& e) {
+            if (code == 0) {
+                code = e.code();
+                what = e.what();
             }
         }
     }
     if (code != 0) throw platform::InOutError(code, f.name, what);
+}
+
+TBufFile::~TBufFile() {
+    if (fd < 0 && childPid <= 0) return;
+    try {
+        if (writing)
+            BufCloseWrite(*this);
+        else
+            BufClose(*this);
+    } catch (const platform::InOutError&) {
+        // A destructor has no one to tell; BufCloseWrite is there for whoever wants to know.
+    }
 }
 
 bool CanOpenText(TBufFile& f) {

@@ -1,26 +1,38 @@
 // TBufFile: a file read or written through a 1024-byte buffer, byte by byte or line by line.
 // The line reader ends lines at CR, LF, form feed and NUL, skips the LF of a CR LF pair and
 // remembers which byte ended the line. Failed system calls raise platform::InOutError.
+// A TBufFile closes itself when it goes out of scope: what is still buffered for writing is
+// written, a program writing into is waited for, and failures there are not reported (call
+// BufCloseWrite to hear of them).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace common {
 
 inline constexpr int BufSizeBytes = 1024;
-// Full blocks of a file being written are gathered up to this size before they go out.
+// Full blocks of a regular file being written are gathered up to this size before they go
+// out. Ports, pipes and devices get one block per write instead: a slow printer then holds
+// the writer for one block at a time, and `afterBlock` can let the window's events run.
 inline constexpr std::size_t WriteBehindBytes = 64 * 1024;
 
 struct TBufFile {
+    TBufFile() = default;
+    ~TBufFile();
+    TBufFile(const TBufFile&) = delete;
+    TBufFile& operator=(const TBufFile&) = delete;
+
     int fd = -1;
     std::string name;  // the file or device, for error messages
     int position = 0;  // reading: next byte; writing: bytes waiting
     int fillCount = BufSizeBytes;
     long long fetched = 0;               // bytes fetched from the file so far (BufPos)
     int childPid = -1;                   // writing into a program's standard input (BufOpenPipe)
+    bool writing = false;                // opened by BufCreate, BufOpenDevice or BufOpenPipe
     unsigned char buffer[BufSizeBytes];  // the current block
     // Reading: what the system delivered beyond the current block. Blocks still come 1024
     // bytes at a time, but from larger reads, which saves most system calls.
@@ -29,9 +41,13 @@ struct TBufFile {
     // Writing: full blocks handed on from the buffer that have not gone out yet. BufFlush and
     // BufCloseWrite write them out before what the buffer holds.
     std::vector<unsigned char> writeBehind;
+    bool gather = true;  // writing: blocks gathered (a regular file) or written one by one
+    // Writing without gathering: called after every block that went out.
+    std::function<void()> afterBlock;
 };
 
-// Reading. BufOpenRead never raises; it returns whether the file could be opened.
+// Reading. BufOpenRead never raises; it returns whether the file could be opened. Only a
+// regular file (or a link to one) opens: a directory, FIFO, socket or device does not.
 bool BufOpenRead(TBufFile& f, const std::string& fileName);
 unsigned char BufReadChar(TBufFile& f);
 std::string BufReadLine(TBufFile& f);
@@ -47,9 +63,13 @@ void BufClose(TBufFile& f);
 // the buffer as it was.
 void BufCreate(TBufFile& f, const std::string& fileName);        // create or truncate
 void BufOpenDevice(TBufFile& f, const std::string& devicePath);  // existing file or device only
-// Starts `argv` (found in PATH, no shell) and writes into its standard input;
-// BufCloseWrite waits for it and raises when it failed.
+// Starts `argv` (platform::StartWithPipe: found in PATH, no shell) and writes into its
+// standard input; BufCloseWrite waits for it and raises when it failed, naming its exit
+// status or signal. The program must have called platform::IgnoreBrokenPipes().
 void BufOpenPipe(TBufFile& f, const std::vector<std::string>& argv);
+// Takes over `fd`, opened for writing by the caller (who made the checks an output needs),
+// as BufCreate would have opened it. Raises platform::InOutError when fd is not valid.
+void BufAttachWrite(TBufFile& f, int fd, const std::string& name);
 void BufWriteChar(TBufFile& f, unsigned char c);
 void BufWrite(TBufFile& f, const std::string& s);
 void BufWriteLn(TBufFile& f, const std::string& s);  // s, then CR LF

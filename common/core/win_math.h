@@ -30,14 +30,20 @@ std::string FloatToEng(EngVariant variant, char decChar, int digits, double x);
 std::string FloatToSI(EngVariant variant, int width, int decimals, const std::string& unit,
                       double x, char decChar);
 
-// The fixed format of the number field: x rounded to `precision` significant digits, then
-// written with exactly `decimals` decimals; exponent form ("1.23457E+10") when the integer
-// part has more than `precision` digits.
+// The fixed format, the one routine behind the number field's ffFixed and ffNumber and
+// behind FloatToSI: x first rounded to `precision` significant digits, then written with
+// exactly `decimals` decimals (that second rounding halves away from zero, so 1.005 with 6
+// digits and 2 decimals is 1.01); exponent form ("1.23457E+10") when the integer part has
+// more than `precision` digits.
 std::string FormatFixed(double x, int precision, int decimals, char decChar);
 
-// The program's own variant. These are defined by the library the program links:
-// suite_win_math_fine or suite_win_math_coarse.
-extern const EngVariant ProgramEngVariant;
+// The program's own variant, chosen once at start-up by the program's main (the text
+// printer Fine, the PostScript printer and the sheet composer Coarse). The plain routines
+// below use it; ProgramEngVariant raises std::logic_error while none has been chosen, so
+// a forgotten choice shows at once instead of some default slipping through.
+void SetProgramEngVariant(EngVariant variant);
+EngVariant ProgramEngVariant();
+bool ProgramEngVariantChosen();
 void ScaleEng(double& x, double& factor, int& index);
 std::string FloatToEng(char decChar, int digits, double x);
 // With the decimal separator of the user's locale.

@@ -1,18 +1,25 @@
 #include "common/core/buf_file.h"
 
 #include "platform/io_error.h"
-#include "test_files.h"
+#include "platform/testing/scratch_dir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace common {
 namespace {
 
-using common::testing::ScratchDir;
+using platform::testing::ScratchDir;
 
 struct Line {
     std::string text;
@@ -245,8 +252,8 @@ TEST(BufWriter, WritesThroughTheBufferOnlyWhenFullOrFlushed) {
     EXPECT_EQ(ScratchDir::Read(file).size(), written + WriteBehindBytes);
     BufWrite(f, "end");
     BufCloseWrite(f);
-    EXPECT_EQ(ScratchDir::Read(file), Rep('w', 1024) + "v%!PS\r\n" +
-                                          Rep('g', static_cast<int>(WriteBehindBytes)) + "hend");
+    EXPECT_EQ(ScratchDir::Read(file),
+              Rep('w', 1024) + "v%!PS\r\n" + Rep('g', static_cast<int>(WriteBehindBytes)) + "hend");
     EXPECT_EQ(f.fd, -1);
 
     // BufCreate truncates an existing file.
@@ -342,6 +349,72 @@ TEST(BufOpenPipe, WritingToAnEndedProgramRaisesEpipe) {
     EXPECT_THROW(BufCloseWrite(f), platform::InOutError);
     EXPECT_EQ(f.fd, -1);
     EXPECT_EQ(f.childPid, -1);
+}
+
+}  // namespace
+}  // namespace common
+
+namespace common {
+namespace {
+
+TEST(TBufFile, ClosesItselfWhenItGoesOutOfScope) {
+    ScratchDir dir;
+    const std::string file = dir.File("file"), piped = dir.File("piped");
+    {
+        TBufFile f;
+        BufCreate(f, file);
+        BufWrite(f, Rep('f', 3000));
+    }
+    EXPECT_EQ(ScratchDir::Read(file), Rep('f', 3000));
+    {
+        TBufFile f;
+        BufOpenPipe(f, {"cp", "/dev/stdin", piped});
+        BufWrite(f, "to the program");
+    }
+    // The program was waited for: its output is complete once the scope has ended.
+    EXPECT_EQ(ScratchDir::Read(piped), "to the program");
+    {
+        TBufFile f;
+        BufOpenPipe(f, {"false"});  // a failure at the end is not raised from a destructor
+    }
+    int fd = -1;
+    {
+        TBufFile reading;
+        ASSERT_TRUE(BufOpenRead(reading, file));
+        fd = reading.fd;
+    }
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1);  // the descriptor was closed
+}
+
+TEST(BufOpenRead, OnlyRegularFilesOpenAndAFifoDoesNotWait) {
+    ScratchDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Should the open wait for a writer, this one comes after 10 s, so the test fails
+    // instead of hanging.
+    std::mutex m;
+    std::condition_variable cv;
+    bool returned = false;
+    std::thread rescuer([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(10), [&] { return returned; })) {
+            const int fd = ::open(fifo.c_str(), O_RDWR);
+            if (fd >= 0) ::close(fd);
+        }
+    });
+    TBufFile f;
+    const bool opened = BufOpenRead(f, fifo);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        returned = true;
+    }
+    cv.notify_one();
+    rescuer.join();
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(BufOpenRead(f, "/dev/null"));
+    EXPECT_FALSE(BufOpenRead(f, dir.path().string()));
+    std::filesystem::create_symlink(dir.Write("plain", "x"), dir.File("link"));
+    EXPECT_TRUE(BufOpenRead(f, dir.File("link")));
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 #include "common/core/ini_file_ext.h"
 
 #include "common/core/win_sub.h"
-#include "test_files.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 namespace common {
 namespace {
 
-using common::testing::ScratchDir;
+using platform::testing::ScratchDir;
 
 class IniFileExt : public ::testing::Test {
 protected:

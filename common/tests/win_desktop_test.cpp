@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_files.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +10,7 @@
 namespace common {
 namespace {
 
-using common::testing::ScratchDir;
+using platform::testing::ScratchDir;
 
 TEST(ClampToScreen, MovesOnlyWhatReachesPastAnEdge) {
     int x = 900, y = 100;

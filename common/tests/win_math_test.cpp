@@ -127,5 +127,26 @@ TEST(FormatFixed, RoundsToSignificantDigitsThenPads) {
     EXPECT_EQ(FormatFixed(1234567, 6, 1, '.'), "1.23457E+6");
 }
 
+// The number field and FloatToSI share this routine; values whose binary form lies just
+// below a half are rounded to the precision first, as the field's format says.
+TEST(FormatFixed, HalvesAfterTheSignificantDigitsRoundUpInFieldAndSI) {
+    struct Case {
+        double x;
+        const char* fixed;  // 6 digits, 2 decimals
+    };
+    for (const Case& c : std::vector<Case>{{1.005, "1.01"},
+                                           {2.675, "2.68"},
+                                           {9.995, "10.00"},
+                                           {0.045, "0.05"},
+                                           {-2.675, "-2.68"},
+                                           {1.0049, "1.00"}}) {
+        EXPECT_EQ(FormatFixed(c.x, 6, 2, '.'), c.fixed) << c.x;
+        // From 1 on there is no prefix, so FloatToSI with 6 places shows the same text.
+        if (std::fabs(c.x) >= 1) {
+            EXPECT_EQ(FloatToSI(Coarse, c.x < 0 ? 5 : 6, 2, "", c.x, '.'), c.fixed) << c.x;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace common

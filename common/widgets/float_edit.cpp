@@ -139,12 +139,19 @@ QString FormatFloat(double value, TNumFloatFormat format, int digits, int decima
             return Scientific(ToDecimal(value, precision, 9999), precision, decimals, true, point);
         case TNumFloatFormat::ffFixed:
         case TNumFloatFormat::ffNumber: {
-            const DecimalDigits d = ToDecimal(value, precision, places);
-            if (d.exponent > precision)
-                return Scientific(ToDecimal(value, precision, 9999), 0, 0, true, point);
-            const QString group =
-                format == TNumFloatFormat::ffNumber ? locale.groupSeparator() : QString();
-            return Fixed(d, places, point, group);
+            // The core's fixed format, so that the field and FloatToSI round alike; the
+            // locale's separator is put in afterwards, since it need not be one byte.
+            QString text = QString::fromLatin1(FormatFixed(value, precision, places, '.').c_str());
+            if (text.contains(QLatin1Char('E'))) return text.replace(QLatin1Char('.'), point);
+            const qsizetype dot = text.indexOf(QLatin1Char('.'));
+            if (dot >= 0) text.replace(dot, 1, point);
+            if (format == TNumFloatFormat::ffNumber) {
+                const QString group = locale.groupSeparator();
+                const qsizetype start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+                const qsizetype end = dot >= 0 ? dot : text.size();
+                for (qsizetype i = end - 3; i > start; i -= 3) text.insert(i, group);
+            }
+            return text;
         }
         case TNumFloatFormat::ffCurrency: {
             const DecimalDigits d = ToDecimal(value, 18, places);

@@ -66,12 +66,20 @@ void THistoryList::LoadFromIni(const QString& fileName, const QString& section) 
 
 void THistoryList::SaveToIni(const QString& fileName, const QString& section, bool erase) {
     platform::ProfileFile ini(ToBytes(fileName));
+    platform::ProfileUpdate update(ini);
+    SaveToIni(ini, section, erase);
+    update.Commit();
+}
+
+void THistoryList::SaveToIni(platform::ProfileFile& ini, const QString& section, bool erase) {
+    platform::ProfileUpdate update(ini);
     const std::string sect = ToBytes(section);
     if (erase) ini.EraseSection(sect);
     for (int i = 0; i < size(); ++i) {
         if (variant_.blankAsQuestionMark && at(i) == QLatin1String(" ")) (*this)[i] = "?";
         ini.WriteString(sect, IniKey(i), ToBytes(at(i)));
     }
+    update.Commit();
 }
 
 void THistoryList::AddEntry(const QString& text) {
@@ -198,6 +206,13 @@ THistoryCombo::~THistoryCombo() {
         // At the end of the program there is no one left to tell; the history is lost.
         qWarning("%s", error.what());
     }
+}
+
+void THistoryCombo::SaveInto(platform::ProfileFile& ini) {
+    if (IniFileName.isEmpty() || IniSection.isEmpty()) return;
+    const QString section = IniSection;
+    IniFileName.clear();
+    list_->SaveToIni(ini, section, EraseSection);
 }
 
 void THistoryCombo::AddEntry(const QString& text) {

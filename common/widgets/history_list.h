@@ -13,6 +13,10 @@
 class QAction;
 class QActionGroup;
 
+namespace platform {
+class ProfileFile;
+}
+
 namespace common {
 
 // The behaviour in which the programs' history lists differ. A program picks its variant once;
@@ -47,7 +51,12 @@ public:
     const THistoryVariant& Variant() const { return variant_; }
 
     void LoadFromIni(const QString& fileName, const QString& section);
+    // The whole list (and the erasing of the section) goes to disk as one replace of the
+    // file: a kill while saving leaves the old list or the new one.
     void SaveToIni(const QString& fileName, const QString& section, bool erase);
+    // The same into a file that may be in the middle of an update of its owner (the
+    // settings a window writes when it closes), which then commits everything at once.
+    void SaveToIni(platform::ProfileFile& ini, const QString& section, bool erase);
     void AddEntry(const QString& text);
     void RemoveEntry(const QString& text);
     void SetMenu(QMenu* menu);
@@ -104,6 +113,9 @@ public:
     void AddEntry(const QString& text);
     void UpdateItems();
     void SetIniFile(const QString& fileName, const QString& section);
+    // Writes the list into `ini` now (as the destructor would, usually inside the form's
+    // update of the same file) and leaves nothing for the destructor to write.
+    void SaveInto(platform::ProfileFile& ini);
     // The end of setting up by the form: loads when both file and section are known.
     void Loaded();
 

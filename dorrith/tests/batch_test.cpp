@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 namespace dorrith::test {
@@ -130,7 +132,10 @@ TEST_F(BatchRun, WriteErrorExitsWithOne) {
     WriteFile(dir_ / "ports.ini", "[Ports]\nLPT1=/dev/full\n");
     EXPECT_EQ(Run({"--print", "--output", "LPT1", "--dir", dir_.path().string(), "a.ps"}),
               kExitFailed);
-    EXPECT_EQ(err_, "Fehler beim Schreiben nach LPT1\n");
+    // The window's words, then what the system said.
+    EXPECT_EQ(err_,
+              "Fehler beim Schreiben nach LPT1\n"
+              "dorrith: LPT1: kein Platz mehr auf dem Datenträger\n");
 }
 
 TEST_F(BatchRun, OutputThatCannotBeOpenedExitsWithOne) {
@@ -222,6 +227,34 @@ TEST(Program, BatchModeFromTheCommandLine) {
     EXPECT_EQ(RunProgram({"--help"}, dir.path().string(), out, err), 0);
     EXPECT_NE(out.find("--print"), std::string::npos);
     EXPECT_NE(out.find("--two-up"), std::string::npos);
+}
+
+// The crash of old: a settings file that cannot be read. It is named once on stderr, the run
+// prints with the defaults, and the file stays what it was.
+TEST(Program, UnreadableSettingsAreReportedOnceAndLeftAlone) {
+    TempDir dir;
+    fs::copy_file(Fixture("harbour.ps"), dir.path() / "harbour.ps");
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"directory", [&] { fs::create_directory(dir.path() / "dorrith.INI"); }},
+        {"fifo", [&] { ASSERT_EQ(mkfifo((dir / "dorrith.INI").c_str(), 0600), 0); }},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", dir.path() / "dorrith.INI"); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        make();
+        const fs::file_type type = fs::symlink_status(dir / "dorrith.INI").type();
+        std::string out;
+        std::string err;
+        EXPECT_EQ(RunProgram({"--print", "--output", "out.ps", "harbour.ps"}, dir.path().string(),
+                             out, err),
+                  0);
+        EXPECT_EQ(err, "dorrith: Die Einstellungsdatei " + dir / "dorrith.INI" +
+                           " kann nicht gelesen werden (keine gewöhnliche Datei). Es gelten die "
+                           "Voreinstellungen; die Datei bleibt unverändert.\n");
+        EXPECT_EQ(SplitJobs(ReadFile(dir / "out.ps")).size(), 1u);
+        EXPECT_EQ(fs::symlink_status(dir / "dorrith.INI").type(), type);
+        fs::remove(dir / "dorrith.INI");
+    }
 }
 
 }  // namespace

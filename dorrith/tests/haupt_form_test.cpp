@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,6 +26,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -309,6 +312,47 @@ TEST_F(HauptFormTest, SettingsAndHistoriesSurviveARestart) {
     EXPECT_EQ(f.VerzEdit->currentText(), "/neu/jörg");  // the first entry is shown
     EXPECT_EQ(f.FileEdit->currentText(), "a.ps;b.ps");
     EXPECT_EQ(f.FileEdit->count(), 2);
+}
+
+TEST_F(HauptFormTest, ClosingWritesSettingsAndHistoriesAsOneReplace) {
+    WriteText(Ini(), "; eigene Notiz\n[Directories]\nHistory0=/alt\n");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_MOVED_TO), 0);
+    THauptForm& f = Start();
+    f.VerzEdit->AddEntry("/neu");
+    f.FileEdit->AddEntry("a.ps");
+    End();
+    int replaces = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+        for (char* p = events; p < events + n;
+             p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+            ++replaces;
+    close(watch);
+    EXPECT_EQ(replaces, 1);
+    const QString ini = ReadText(Ini());
+    for (const char* line : {"; eigene Notiz\n", "History0=/neu\nHistory1=/alt\n", "Layout=0\n",
+                             "[Files]\nHistory0=a.ps\n"})
+        EXPECT_TRUE(ini.contains(line)) << line << " in\n" << ini.toStdString();
+}
+
+// A settings file that is not one (the crash of old) is named once, the defaults are shown,
+// and neither the settings nor the histories replace it at the end.
+TEST_F(HauptFormTest, UnreadableSettingsAreReportedOnceAndLeftAlone) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("dorrith.INI"));
+    ASSERT_TRUE(QDir(dir.path() + "/dorrith.INI").mkdir("inside"));
+    THauptForm& f = Start();
+    EXPECT_EQ(f.Printer, 3);
+    EXPECT_EQ(f.PrtFileEdit->text(), "KVD.PS");
+    f.VerzEdit->AddEntry("/neu");
+    End();
+    ASSERT_EQ(answerer.messages.size(), 1u);
+    EXPECT_EQ(answerer.messages[0].type, platform::MsgType::Error);
+    EXPECT_TRUE(answerer.messages[0].text.startsWith("Die Einstellungsdatei " + Ini() +
+                                                     " kann nicht gelesen werden"))
+        << answerer.messages[0].text.toStdString();
+    EXPECT_TRUE(QFileInfo(Ini()).isDir());
+    EXPECT_TRUE(QFileInfo(Ini() + "/inside").isDir());
 }
 
 bool GhostscriptAccepts(const QString& file, QString& errors) {

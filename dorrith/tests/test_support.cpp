@@ -8,33 +8,6 @@
 
 namespace dorrith::test {
 
-TempDir::TempDir() {
-    std::random_device rd;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info ? std::string(info->name()) : std::string("dorrith");
-    for (char& c : name) {
-        if (c == '/') c = '_';
-    }
-    path_ = fs::temp_directory_path() / ("dorrith-" + name + "-" + std::to_string(rd()));
-    fs::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& contents) {
-    std::ofstream(path, std::ios::binary) << contents;
-}
-
 std::string Fixture(const std::string& name) {
     return std::string(SUITE_TESTDATA_DIR) + "/" + name;
 }

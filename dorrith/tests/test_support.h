@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dorrith/print_loop.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <filesystem>
 #include <string>
@@ -13,22 +14,14 @@ namespace dorrith::test {
 namespace fs = std::filesystem;
 
 // A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+using TempDir = platform::testing::ScratchDir;
 
-    const fs::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& contents);
+inline std::string ReadFile(const std::string& path) {
+    return TempDir::ReadFile(path);
+}
+inline void WriteFile(const std::string& path, const std::string& contents) {
+    TempDir::WriteFile(path, contents);
+}
 std::string Fixture(const std::string& name);  // path of a file in testdata/
 
 // The lines of a job: split at CR LF, the final CR LF ending the last line.
@@ -69,17 +62,12 @@ public:
     }
     void CloseNotice() override { noticeOpen = false; }
     void ProcessEvents() override { ++eventRounds; }
-    void OpenOutput(common::TBufFile& out, int printer, const std::string& fileName) override {
-        ++opened;
-        SystemPrintEnvironment::OpenOutput(out, printer, fileName);
-    }
 
     std::vector<int> progress;
     std::vector<Message> messages;
     std::vector<Notice> notices;
     bool noticeOpen = false;
     int eventRounds = 0;
-    int opened = 0;
 };
 
 }  // namespace dorrith::test

@@ -2,6 +2,7 @@
 // own for the whole run, so that exceptions leaving event handlers reach the general error
 // report as they do in the programs.
 #include "platform/application.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    platform::IgnoreBrokenPipes();
     // Offscreen unless asked otherwise: the tests run without a display, also when ctest
     // lists them.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

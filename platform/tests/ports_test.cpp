@@ -55,27 +55,4 @@ TEST_F(PortsTest, DefaultFolderIsTheSuitesOwnUnderTheUsersConfiguration) {
     EXPECT_EQ(platform::DefaultPortsDir(), base + "/print-suite");
 }
 
-struct SplitCase {
-    const char* line;
-    std::vector<std::string> args;
-};
-
-class SplitCommandLineTest : public ::testing::TestWithParam<SplitCase> {};
-
-TEST_P(SplitCommandLineTest, SplitsAsTheCRuntime) {
-    EXPECT_EQ(platform::SplitCommandLine(GetParam().line), GetParam().args);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitCommandLineTest,
-    ::testing::Values(SplitCase{"", {}}, SplitCase{"   \t ", {}},
-                      SplitCase{"lp  -d\tlaser", {"lp", "-d", "laser"}},
-                      SplitCase{"a \"b c\" d", {"a", "b c", "d"}},
-                      SplitCase{"a\"b c\"d", {"ab cd"}}, SplitCase{"\"\"", {""}},
-                      SplitCase{"a \"\" b", {"a", "", "b"}}, SplitCase{"\"open", {"open"}},
-                      SplitCase{R"(a\b c\\d)", {R"(a\b)", R"(c\\d)"}},
-                      SplitCase{R"(a\"b)", {R"(a"b)"}}, SplitCase{R"("a\\" b)", {R"(a\)", "b"}},
-                      SplitCase{R"("say ""hi""")", {R"(say "hi")"}},
-                      SplitCase{"$HOME;rm *", {"$HOME;rm", "*"}}));
-
 }  // namespace

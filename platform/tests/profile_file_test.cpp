@@ -3,11 +3,13 @@
 #include "platform/io_error.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace platform {
 namespace {
@@ -179,6 +181,138 @@ TEST_F(ProfileFileTest, ReadIntegerOfTheBaseClassTakesTheWholeValue) {
     EXPECT_EQ(ini.ReadInteger("N", "D", 0), -5);
     EXPECT_EQ(ini.ReadInteger("N", "E", 0), 0);
     EXPECT_TRUE(ini.ReadBool("N", "D", false));
+}
+
+// Counts the files renamed in a folder (by their old, temporary names): one per replace.
+class ReplaceCounter {
+public:
+    explicit ReplaceCounter(const std::filesystem::path& dir)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        inotify_add_watch(fd_, dir.c_str(), IN_MOVED_FROM);
+    }
+    ~ReplaceCounter() { close(fd_); }
+    int Count() {
+        alignas(inotify_event) char buf[4096];
+        ssize_t n;
+        while ((n = read(fd_, buf, sizeof buf)) > 0)
+            for (char* p = buf; p < buf + n;) {
+                auto* e = reinterpret_cast<inotify_event*>(p);
+                ++count_;
+                EXPECT_EQ(e->len > 0 ? e->name[0] : '?', '.') << "temporary file not hidden";
+                p += sizeof(inotify_event) + e->len;
+            }
+        return count_;
+    }
+
+private:
+    int fd_;
+    int count_ = 0;
+};
+
+TEST_F(ProfileFileTest, UpdateGoesToDiskAsOneReplace) {
+    const std::string old = "[History]\nHistory0=old\nHistory1=older\n";
+    const std::string file = Write("u.ini", old);
+    ProfileFile ini(file);
+    ReplaceCounter replaces(dir_);
+    {
+        ProfileUpdate update(ini);
+        ini.EraseSection("History");
+        for (int i = 0; i < 15; ++i) ini.WriteInteger("History", "History" + std::to_string(i), i);
+        {
+            ProfileUpdate inner(ini);  // joins the outer update
+            ini.WriteString("Config", "Layout", "1");
+            inner.Commit();
+        }
+        // Reads see the update; the disk does not yet.
+        EXPECT_EQ(ini.ReadInteger("History", "History14", -1), 14);
+        EXPECT_EQ(Read(file), old);
+        EXPECT_EQ(replaces.Count(), 0);
+        update.Commit();
+    }
+    EXPECT_EQ(replaces.Count(), 1);
+    EXPECT_EQ(ProfileFile(file).ReadString("History", "History14", ""), "14");
+    EXPECT_EQ(ProfileFile(file).ReadString("Config", "Layout", ""), "1");
+
+    // Without Commit (an exception between the writes) nothing reaches the disk; an update
+    // that changed nothing does not touch the file.
+    const std::string now = Read(file);
+    try {
+        ProfileUpdate update(ini);
+        ini.WriteString("History", "History0", "half");
+        throw std::runtime_error("interrupted");
+    } catch (const std::runtime_error&) {
+    }
+    ProfileUpdate idle(ini);
+    EXPECT_EQ(ini.ReadString("History", "History0", ""), "0");
+    idle.Commit();
+    EXPECT_EQ(Read(file), now);
+    EXPECT_EQ(replaces.Count(), 1);
+    EXPECT_FALSE(ini.Updating());
+}
+
+// A settings file that is not one is never read past a limit, never blocks, reads as empty
+// and is never replaced: not by a write, not by an update.
+TEST_F(ProfileFileTest, UnreadableFileGivesDefaultsAndIsNeverWritten) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;
+        ProfileProblem problem;
+    };
+    const std::vector<Case> cases = {
+        {"directory",
+         [&] {
+             std::filesystem::create_directory(dir_ / "dir.INI");
+             return (dir_ / "dir.INI").string();
+         },
+         ProfileProblem::NotAFile},
+        {"fifo",
+         [&] {
+             mkfifo((dir_ / "fifo.INI").c_str(), 0600);
+             return (dir_ / "fifo.INI").string();
+         },
+         ProfileProblem::NotAFile},
+        {"link to /dev/zero",
+         [&] {
+             std::filesystem::create_symlink("/dev/zero", dir_ / "zero.INI");
+             return (dir_ / "zero.INI").string();
+         },
+         ProfileProblem::NotAFile},
+        {"larger than the limit",
+         [&] {
+             return Write("big.INI", "[Config]\nA=1\n" + std::string(ProfileFile::kMaxSize, ';'));
+         },
+         ProfileProblem::TooLarge},
+        {"a loop of links",
+         [&] {
+             std::filesystem::create_symlink("loop.INI", dir_ / "loop.INI");
+             return (dir_ / "loop.INI").string();
+         },
+         ProfileProblem::CannotRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = c.make();
+        const auto type = std::filesystem::symlink_status(file).type();
+        const auto size =
+            type == std::filesystem::file_type::regular ? std::filesystem::file_size(file) : 0;
+        ProfileFile ini(file);
+        EXPECT_EQ(ini.Problem(), c.problem);
+        EXPECT_EQ(ini.ReadString("Config", "A", "dflt"), "dflt");
+        EXPECT_TRUE(ini.ReadSection("Config").empty());
+        EXPECT_THROW(ini.WriteString("Config", "A", "2"), InOutError);
+        EXPECT_THROW(ini.EraseSection("Config"), InOutError);
+        EXPECT_THROW(ProfileUpdate{ini}, InOutError);
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), type);
+        if (type == std::filesystem::file_type::regular) {
+            EXPECT_EQ(std::filesystem::file_size(file), size);
+        }
+    }
+    // Exactly at the limit the file is still read.
+    const std::string edge = Write("edge.INI", "[Config]\nA=1\n");
+    std::filesystem::resize_file(edge, ProfileFile::kMaxSize);
+    EXPECT_EQ(ProfileFile(edge).Problem(), ProfileProblem::None);
+    EXPECT_EQ(ProfileFile(edge).ReadString("Config", "A", ""), "1");
+    EXPECT_EQ(ProfileFile((dir_ / "missing.INI").string()).Problem(), ProfileProblem::None);
 }
 
 }  // namespace

@@ -50,6 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{F::ffFixed, 6, 2, -0.001, "0.00", "0,00"},
         FormatCase{F::ffFixed, 6, 2, 99999.996, "100000.00", "100000,00"},
         FormatCase{F::ffFixed, 6, 2, 1234567.0, "1.23457E+6", "1,23457E+6"},
+        // Rounded to 6 digits first (1.00500), then to 2 decimals: as FloatToSI rounds.
+        FormatCase{F::ffFixed, 6, 2, 1.005, "1.01", "1,01"},
+        FormatCase{F::ffFixed, 6, 2, 2.675, "2.68", "2,68"},
+        FormatCase{F::ffFixed, 6, 2, 9.995, "10.00", "10,00"},
+        FormatCase{F::ffFixed, 6, 2, 0.045, "0.05", "0,05"},
+        FormatCase{F::ffNumber, 10, 2, -1234567.891, "-1,234,567.89", "-1.234.567,89"},
+        FormatCase{F::ffNumber, 6, 2, 9999.995, "10,000.00", "10.000,00"},
         // Number: as fixed, with the group separator.
         FormatCase{F::ffNumber, 10, 2, 1234567.891, "1,234,567.89", "1.234.567,89"},
         FormatCase{F::ffNumber, 10, 2, 999, "999.00", "999,00"},

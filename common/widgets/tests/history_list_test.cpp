@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -9,9 +10,14 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -174,6 +180,49 @@ INSTANTIATE_TEST_SUITE_P(
                                 "History0=/home/j\xC3\xB6rg/\xC3\x9C"
                                 "bungen"}),
     [](const testing::TestParamInfo<HistoryCase>& info) { return std::string(info.param.name); });
+
+// A kill while a list is being saved leaves the old list or the new one, whole, and the rest
+// of the file as it was; a temporary file left behind is hidden from patterns like "*.*".
+TEST(HistorySave, KillWhileSavingLeavesOneWholeList) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("collavo.INI");
+    WriteFile(ini, "[Config]\nKeep=1\n");
+    std::mt19937 random(9);
+    for (int run = 0; run < 40; ++run) {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const QByteArray file = QFile::encodeName(ini);
+        char* argv[] = {const_cast<char*>(SUITE_HISTORY_SAVE_HELPER),
+                        const_cast<char*>(file.constData()), nullptr};
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, SUITE_HISTORY_SAVE_HELPER, &actions, nullptr, argv, environ),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        char started[7] = {};
+        const bool saving = read(out[0], started, sizeof started) > 0;
+        close(out[0]);
+        usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+        kill(pid, SIGKILL);
+        int status;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(saving) << "the helper did not start saving";
+
+        THistoryList list(THistoryVariant::Collavo());
+        list.LoadFromIni(ini, "Files");
+        ASSERT_EQ(list.size(), 15) << "run " << run;
+        const QString round = list[0].section('-', 0, 0);
+        for (int i = 0; i < list.size(); ++i)
+            EXPECT_EQ(list[i], QStringLiteral("%1-e%2").arg(round).arg(i)) << "run " << run;
+        EXPECT_NE(ReadFile(ini).find("[Config]\nKeep=1\n"), std::string::npos);
+    }
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_TRUE(name == "collavo.INI" || name.startsWith('.')) << name.toStdString();
+}
 
 // A menu with two fixed items under which the history shows itself.
 class HistoryMenu : public testing::Test {

@@ -1,0 +1,25 @@
+# Removes every file the last `make install` wrote, as its manifest lists them (full paths
+# under the prefix; DESTDIR, when the install had one, is given again and put in front).
+# Folders are left in place. Arguments: MANIFEST, DESTDIR.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} is missing (no make install yet?)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+foreach(file IN LISTS files)
+  set(path "${DESTDIR}${file}")
+  if(IS_SYMLINK "${path}" OR EXISTS "${path}")
+    message(STATUS "Removing ${path}")
+    file(REMOVE "${path}")
+  endif()
+  if(file MATCHES "^(.*)/mime/packages/[^/]+$")
+    set(mime "${CMAKE_MATCH_1}/mime")
+  endif()
+endforeach()
+# After a real install the prefix's MIME database forgets the sheet type again.
+if(mime AND DESTDIR STREQUAL "")
+  find_program(UPDATE_MIME_DATABASE update-mime-database)
+  if(UPDATE_MIME_DATABASE)
+    execute_process(COMMAND "${UPDATE_MIME_DATABASE}" "${mime}")
+  endif()
+endif()
+file(REMOVE "${MANIFEST}")

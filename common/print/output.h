@@ -1,0 +1,68 @@
+// The output of a print run: a printer port LPT1..LPT4 (a device or a program from
+// ports.ini) or a file. A port is opened when the run starts; a file is checked then and
+// created (or emptied) only when the first job is written, so that a run that prints
+// nothing, or whose only input is the output itself, leaves the file as it was. The
+// same-file test tells whether an input is the output, whatever its spelling.
+#pragma once
+
+#include "common/core/buf_file.h"
+#include "platform/language.h"
+
+#include <string>
+#include <vector>
+
+namespace common::print {
+
+// True for 1..4, the ports LPT1..LPT4.
+bool IsPort(int printer);
+
+struct OutputTarget {
+    int printer = 0;   // 1..4: that port; anything else: `file`
+    std::string file;  // the output file, a full name
+    // Named by a settings file rather than by the user here (a settings file may have come
+    // with someone else's folder): the file is never reached through a symbolic link, only
+    // as a regular file or a new one.
+    bool fromSettings = false;
+    // Files the output must never be: the program's settings file.
+    std::vector<std::string> protectedFiles;
+    std::string portsDir;  // holds ports.ini; empty: the suite's folder of the user
+    platform::Language language = platform::Language::German;
+};
+
+// "LPT1".."LPT4" or the file.
+std::string OutputName(const OutputTarget& target);
+
+class PrintOutput {
+public:
+    explicit PrintOutput(OutputTarget target);
+    PrintOutput(const PrintOutput&) = delete;
+    PrintOutput& operator=(const PrintOutput&) = delete;
+
+    // Opens a port, or checks the file: refused is a folder, a FIFO, a device, a settings
+    // file, and (from the settings) a symbolic link. Raises platform::InOutError with a
+    // message for the user in the target's language; the file is not touched.
+    void Prepare();
+    // Creates or empties the file (a port is open already); call before writing a job.
+    // Raises platform::InOutError with a message for the user.
+    void EnsureOpen();
+    bool IsOpen() const { return file_.fd >= 0; }
+    common::TBufFile& File() { return file_; }
+    const OutputTarget& Target() const { return target_; }
+
+    // True when `path` is the output: the same name, or the same file (device and inode) as
+    // the open output or, before it is opened, as the existing output file.
+    bool IsOutput(const std::string& path) const;
+
+    // Flushes and closes (waiting for a printer program); empty when that worked, else what
+    // went wrong, e.g. "LPT1 (lp): exit status 3". Closing a closed output does nothing.
+    std::string Close();
+
+private:
+    OutputTarget target_;
+    common::TBufFile file_;
+};
+
+// The system's text for an errno value in `language` (German texts for the common cases).
+std::string SystemErrorText(int code, platform::Language language);
+
+}  // namespace common::print

@@ -1,0 +1,212 @@
+#include "common/print/output.h"
+
+#include "platform/io_error.h"
+#include "platform/testing/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace common::print {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::ScratchDir;
+
+class OutputTest : public ::testing::Test {
+protected:
+    OutputTarget File(const std::string& name, bool fromSettings = false) const {
+        OutputTarget t;
+        t.file = dir_ / name;
+        t.fromSettings = fromSettings;
+        t.portsDir = dir_.path().string();
+        return t;
+    }
+    OutputTarget Port(int n, const std::string& setting) const {
+        dir_.Write("ports.ini", "[Ports]\nLPT" + std::to_string(n) + "=" + setting + "\n");
+        OutputTarget t;
+        t.printer = n;
+        t.portsDir = dir_.path().string();
+        return t;
+    }
+    // The message of the refusal, or "" when there was none.
+    static std::string Refusal(PrintOutput& out) {
+        try {
+            out.Prepare();
+            out.EnsureOpen();
+        } catch (const platform::InOutError& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    ScratchDir dir_;
+};
+
+TEST_F(OutputTest, AFileIsCreatedOrEmptiedOnlyForTheFirstJob) {
+    dir_.Write("out.ps", "previous run\n");
+    PrintOutput out(File("out.ps"));
+    out.Prepare();
+    EXPECT_FALSE(out.IsOpen());
+    EXPECT_EQ(ScratchDir::ReadFile(dir_ / "out.ps"), "previous run\n");
+    out.EnsureOpen();
+    BufWrite(out.File(), "job\n");
+    EXPECT_EQ(out.Close(), "");
+    EXPECT_EQ(ScratchDir::ReadFile(dir_ / "out.ps"), "job\n");
+
+    PrintOutput fresh(File("new.ps"));
+    fresh.Prepare();
+    EXPECT_FALSE(fs::exists(dir_ / "new.ps"));
+    EXPECT_EQ(fresh.Close(), "");  // never opened: nothing made
+    EXPECT_FALSE(fs::exists(dir_ / "new.ps"));
+}
+
+TEST_F(OutputTest, WhatMustNotBeWrittenIsRefusedAndKept) {
+    fs::create_directory(dir_.path() / "folder");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    dir_.Write("target", "the user's file\n");
+    fs::create_symlink(dir_ / "target", dir_.path() / "link.ps");
+    dir_.Write("dorrith.INI", "[Config]\n");
+    fs::create_hard_link(dir_ / "dorrith.INI", dir_.path() / "alias.ps");
+
+    struct Case {
+        OutputTarget target;
+        const char* says;
+    };
+    OutputTarget settings = File("dorrith.INI");
+    settings.protectedFiles = {dir_ / "dorrith.INI"};
+    OutputTarget alias = File("alias.ps");
+    alias.protectedFiles = {dir_ / "dorrith.INI"};
+    OutputTarget device = File("x");
+    device.file = "/dev/null";
+    for (Case& c : std::vector<Case>{{File("folder"), "ist ein Verzeichnis"},
+                                     {File("fifo"), "keine gewöhnliche Datei"},
+                                     {device, "keine gewöhnliche Datei"},
+                                     {File("link.ps", true), "symbolischer Link"},
+                                     {settings, "Einstellungsdatei"},
+                                     {alias, "Einstellungsdatei"}}) {
+        PrintOutput out(c.target);
+        EXPECT_NE(Refusal(out).find(c.says), std::string::npos) << c.target.file;
+        EXPECT_FALSE(out.IsOpen());
+    }
+    EXPECT_EQ(ScratchDir::ReadFile(dir_ / "target"), "the user's file\n");
+    EXPECT_EQ(ScratchDir::ReadFile(dir_ / "dorrith.INI"), "[Config]\n");
+    EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
+
+    // Named by the user, a link is followed.
+    PrintOutput byUser(File("link.ps"));
+    EXPECT_EQ(Refusal(byUser), "");
+    EXPECT_TRUE(byUser.IsOpen());
+}
+
+TEST_F(OutputTest, AFifoOrLinkPutInPlaceAfterTheCheckIsStillRefused) {
+    PrintOutput fifo(File("later"));
+    fifo.Prepare();
+    ASSERT_EQ(::mkfifo((dir_ / "later").c_str(), 0600), 0);
+    EXPECT_THROW(fifo.EnsureOpen(), platform::InOutError);  // and does not wait for a reader
+
+    dir_.Write("target", "kept\n");
+    PrintOutput link(File("late-link", true));
+    link.Prepare();
+    fs::create_symlink(dir_ / "target", dir_.path() / "late-link");
+    EXPECT_THROW(link.EnsureOpen(), platform::InOutError);
+    EXPECT_EQ(ScratchDir::ReadFile(dir_ / "target"), "kept\n");
+}
+
+TEST_F(OutputTest, TheSameFileIsRecognisedBeforeAndAfterOpening) {
+    dir_.Write("out.ps", "x");
+    fs::create_symlink(dir_ / "out.ps", dir_.path() / "sym.ps");
+    fs::create_hard_link(dir_ / "out.ps", dir_.path() / "hard.ps");
+    dir_.Write("other.ps", "y");
+    PrintOutput out(File("out.ps"));
+    out.Prepare();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(out.IsOutput(dir_ / "out.ps"));
+        EXPECT_TRUE(out.IsOutput(dir_ / "sym.ps"));
+        EXPECT_TRUE(out.IsOutput(dir_ / "hard.ps"));
+        EXPECT_TRUE(out.IsOutput(dir_.path().string() + "/./out.ps"));
+        EXPECT_FALSE(out.IsOutput(dir_ / "other.ps"));
+        EXPECT_FALSE(out.IsOutput(dir_ / "missing.ps"));
+        out.EnsureOpen();
+    }
+    PrintOutput fresh(File("new.ps"));
+    fresh.Prepare();
+    EXPECT_TRUE(fresh.IsOutput(dir_ / "new.ps"));  // by name while it does not exist
+}
+
+TEST_F(OutputTest, APortThatCannotBeOpenedIsNamedWithWhereThePortsAreSet) {
+    const std::string ports = dir_ / "ports.ini";
+    struct Case {
+        int port;
+        std::string setting;
+        std::vector<std::string> says;
+    };
+    for (const Case& c : std::vector<Case>{
+             {1,
+              dir_ / "no-such-device",
+              {"LPT1 (" + dir_ / "no-such-device" + ") lässt sich nicht öffnen: nicht vorhanden",
+               ports}},
+             {2,
+              "|no-such-printer-program -x",
+              {"LPT2 (|no-such-printer-program -x) lässt sich nicht starten", ports}},
+             {3, "|", {"LPT3: kein Programm angegeben", ports}},
+         }) {
+        PrintOutput out(Port(c.port, c.setting));
+        const std::string message = Refusal(out);
+        for (const std::string& part : c.says)
+            EXPECT_NE(message.find(part), std::string::npos) << message;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "no-such-device"));
+    OutputTarget english = Port(1, dir_ / "no-such-device");
+    english.language = platform::Language::English;
+    PrintOutput out(english);
+    EXPECT_NE(Refusal(out).find("cannot be opened: No such file or directory"), std::string::npos);
+}
+
+TEST_F(OutputTest, APrinterProgramThatFailsIsToldWithItsExitStatusOrSignal) {
+    struct Case {
+        const char* program;
+        const char* says;
+    };
+    for (const Case& c : {Case{"|sh -c \"cat >/dev/null; exit 3\"", "LPT1 (sh): Exit-Status 3"},
+                          Case{"|sh -c \"exit 3\"", "LPT1 (sh): Exit-Status 3"},
+                          Case{"|sh -c \"kill -TERM $$\"", "LPT1 (sh): Signal 15"}}) {
+        PrintOutput out(Port(1, c.program));
+        out.Prepare();
+        ASSERT_TRUE(out.IsOpen());
+        try {
+            BufWrite(out.File(), std::string(200000, 'x'));  // more than the pipe holds
+        } catch (const platform::InOutError&) {
+            // the program that ended at once leaves a broken pipe: Close tells why
+        }
+        EXPECT_NE(out.Close().find(c.says), std::string::npos) << c.program;
+    }
+    PrintOutput fine(Port(1, "|cat"));
+    fine.Prepare();
+    EXPECT_EQ(fine.Close(), "");
+}
+
+TEST_F(OutputTest, PortsAndPipesGetOneBlockPerWriteFilesAreGathered) {
+    int pipeBlocks = 0, fileBlocks = 0;
+    PrintOutput pipe(Port(1, "|cat"));
+    pipe.Prepare();
+    pipe.File().afterBlock = [&] { ++pipeBlocks; };
+    BufWrite(pipe.File(), std::string(10 * BufSizeBytes + 1, 'x'));
+    EXPECT_EQ(pipeBlocks, 10);
+    EXPECT_EQ(pipe.Close(), "");
+
+    PrintOutput file(File("out.ps"));
+    file.Prepare();
+    file.EnsureOpen();
+    file.File().afterBlock = [&] { ++fileBlocks; };
+    BufWrite(file.File(), std::string(10 * BufSizeBytes + 1, 'x'));
+    EXPECT_EQ(fileBlocks, 0);
+    EXPECT_EQ(file.Close(), "");
+    EXPECT_EQ(fs::file_size(dir_ / "out.ps"), 10u * BufSizeBytes + 1);
+}
+
+}  // namespace
+}  // namespace common::print

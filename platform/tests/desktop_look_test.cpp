@@ -1,0 +1,76 @@
+// Qt's own dialogs in the program's language, and file dialogs whose columns fit.
+#include "platform/desktop_look.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Tr(const char* context, const char* text) {
+    return QCoreApplication::translate(context, text);
+}
+
+TEST(DesktopLook, QtTextsFollowTheChosenLanguage) {
+    struct Case {
+        const char* context;
+        const char* text;
+        const char* german;
+    };
+    // A message box button, the file dialog's own labels and a print dialog's title.
+    const Case cases[] = {
+        {"QPlatformTheme", "Cancel", "Abbrechen"},
+        {"QFileDialog", "Look in:", "Suchen in:"},
+        {"QFileDialog", "File &name:", "Datei&name:"},
+        {"QPrintDialog", "Print", "Drucken"},
+    };
+    ASSERT_TRUE(platform::UseQtLanguage(platform::Language::German));
+    ASSERT_TRUE(platform::UseQtLanguage(platform::Language::German));  // again: no stacking
+    for (const Case& c : cases) EXPECT_EQ(Tr(c.context, c.text), QString::fromUtf8(c.german));
+    ASSERT_TRUE(platform::UseQtLanguage(platform::Language::English));
+    for (const Case& c : cases) EXPECT_EQ(Tr(c.context, c.text), QString::fromUtf8(c.text));
+}
+
+TEST(DesktopLook, FileDialogColumnsFitTheirContents) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A long name and a size that the default columns cut ("20....KiB").
+    QFile file(dir.filePath(QStringLiteral("harbour-chart-of-the-northern-approach-1987.ps")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(20480, 'x'));
+    file.close();
+
+    QFileDialog dialog(nullptr, QStringLiteral("Open"), dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    platform::FitFileDialogColumns(dialog);
+    bool loaded = false;
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, [&loaded] { loaded = true; });
+    dialog.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!loaded && waited.elapsed() < 30000) QCoreApplication::processEvents();
+    ASSERT_TRUE(loaded);
+    QCoreApplication::processEvents();
+
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(model->rowCount(view->rootIndex()), 1);
+    for (int column = 0; column < view->header()->count(); ++column) {
+        if (view->isColumnHidden(column)) continue;
+        const QAbstractItemView* asView = view;  // the hint is public there
+        EXPECT_GE(view->columnWidth(column), asView->sizeHintForColumn(column)) << column;
+    }
+    EXPECT_LE(view->header()->length(), view->viewport()->width());
+}
+
+}  // namespace
