@@ -1,6 +1,6 @@
 # Set-up, build and tests of the suite. `make run` and `make test` install what is missing.
 #   make                            build every program (into build/, see README)
-#   make run [P=dorrith|vellumor]   build and start a program on the sample files
+#   make run [P=dorrith|vellumor|...] build and start a program on the sample files
 #   make test [SANITIZE=1]          build and run every test (ASan+UBSan with SANITIZE=1;
 #                                   WERROR=1 makes warnings errors, as CI does)
 #   make bench                      build and run the benchmarks

@@ -20,16 +20,14 @@ QString Shown(const std::string& bytes) {
 WindowPrintEnvironment::WindowPrintEnvironment(common::THinweis& notice, std::string portsDir)
     : SystemPrintEnvironment(std::move(portsDir)), notice_(notice) {}
 
-bool WindowPrintEnvironment::Due() {
-    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < kEventIntervalMs) return false;
-    sinceEvents_.start();
-    return true;
+void WindowPrintEnvironment::ShowKeptProgress() {
+    if (const std::optional<int> percent = pacer_.TakeProgress()) notice_.SetProgress(*percent);
 }
 
 void WindowPrintEnvironment::SetProgress(int percent) {
-    if (!Due()) return;
-    notice_.SetProgress(percent);
-    QCoreApplication::processEvents();
+    // The bar repaints on every value it takes, so values only reach it at a round.
+    pacer_.Progress(percent);
+    ProcessEvents();
 }
 
 void WindowPrintEnvironment::ShowError(const std::string& message, int x, int y) {
@@ -37,16 +35,20 @@ void WindowPrintEnvironment::ShowError(const std::string& message, int x, int y)
 }
 
 void WindowPrintEnvironment::ShowNotice(const Notice& n) {
+    ShowKeptProgress();
     notice_.ShowNotice(Shown(n.text), 0, Qt::AlignHCenter, n.progress, Shown(n.desc),
                        Shown(n.suffix), Shown(n.caption), Shown(n.prompt), n.x, n.y);
 }
 
 void WindowPrintEnvironment::CloseNotice() {
+    ShowKeptProgress();
     notice_.Close();
 }
 
 void WindowPrintEnvironment::ProcessEvents() {
-    if (Due()) QCoreApplication::processEvents();
+    if (!pacer_.Due()) return;
+    ShowKeptProgress();
+    QCoreApplication::processEvents();
 }
 
 }  // namespace dorrith

@@ -1,10 +1,12 @@
 // The print loop's environment for Dorrith's window: notices in the notice window, messages
-// in boxes at the window, and pending events let run at most every 20 ms while jobs run.
+// in boxes at the window, and pending events let run at most every 20 ms while jobs run
+// (after lines and after every block a slow port took). A progress value that came between
+// two rounds is shown at the next round, or before the notice is reset or closed.
 #pragma once
 
 #include "dorrith/print_loop.h"
 
-#include <QElapsedTimer>
+#include "common/print/event_pacer.h"
 
 namespace common {
 class THinweis;
@@ -15,7 +17,7 @@ namespace dorrith {
 class WindowPrintEnvironment : public SystemPrintEnvironment {
 public:
     // How long the loop works at least between two rounds of pending events.
-    static constexpr int kEventIntervalMs = 20;
+    static constexpr int kEventIntervalMs = common::print::EventPacer::kIntervalMs;
 
     // `notice` is the program's one notice window; it must outlive the environment.
     explicit WindowPrintEnvironment(common::THinweis& notice, std::string portsDir = {});
@@ -29,10 +31,11 @@ public:
     void ProcessEvents() override;
 
 private:
-    bool Due();
+    // Puts a kept progress value into the bar.
+    void ShowKeptProgress();
 
     common::THinweis& notice_;
-    QElapsedTimer sinceEvents_;
+    common::print::EventPacer pacer_;
 };
 
 }  // namespace dorrith

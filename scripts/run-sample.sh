@@ -22,5 +22,13 @@ cd "$work"
 echo "running $program in the sample folder $work (kept between runs)"
 case "$program" in
   vellumor) exec "$exe" viewer-sample.ps ;;
+  kestawel)
+    # The launcher asks for a text file for the text printer, or for a PostScript file for
+    # the viewer where the text printer has not been built.
+    if [ -x "$top/$build/lettrun/lettrun" ]; then
+      exec "$exe" "$top/$build/lettrun/lettrun" /Etxt "/PText-Datei:"
+    else
+      exec "$exe" "$top/$build/vellumor/vellumor" /Eps "/PPostScript-Datei:"
+    fi ;;
   *) exec "$exe" ;;
 esac

@@ -94,8 +94,8 @@ protected:
         BatchPrintEnvironment env(err, dir_.path().string());
         const BatchCall call = ParseCommandLine(args);
         EXPECT_EQ(call.mode, BatchCall::Mode::Print) << call.error;
-        const int rc =
-            RunBatch(call, ReadConfig(dir_ / "dorrith.INI"), dir_.path().string(), env, err);
+        const int rc = RunBatch(call, ReadConfig(dir_ / "dorrith.INI"), dir_.path().string(), env,
+                                err, dir_ / "dorrith.INI");
         err_ = err.str();
         return rc;
     }
@@ -183,6 +183,100 @@ TEST_F(BatchRun, StoredPrinterOutsideTheGroupPrintsOnTheDefaultPortAsTheWindowDo
     }
 }
 
+// Nothing a run does may cost the user data: an output that is also an input, one that a
+// folder's settings point elsewhere, a run that prints nothing.
+TEST_F(BatchRun, AnInputThatIsTheOutputIsNeverEmptied) {
+    const std::string doc = ReadFile(Fixture("harbour.ps"));
+    WriteFile(dir_ / "report.ps", doc);
+    fs::create_symlink(dir_ / "report.ps", dir_.path() / "link.ps");
+    fs::create_hard_link(dir_ / "report.ps", dir_.path() / "hard.ps");
+    for (const char* output : {"report.ps", "link.ps", "hard.ps"}) {
+        EXPECT_EQ(
+            Run({"--print", "--output", dir_ / output, "--dir", dir_.path().string(), "report.ps"}),
+            kExitFailed)
+            << output;
+        EXPECT_EQ(err_, "REPORT.PS nicht gefunden!\n") << output;
+        EXPECT_EQ(ReadFile(dir_ / "report.ps"), doc) << output;
+    }
+}
+
+TEST_F(BatchRun, APrintFileThatNamesAnInputSkipsItAndKeepsTheOtherInputs) {
+    WriteFile(dir_ / "a.ps", "%!PS\n(a)\n");
+    WriteFile(dir_ / "b.ps", "%!PS\n(b)\n");
+    EXPECT_EQ(Run({"--print", "--dir", dir_.path().string(), "*.ps"},
+                  "[Config]\nPrinter=0\nPrintFile=a.ps\n"),
+              kExitOk)
+        << err_;
+    const std::vector<std::string> jobs = SplitJobs(ReadFile(dir_ / "a.ps"));
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_NE(jobs[0].find("(b)"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir_ / "b.ps"), "%!PS\n(b)\n");
+}
+
+TEST_F(BatchRun, WhatTheSettingsNameIsOnlyWrittenAsAPlainFile) {
+    WriteFile(dir_ / "a.ps", "%!PS\n");
+    WriteFile(dir_ / "victim", "the user's own file\n");
+    fs::create_symlink(dir_ / "victim", dir_.path() / "KVD.PS");
+    ASSERT_EQ(::mkfifo((dir_ / "FIFO.PS").c_str(), 0600), 0);
+    struct Case {
+        const char* printFile;
+        const char* says;
+    };
+    for (const Case& c :
+         {Case{"KVD.PS", "symbolischer Link"}, Case{"dorrith.INI", "Einstellungsdatei"},
+          Case{"FIFO.PS", "keine gewöhnliche Datei"}}) {
+        const std::string settings =
+            std::string("[Config]\nPrinter=0\nPrintFile=") + c.printFile + "\n";
+        EXPECT_EQ(Run({"--print", "--dir", dir_.path().string(), "a.ps"}, settings), kExitFailed)
+            << c.printFile;
+        EXPECT_NE(err_.find(c.says), std::string::npos) << err_;
+        EXPECT_EQ(ReadFile(dir_ / "dorrith.INI"), settings);
+    }
+    EXPECT_EQ(ReadFile(dir_ / "victim"), "the user's own file\n");
+}
+
+TEST_F(BatchRun, ARunThatPrintsNothingLeavesThePrintFileAsItWas) {
+    WriteFile(dir_ / "out.ps", "last week's jobs\n");
+    // A typo, and a pattern whose only match is the output itself.
+    for (const char* pattern : {"reprot.ps", "out*.ps"}) {
+        EXPECT_EQ(
+            Run({"--print", "--output", dir_ / "out.ps", "--dir", dir_.path().string(), pattern}),
+            kExitFailed)
+            << pattern;
+        EXPECT_EQ(err_, common::print::NotFoundMessage(pattern) + "\n");
+        EXPECT_EQ(ReadFile(dir_ / "out.ps"), "last week's jobs\n") << pattern;
+    }
+    // A fresh output is not made for nothing either.
+    EXPECT_EQ(
+        Run({"--print", "--output", dir_ / "new.ps", "--dir", dir_.path().string(), "none*.ps"}),
+        kExitFailed);
+    EXPECT_FALSE(fs::exists(dir_ / "new.ps"));
+}
+
+TEST_F(BatchRun, APrinterProgramsFailureIsToldWithItsExitStatus) {
+    WriteFile(dir_ / "a.ps", "%!PS\n");
+    WriteFile(dir_ / "ports.ini",
+              "[Ports]\nLPT1=|sh -c \"exit 3\"\nLPT2=|sh -c \"kill -TERM $$\"\n");
+    EXPECT_EQ(Run({"--print", "--output", "LPT1", "--dir", dir_.path().string(), "a.ps"}),
+              kExitFailed);
+    EXPECT_NE(err_.find("Fehler beim Schreiben nach LPT1\n"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("dorrith: LPT1 (sh): Exit-Status 3\n"), std::string::npos) << err_;
+    EXPECT_EQ(Run({"--print", "--output", "LPT2", "--dir", dir_.path().string(), "a.ps"}),
+              kExitFailed);
+    EXPECT_NE(err_.find("dorrith: LPT2 (sh): Signal 15"), std::string::npos) << err_;
+}
+
+TEST_F(BatchRun, APortThatCannotBeOpenedIsNamedInGerman) {
+    WriteFile(dir_ / "a.ps", "%!PS\n");
+    WriteFile(dir_ / "ports.ini", "[Ports]\nLPT1=/dev/no-such-printer\n");
+    EXPECT_EQ(Run({"--print", "--output", "LPT1", "--dir", dir_.path().string(), "a.ps"}),
+              kExitFailed);
+    EXPECT_EQ(err_,
+              "LPT1 (/dev/no-such-printer) lässt sich nicht öffnen: nicht vorhanden (Ports "
+              "stehen in " +
+                  dir_ / "ports.ini" + ")\n");
+}
+
 TEST(SettingsFileName, IsTheProgramNameWithoutItsExtensionInTheDirectory) {
     struct Case {
         const char* directory;
@@ -200,7 +294,8 @@ TEST(SettingsFileName, IsTheProgramNameWithoutItsExtensionInTheDirectory) {
 // The real program, started as a user would from a shell.
 int RunProgram(const Args& args, const std::string& cwd, std::string& out, std::string& err) {
     TempDir io;
-    std::string cmd = "cd '" + cwd + "' && " + std::string(DORRITH_PROGRAM);
+    // Bounded, so that a run that blocks fails instead of holding the tests.
+    std::string cmd = "cd '" + cwd + "' && timeout 60 " + std::string(DORRITH_PROGRAM);
     for (const std::string& a : args) cmd += " '" + a + "'";
     cmd += " >'" + io / "out" + "' 2>'" + io / "err" + "'";
     const int status = std::system(cmd.c_str());
@@ -255,6 +350,23 @@ TEST(Program, UnreadableSettingsAreReportedOnceAndLeftAlone) {
         EXPECT_EQ(fs::symlink_status(dir / "dorrith.INI").type(), type);
         fs::remove(dir / "dorrith.INI");
     }
+}
+
+TEST(Program, FifosNeverHoldTheRun) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.ps").c_str(), 0600), 0);
+    WriteFile(dir / "a.ps", "%!PS\n");
+    std::string out, err;
+    // A FIFO named as input is no file to print; one named as output is no file to write.
+    EXPECT_EQ(
+        RunProgram({"--print", "--output", "out.ps", "pipe.ps"}, dir.path().string(), out, err), 1);
+    EXPECT_EQ(err, "PIPE.PS nicht gefunden!\n");
+    EXPECT_EQ(RunProgram({"--print", "--output", "pipe.ps", "a.ps"}, dir.path().string(), out, err),
+              1);
+    EXPECT_NE(err.find("keine gewöhnliche Datei"), std::string::npos) << err;
+    EXPECT_EQ(
+        RunProgram({"--print", "--output", "/dev/null", "a.ps"}, dir.path().string(), out, err), 1);
+    EXPECT_NE(err.find("keine gewöhnliche Datei"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
 namespace dorrith::test {
 namespace {
 
@@ -117,6 +121,61 @@ TEST_F(PrintLoopTest, OutputIsNeverReadAsInput) {
     EXPECT_EQ(o.skipped, 3);
     // A notice was still shown for each skipped file.
     EXPECT_EQ(env_.notices.size(), 5u);
+    // The inputs themselves are untouched.
+    EXPECT_EQ(ReadFile(dir_ / "a.ps"), "%!PS\n(a.ps)\n");
+    EXPECT_EQ(ReadFile(dir_ / "z.ps"), "%!PS\n(z.ps)\n");
+}
+
+TEST_F(PrintLoopTest, PaperOfOneCentimetreOrLessIsRefusedBeforeAnythingIsWritten) {
+    Doc("a.ps");
+    WriteFile(dir_ / "out.prn", "kept\n");
+    for (const auto& [width, height] : std::vector<std::pair<double, double>>{
+             {1.0, 29.6}, {21.0, 0.5}, {0.0, 0.0}, {-3.0, 29.6}}) {
+        RecordingEnvironment env;
+        PrintRequest r = ToFile("a.ps");
+        r.paperWidth = width;
+        r.paperHeight = height;
+        const PrintOutcome o = RunPrintLoop(r, env);
+        EXPECT_TRUE(o.failed);
+        EXPECT_EQ(o.jobs, 0);
+        ASSERT_EQ(env.messages.size(), 1u);
+        EXPECT_NE(env.messages[0].text.find("zu klein"), std::string::npos);
+        EXPECT_EQ(env.messages[0].x, 150);
+        EXPECT_TRUE(env.notices.empty());
+        EXPECT_EQ(ReadFile(dir_ / "out.prn"), "kept\n") << width << " x " << height;
+    }
+}
+
+// Events let run, with the time of each round.
+class TimingEnvironment : public RecordingEnvironment {
+public:
+    using RecordingEnvironment::RecordingEnvironment;
+    void ProcessEvents() override {
+        const auto now = std::chrono::steady_clock::now();
+        if (last) longestGap = std::max(longestGap, now - *last);
+        last = now;
+    }
+    void SetProgress(int) override { ProcessEvents(); }
+    std::optional<std::chrono::steady_clock::time_point> last;
+    std::chrono::steady_clock::duration longestGap{};
+};
+
+TEST_F(PrintLoopTest, ASlowPrinterProgramLeavesRoomForEventsBetweenBlocks) {
+    // 128 KiB into a program that takes 1 KiB every 25 ms (40 KiB/s): gathered in 64 KiB
+    // writes, the window would wait more than a second between two rounds of events.
+    std::string doc = "%!PS\n";
+    while (doc.size() < 128 * 1024) doc += "(a line of a document on a slow printer) show\n";
+    WriteFile(dir_ / "slow.ps", doc);
+    WriteFile(dir_ / "ports.ini",
+              "[Ports]\nLPT1=|" + std::string(SLOW_READER_PROGRAM) + " 1024 25\n");
+    TimingEnvironment env(dir_.path().string());
+    PrintRequest r = ToFile("slow.ps");
+    r.printer = 1;
+    const PrintOutcome o = RunPrintLoop(r, env);
+    EXPECT_EQ(o.jobs, 1);
+    EXPECT_FALSE(o.failed) << o.failureDetail;
+    // One block takes about 25 ms; the bound leaves room for a busy machine.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(env.longestGap).count(), 500);
 }
 
 TEST_F(PrintLoopTest, PortOutputSkipsTheFileThePortWritesInto) {

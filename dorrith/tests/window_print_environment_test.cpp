@@ -86,3 +86,22 @@ TEST(WindowPrintEnvironment, EventsRunAtMostEveryTwentyMilliseconds) {
 
 }  // namespace
 }  // namespace dorrith::test
+
+namespace dorrith::test {
+namespace {
+
+TEST(WindowPrintEnvironment, TheLastProgressValueIsShownBeforeTheNoticeCloses) {
+    common::THinweis notice;
+    WindowPrintEnvironment env(notice);
+    Notice n;
+    n.text = "/tmp/a.ps";
+    env.ShowNotice(n);
+    env.SetProgress(40);   // a round of events: into the bar
+    env.SetProgress(100);  // too soon for a round: kept, no repaint for it now
+    EXPECT_EQ(notice.Balken->value(), 40);
+    env.CloseNotice();
+    EXPECT_EQ(notice.Balken->value(), 100);
+}
+
+}  // namespace
+}  // namespace dorrith::test

@@ -1,0 +1,59 @@
+#include "kestawel/texts.h"
+
+namespace kestawel {
+
+const std::array<std::string, 24> kTexts = {
+    "Kestawel V. 2.31\r"
+    "© die Entwickler der Drucksuite\r"
+    "Aufruf: KESTAWEL <EXE-Datei> [/Lx] [/Px] [/E[x]] [/Ox]\r"
+    "  /Lx  : Sprache (D,E)\r"
+    "  /Px  : Hinweis\r"
+    "  /E   : einstellbare Dateifilter\r"
+    "  /Ex  : feste Standard-Erweiterung für Dateinamen\r"
+    "  /Ox  : Optionen für aufzurufendes Programm\r"
+    "         (ersetze Leerzeichen durch _ und / durch %)",
+    "Kestawel V. 2.31\r"
+    "© the developers of the print suite\r"
+    "Calling: KESTAWEL <EXE-File> [/Lx] [/Px] [/E[x]] [/Ox]\r"
+    "  /Lx  : Language (D,E)\r"
+    "  /Px  : Prompt for query\r"
+    "  /E   : Selectable file filter\r"
+    "  /Ex  : Default file extension\r"
+    "  /Ox  : Options for called program\r"
+    "         (replace space by _ and / by %)",
+    " nicht gefunden!",
+    " not found!",
+    "Aufruf: ",
+    "Calling: ",
+    "Typ ",
+    "Type ",
+    "Standardeinstellung für Typ",
+    "Default type",
+    "Dateinamenerweiterung:",
+    "File extension:",
+    "Datei wählen",
+    "Select file",
+    "Vorgabe",
+    "Preselection",
+    "Auswahl für Dateifilter oder Standarderweiterung",
+    "Select file filter or default extension",
+    "Abbruch",
+    "Cancel",
+    "|alle|*.*",
+    "|all|*.*",
+    "Datei-Filter",
+    "File-Filter",
+};
+
+const std::string& Text(int k, int langIndex) {
+    const int lang = langIndex == kEnglish ? kEnglish : kGerman;
+    const int index = k >= 1 && k <= 12 ? 2 * (k - 1) + lang - 1 : 0;
+    return kTexts[static_cast<std::size_t>(index)];
+}
+
+std::string UsageBoxText(int langIndex) {
+    if (langIndex == kEnglish) return Text(kUsageText, kEnglish);
+    return Text(kUsageText, langIndex) + "\r\r" + Text(kUsageText, kEnglish);
+}
+
+}  // namespace kestawel
