@@ -67,6 +67,11 @@ BatchCall ParseCommandLine(const std::vector<std::string>& args) {
         call.mode = BatchCall::Mode::Version;
         return call;
     }
+    if (scanned.options.empty() && call.patterns.size() == 1) {
+        call.open = call.patterns.front();
+        call.patterns.clear();
+        return call;
+    }
     if (!scanned.Has("print")) return Wrong("ohne Fenster druckt nur --print (siehe --help)");
     if (call.patterns.empty()) return Wrong("keine Datei angegeben");
     call.mode = BatchCall::Mode::Print;
@@ -109,11 +114,13 @@ PrintRequest MakeRequest(const BatchCall& call, const Config& config, const std:
 std::string HelpText() {
     return "Aufruf: dorrith --print [--output DATEI] [--two-up] [--duplex] [--copies N]\n"
            "                [--dir VERZEICHNIS] MUSTER...\n"
+           "       dorrith [DATEI]\n"
            "       dorrith --help | --version\n"
            "\n"
            "Schickt PostScript-Dateien ohne Fenster unverändert an einen Drucker-Port oder in\n"
            "eine Datei: jede gefundene Datei wird ein Druckauftrag, alle Aufträge gehen in eine\n"
-           "Ausgabe.\n"
+           "Ausgabe. Ohne Optionen öffnet sich das Fenster, mit DATEI in Verzeichnis und\n"
+           "Dateiname.\n"
            "\n"
            "  --print           ohne Fenster drucken\n"
            "  --output DATEI    Ausgabedatei (relativ zum aktuellen Verzeichnis);\n"

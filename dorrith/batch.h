@@ -28,10 +28,13 @@ struct BatchCall {
     int copies = 1;                     // --copies N, 1..255
     std::optional<std::string> dir;     // --dir; else the current directory
     std::vector<std::string> patterns;
+    // Window: one file named alone (as a file manager passes it), for the directory and
+    // file fields.
+    std::optional<std::string> open;
 };
 
 // Parses the arguments after the program name (platform::ScanCommandLine's convention, the
-// messages in German). No arguments: the window.
+// messages in German). No arguments, or one file alone: the window.
 BatchCall ParseCommandLine(const std::vector<std::string>& args);
 
 // The request a Print call makes with `config` standing in for options left out.

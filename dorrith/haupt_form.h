@@ -5,6 +5,7 @@
 
 #include "common/widgets/size_dialog.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
@@ -55,6 +56,10 @@ public:
     void VerzEditExit();
     void FileEditExit();
     void ShowPrinter();
+
+    // Takes files chosen in the file dialog or named at start (full names, one folder): the
+    // folder into the directory field, the names joined by ";" into the file field.
+    void TakeFiles(const QStringList& files);
 
     // What "Drucken" hands the print loop, taken from the controls now.
     PrintRequest MakePrintRequest() const;

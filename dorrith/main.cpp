@@ -12,6 +12,8 @@
 #include "platform/desktop_look.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 #include <filesystem>
 #include <iostream>
@@ -27,7 +29,8 @@ int main(int argc, char** argv) {
     const std::string settingsFile = dorrith::SettingsFileName(
         std::filesystem::current_path(ec).string(), program.empty() ? "dorrith" : program);
 
-    if (dorrith::ParseCommandLine(args).mode == dorrith::BatchCall::Mode::Window) {
+    const dorrith::BatchCall call = dorrith::ParseCommandLine(args);
+    if (call.mode == dorrith::BatchCall::Mode::Window) {
         // The window, its dialogs and its notice window are made in this order, once.
         platform::SuiteApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Dorrith"));
@@ -39,6 +42,9 @@ int main(int argc, char** argv) {
         common::THinweis hinweis;
         form.SetDialogs(&verzDialog, &sizeDialog, &hinweis);
         form.show();
+        if (call.open) {
+            form.TakeFiles({QFileInfo(QFile::decodeName(call.open->c_str())).absoluteFilePath()});
+        }
         return app.exec();
     }
 

@@ -57,6 +57,19 @@ TEST(ParseCommandLine, OptionsAndPatterns) {
     EXPECT_EQ(ParseCommandLine({"--help"}).mode, BatchCall::Mode::Help);
 }
 
+TEST(ParseCommandLine, OneFileAloneOpensTheWindowWithIt) {
+    for (const Args& args : {Args{"harbour.ps"}, Args{"--", "--harbour.ps"}}) {
+        const BatchCall c = ParseCommandLine(args);
+        EXPECT_EQ(c.mode, BatchCall::Mode::Window);
+        EXPECT_EQ(c.open, args.back());
+        EXPECT_TRUE(c.patterns.empty());
+    }
+    EXPECT_FALSE(ParseCommandLine({}).open);
+    // Two files, or a file with options, is no call of the window.
+    EXPECT_EQ(ParseCommandLine({"a.ps", "b.ps"}).mode, BatchCall::Mode::Wrong);
+    EXPECT_EQ(ParseCommandLine({"--two-up", "a.ps"}).mode, BatchCall::Mode::Wrong);
+}
+
 TEST(MakeRequest, OptionsLeftOutTakeTheSettings) {
     Config config;
     config.layout = 1;
