@@ -2,17 +2,23 @@
 
 #include "collavo/number_dialog.h"
 #include "collavo/plot_text_measure.h"
+#include "collavo/print_sheet.h"
 #include "collavo/ps_font_dialog.h"
+#include "collavo/sheet_file.h"
+#include "collavo/sheet_job.h"
 #include "collavo/sheet_view.h"
 #include "collavo/toolbar_icons.h"
 #include "common/core/win_desktop.h"
 #include "common/core/win_sub.h"
+#include "common/widgets/filter_dialog.h"
 #include "common/widgets/history_list.h"
 #include "common/widgets/messages.h"
 #include "common/widgets/verz_dialog.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/form_scale.h"
+#include "platform/profile_file.h"
+#include "platform/system_locale.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -260,29 +266,30 @@ void TCollavoForm::CreateMenu() {
 
 void TCollavoForm::FormCreate() {
     // The settings file's name is fixed before WorkDir is read.
-    if (personalFolder_.empty()) personalFolder_ = common::GetSpecialFolder(common::CSIDL_PERSONAL);
+    if (personalFolder_.empty()) personalFolder_ = DocumentsFolder();
     WorkDir = personalFolder_;
     IniName = SettingsFileName(personalFolder_, ProgName);
-    Held = ReadSettings(IniName, personalFolder_);
-    WorkDir = Held.WorkDir;
-    Filter = Held.Filter;
-    Printer = Held.Printer;
-    PrintFile = Held.PrintFile;
-    Blatt.Landscape = Held.Landscape;
-    Blatt.PaperHeight = Held.PaperHeight;
-    Blatt.PaperWidth = Held.PaperWidth;
-    GridWidth = Held.GridWidth;
+    Held = ReadConfig(IniName, personalFolder_);
+    WorkDir = Held.workDir;
+    Filter = Held.filter;
+    Printer = Held.printer;
+    PrintFile = Held.printFile;
+    Blatt.Landscape = Held.landscape;
+    Blatt.PaperHeight = Held.paperHeight;
+    Blatt.PaperWidth = Held.paperWidth;
+    // The grid dialog's range; a width of 0 would leave nothing to snap to.
+    GridWidth = Held.gridWidth >= 1 && Held.gridWidth <= 25 ? Held.gridWidth : 5;
     GridStep = GridWidth * 10;
-    Blatt.DefaultFont = Held.Font;
+    Blatt.DefaultFont = Held.defaultFont;
     // The state at once, position and client size when the window is first activated (and
     // before it is shown, so that it does not appear elsewhere first).
-    if (Held.State == 1) setWindowState(Qt::WindowMinimized);
-    if (Held.State == 2) setWindowState(Qt::WindowMaximized);
-    move(Held.Left, Held.Top);
-    resize(Held.Width, Held.Height + menuBar()->sizeHint().height());
+    if (Held.state == 1) setWindowState(Qt::WindowMinimized);
+    if (Held.state == 2) setWindowState(Qt::WindowMaximized);
+    move(Held.left, Held.top);
+    resize(Held.width, Held.height + menuBar()->sizeHint().height());
 
     setWindowTitle(kCaption + QStringLiteral(" [unbenannt]"));
-    SheetFile.clear();
+    Blatt.SheetFile.clear();
     Blatt.LastText.clear();
 
     History = std::make_unique<common::THistoryList>(common::THistoryVariant::Collavo());
@@ -308,9 +315,9 @@ void TCollavoForm::FormActivate() {
         // The size and place of the settings file count once; afterwards the window stays
         // where the user puts it.
         activated_ = true;
-        if (Held.State == 0) {
-            move(Held.Left, Held.Top);
-            resize(Held.Width, Held.Height + menuBar()->height());
+        if (Held.state == 0) {
+            move(Held.left, Held.top);
+            resize(Held.width, Held.height + menuBar()->height());
         }
     }
     CheckOrientation();
@@ -348,29 +355,34 @@ void TCollavoForm::closeEvent(QCloseEvent* event) {
 void TCollavoForm::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    CollavoSettings s = Held;
-    s.WorkDir = WorkDir;
-    s.Filter = Filter;
-    s.Printer = Printer;
-    s.PrintFile = PrintFile;
-    s.Landscape = Blatt.Landscape;
-    s.PaperHeight = Blatt.PaperHeight;
-    s.PaperWidth = Blatt.PaperWidth;
-    s.GridWidth = GridWidth;
+    Config s = Held;
+    s.workDir = WorkDir;
+    s.filter = Filter;
+    s.printer = Printer;
+    s.printFile = PrintFile;
+    s.landscape = Blatt.Landscape;
+    s.paperHeight = Blatt.PaperHeight;
+    s.paperWidth = Blatt.PaperWidth;
+    s.gridWidth = GridWidth;
     // A minimised or maximised window keeps the place and size it will go back to.
-    const QRect normal = (isMinimized() || isMaximized()) ? normalGeometry() : geometry();
+    const bool normal = !isMinimized() && !isMaximized();
+    const QRect frame = normal ? geometry() : normalGeometry();
     const int menu = menuBar()->isVisible() ? menuBar()->height() : 0;
-    s.Left = (isMinimized() || isMaximized()) ? normal.left() : pos().x();
-    s.Top = (isMinimized() || isMaximized()) ? normal.top() : pos().y();
-    s.Width = normal.width();
-    s.Height = normal.height() - menu;
-    s.State = isMinimized() ? 1 : isMaximized() ? 2 : 0;
-    s.Font = Blatt.DefaultFont;
-    WriteSettings(IniName, s);
+    s.left = normal ? pos().x() : frame.left();
+    s.top = normal ? pos().y() : frame.top();
+    s.width = frame.width();
+    s.height = frame.height() - menu;
+    s.state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    s.defaultFont = Blatt.DefaultFont;
+    // The settings and the history of sheet files go into the file in one replace.
+    platform::ProfileFile ini(IniName);
+    platform::ProfileUpdate update(ini);
+    WriteConfig(ini, s, platform::SystemDecimalSeparator());
     if (History) {
-        History->SaveToIni(Text(IniName), QStringLiteral("Files"), true);
+        History->SaveToIni(ini, QStringLiteral("Files"), true);
         History.reset();
     }
+    update.Commit();
 }
 
 bool TCollavoForm::event(QEvent* event) {
@@ -393,7 +405,7 @@ void TCollavoForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TCollavoForm::SetCaption() {
-    setWindowTitle(kCaption + QStringLiteral(" [") + QFileInfo(Text(SheetFile)).fileName() +
+    setWindowTitle(kCaption + QStringLiteral(" [") + QFileInfo(Text(Blatt.SheetFile)).fileName() +
                    QStringLiteral("]"));
 }
 
@@ -474,6 +486,8 @@ void TCollavoForm::EpsPfadItemClick() {
 
 void TCollavoForm::FilterItemClick() {
     if (!filterDialog_) return;
+    QString filter = Text(Filter);
+    if (filterDialog_->Execute(QStringLiteral("Dateitypen"), filter)) Filter = Bytes(filter);
 }
 
 void TCollavoForm::HochItemClick() {
@@ -542,12 +556,7 @@ void TCollavoForm::SelectPrinter(int printer) {
 }
 
 void TCollavoForm::ShowOutputTarget() {
-    if (Printer != 0) {
-        StatusText->setText(QStringLiteral("Ausgabe nach LPT%1").arg(Printer));
-    } else {
-        StatusText->setText(QStringLiteral("Ausgabe nach ") +
-                            Text(common::CompleteFileName(WorkDir, PrintFile, "PS")));
-    }
+    StatusText->setText(Text(OutputTargetText(Printer, PrintFileName(WorkDir, PrintFile))));
 }
 
 void TCollavoForm::InfoClick() {
@@ -562,11 +571,11 @@ void TCollavoForm::InfoClick() {
 // ---- Sheet files and printing ------------------------------------------------------------
 
 void TCollavoForm::SaveItemClick() {
-    if (SheetFile.empty()) {
+    if (Blatt.SheetFile.empty()) {
         SaveAsBtnClick();
         return;
     }
-    WriteSheet(SheetFile);
+    WriteSheet(Blatt.SheetFile);
 }
 
 void TCollavoForm::SaveAsBtnClick() {
@@ -594,7 +603,7 @@ void TCollavoForm::LoadBtnClick() {
     AskToSave();
     platform::FileRequest request;
     request.title = QStringLiteral("Lade Blatt");
-    request.directory = Text(SheetFile.empty() ? WorkDir : DirectoryOf(SheetFile));
+    request.directory = Text(Blatt.SheetFile.empty() ? WorkDir : DirectoryOf(Blatt.SheetFile));
     request.filter = QStringLiteral("Blattdaten|*.kvd|alle|*.*");
     request.defaultSuffix = QStringLiteral("kvd");
     request.mustExist = true;
@@ -621,9 +630,25 @@ void TCollavoForm::LoadDataListClick(const QString& fileName) {
 }
 
 void TCollavoForm::OpenSheet(const QString& fileName) {
-    SheetFile = Bytes(fileName);
+    const std::string name = Bytes(fileName);
+    // A file that cannot be read would load as an empty sheet, and the next save would then
+    // replace it: it is reported instead, and the window keeps its sheet and its file name.
+    const platform::ProfileFile file(name);
+    const platform::ProfileProblem problem = file.Problem();
+    if (problem != platform::ProfileProblem::None) {
+        common::ErrorMsg(QStringLiteral("Datei ") + ShortName(name) +
+                         (problem == platform::ProfileProblem::TooLarge
+                              ? QStringLiteral(" ist zu groß für Blattdaten!")
+                              : QStringLiteral(" kann nicht gelesen werden!")));
+        return;
+    }
+    if (QFileInfo(fileName).size() > 0 && !file.SectionExists("Global")) {
+        common::ErrorMsg(QStringLiteral("Keine Blattdaten in ") + ShortName(name));
+        return;
+    }
+    PlotTextMeasure measure(Plot);
+    LoadSheet(Blatt, name, measure);
     SetCaption();
-    ReadSheet(SheetFile);
     // A box being placed went with the old sheet.
     MovingIndex = -1;
     NewBoxMoving = false;
@@ -634,8 +659,40 @@ void TCollavoForm::OpenSheet(const QString& fileName) {
     Repaint();
 }
 
-void TCollavoForm::WriteSheet(const std::string&) {}
-void TCollavoForm::ReadSheet(const std::string&) {}
-void TCollavoForm::PrintBtnClick() {}
+void TCollavoForm::WriteSheet(const std::string& fileName) {
+    SaveSheet(Blatt, fileName, platform::SystemDecimalSeparator());
+}
+
+void TCollavoForm::PrintBtnClick() {
+    common::print::OutputTarget target;
+    target.protectedFiles = {IniName};
+    std::string destination;
+    if (Printer != 0) {
+        destination = "LPT" + std::to_string(Printer);
+        if (!common::ConfirmAt(
+                QStringLiteral("Ausdruck auf ") + Text(destination) + QStringLiteral(" starten?"),
+                -1, -1))
+            return;
+        if (Printer < 1 || Printer > 4) {
+            // There is no such port to open.
+            common::ErrorMsg(Text(WriteErrorMessage(destination)));
+            return;
+        }
+        target.printer = Printer;
+    } else {
+        platform::InputRequest request;
+        request.caption = QStringLiteral("Druckausgabe");
+        request.prompt = QStringLiteral("Dateiname");
+        request.value = Text(PrintFile);
+        request.parent = this;
+        const std::optional<QString> answer = platform::Dialogs().input(request);
+        if (!answer) return;
+        PrintFile = Bytes(*answer);
+        target.file = PrintFileName(WorkDir, PrintFile);
+        ShowOutputTarget();
+    }
+    WindowMessages messages;
+    PrintSheet(Blatt, target, messages);
+}
 
 }  // namespace collavo

@@ -6,8 +6,8 @@
 // keys, the text popup, a new sheet).
 #pragma once
 
-#include "collavo/collavo_settings.h"
 #include "collavo/plot.h"
+#include "collavo/settings.h"
 #include "collavo/sheet.h"
 #include "collavo/sheet_view.h"
 #include "common/widgets/size_dialog.h"
@@ -83,6 +83,7 @@ public:
     void InfoClick();
     void ShowOutputTarget();
     // Loads `fileName` into the window: the sheet, the caption, orientation and the view.
+    // A file that cannot be a sheet file is reported and the sheet stays as it is.
     void OpenSheet(const QString& fileName);
 
     // The view (sheet_view.cpp).
@@ -159,9 +160,8 @@ public:
     std::string Filter;
     int Printer = 3;
     std::string PrintFile;
-    int GridWidth = 5;     // mm
-    CollavoSettings Held;  // position, client size and state as read at start
-    std::string SheetFile;
+    int GridWidth = 5;  // mm
+    Config Held;        // the settings as read at start (position, client size, state)
     std::unique_ptr<common::THistoryList> History;
 
     // The view.
@@ -212,7 +212,6 @@ private:
     // The one-line input box with the prompt "Text:"; none when cancelled.
     std::optional<std::string> AskText(const QString& caption, const std::string& preset);
     void WriteSheet(const std::string& fileName);
-    void ReadSheet(const std::string& fileName);
 
     common::TVerzDialog* verzDialog_ = nullptr;
     common::TFilterDialog* filterDialog_ = nullptr;

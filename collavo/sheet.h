@@ -68,6 +68,7 @@ struct Sheet {
     bool Modified = false;
     std::string LastEpsFile;
     std::string LastText;
+    std::string SheetFile;  // the sheet file loaded or saved last; empty for a new sheet
 
     double SheetWidth() const { return Landscape ? PaperHeight : PaperWidth; }
     double SheetHeight() const { return Landscape ? PaperWidth : PaperHeight; }

@@ -217,7 +217,7 @@ void TCollavoForm::ClearBtnClick() {
     // A box being placed went with the others.
     MovingIndex = -1;
     NewBoxMoving = false;
-    SheetFile.clear();
+    Blatt.SheetFile.clear();
     Blatt.Modified = false;
     CopyMoving = false;
     Repaint();

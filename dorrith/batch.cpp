@@ -1,6 +1,7 @@
 #include "dorrith/batch.h"
 
 #include "common/core/win_sub.h"
+#include "common/print/output.h"
 #include "platform/command_line.h"
 
 #include <charconv>
@@ -17,14 +18,6 @@ BatchCall Wrong(std::string error) {
     call.mode = BatchCall::Mode::Wrong;
     call.error = std::move(error);
     return call;
-}
-
-// "LPT1".."LPT4" in any case: the port of that number; else 0.
-int PortNumber(const std::string& name) {
-    if (name.size() != 4) return 0;
-    if (common::UpperCaseDos(name.substr(0, 3)) != "LPT") return 0;
-    const char d = name[3];
-    return d >= '1' && d <= '4' ? d - '0' : 0;
 }
 
 }  // namespace
@@ -88,7 +81,7 @@ PrintRequest MakeRequest(const BatchCall& call, const Config& config, const std:
     }
     r.directory = call.dir.value_or(std::string());
     if (call.output) {
-        if (const int port = PortNumber(*call.output); port != 0) {
+        if (const int port = common::print::PortNumber(*call.output); port != 0) {
             r.printer = port;
         } else {
             r.printer = 0;

@@ -470,4 +470,52 @@ void ProfileUpdate::Commit() {
     file_.CommitUpdate();
 }
 
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
+
+ProfileSnapshot::ProfileSnapshot(const ProfileFile& file) {
+    const Lines f = Load(file.FileName());
+    problem_ = f.problem;
+    std::map<std::string, std::string>* current = nullptr;
+    std::string name, key, value;
+    for (const std::string& line : f.lines) {
+        if (SectionName(line, name)) {
+            current = &sections_[Lower(name)];
+        } else if (current && KeyValue(line, key, value)) {
+            current->emplace(Lower(key), value);
+        }
+    }
+}
+
+std::string ProfileSnapshot::ReadString(const std::string& section, const std::string& ident,
+                                        const std::string& def) const {
+    const auto s = sections_.find(Lower(section));
+    if (s == sections_.end()) return def;
+    const auto k = s->second.find(Lower(ident));
+    return k == s->second.end() ? def : k->second;
+}
+
+int ProfileSnapshot::ReadInteger(const std::string& section, const std::string& ident,
+                                 int def) const {
+    int v;
+    return ParseInt(ReadString(section, ident, ""), v) ? v : def;
+}
+
+bool ProfileSnapshot::SectionExists(const std::string& section) const {
+    return sections_.count(Lower(section)) > 0;
+}
+
+std::vector<std::string> ProfileSnapshot::SectionNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, keys] : sections_) names.push_back(name);
+    return names;
+}
+
 }  // namespace platform

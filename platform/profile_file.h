@@ -20,6 +20,7 @@
 // it can say so once. Reading never blocks and never takes more than kMaxSize bytes.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,26 @@ public:
 private:
     ProfileFile& file_;
     bool owner_;
+};
+
+// The file as it is at construction, parsed once and indexed, for a reader of many keys (a
+// sheet of many boxes): each read costs a lookup instead of a pass over the file. Reads
+// follow the rules of ProfileFile's.
+class ProfileSnapshot {
+public:
+    explicit ProfileSnapshot(const ProfileFile& file);
+
+    ProfileProblem Problem() const { return problem_; }
+    std::string ReadString(const std::string& section, const std::string& ident,
+                           const std::string& def) const;
+    int ReadInteger(const std::string& section, const std::string& ident, int def) const;
+    bool SectionExists(const std::string& section) const;
+    std::vector<std::string> SectionNames() const;  // in lower case
+
+private:
+    // Section and key names in lower case; the first of several equal keys counts.
+    std::map<std::string, std::map<std::string, std::string>> sections_;
+    ProfileProblem problem_ = ProfileProblem::None;
 };
 
 }  // namespace platform

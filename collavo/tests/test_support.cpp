@@ -1,6 +1,23 @@
 #include "collavo/tests/test_support.h"
 
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
 namespace collavo::testing {
+
+Ran Shell(const std::string& command) {
+    Ran run{-1, {}};
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return run;
+    std::array<char, 4096> buf;
+    for (std::size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;)
+        run.output.append(buf.data(), n);
+    const int status = pclose(p);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
 
 std::string Fixture(const std::string& name) {
     return std::string(SUITE_TESTDATA_DIR) + "/" + name;

@@ -39,6 +39,14 @@ public:
     }
 };
 
+struct Ran {
+    int status;          // the exit status, -1 when it did not exit
+    std::string output;  // stdout and stderr
+};
+
+// Runs `command` through the shell (fixed commands of the tests only).
+Ran Shell(const std::string& command);
+
 // A small EPS file with the given bounding-box line as line 2 (empty: none).
 std::string SmallEps(const std::string& bboxLine);
 

@@ -302,9 +302,13 @@ void BufWriteChar(TBufFile& f, unsigned char c) {
 }
 
 void BufWrite(TBufFile& f, const std::string& s) {
+    BufWrite(f, s.data(), s.size());
+}
+
+void BufWrite(TBufFile& f, const char* data, std::size_t n) {
     // As BufWriteChar byte by byte: a full buffer goes out only when the next byte comes.
-    const char* p = s.data();
-    std::size_t left = s.size();
+    const char* p = data;
+    std::size_t left = n;
     while (left > 0) {
         if (f.position >= BufSizeBytes) WriteOut(f);
         const std::size_t room = static_cast<std::size_t>(BufSizeBytes - f.position);

@@ -72,6 +72,7 @@ void BufOpenPipe(TBufFile& f, const std::vector<std::string>& argv);
 void BufAttachWrite(TBufFile& f, int fd, const std::string& name);
 void BufWriteChar(TBufFile& f, unsigned char c);
 void BufWrite(TBufFile& f, const std::string& s);
+void BufWrite(TBufFile& f, const char* data, std::size_t n);
 void BufWriteLn(TBufFile& f, const std::string& s);  // s, then CR LF
 void BufFlush(TBufFile& f);
 void BufCloseWrite(TBufFile& f);

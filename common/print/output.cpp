@@ -1,5 +1,7 @@
 #include "common/print/output.h"
 
+#include "common/core/win_sub.h"
+
 #include "platform/io_error.h"
 #include "platform/ports.h"
 #include "platform/process.h"
@@ -70,6 +72,13 @@ std::string FileRefusal(const OutputTarget& t, const struct stat& st) {
 
 bool IsPort(int printer) {
     return printer >= 1 && printer <= 4;
+}
+
+int PortNumber(const std::string& name) {
+    if (name.size() != 4) return 0;
+    if (common::UpperCaseDos(name.substr(0, 3)) != "LPT") return 0;
+    const char d = name[3];
+    return d >= '1' && d <= '4' ? d - '0' : 0;
 }
 
 std::string OutputName(const OutputTarget& target) {

@@ -16,6 +16,9 @@ namespace common::print {
 // True for 1..4, the ports LPT1..LPT4.
 bool IsPort(int printer);
 
+// The port a command line names: "LPT1".."LPT4" in any case give 1..4, anything else 0.
+int PortNumber(const std::string& name);
+
 struct OutputTarget {
     int printer = 0;   // 1..4: that port; anything else: `file`
     std::string file;  // the output file, a full name

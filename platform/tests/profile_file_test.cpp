@@ -68,6 +68,27 @@ TEST_F(ProfileFileTest, ReadsToleratingWhatEditorsAndAccidentsLeave) {
     EXPECT_EQ(ini.ReadInteger("Other", "Key", 4), 4);
 }
 
+TEST_F(ProfileFileTest, SnapshotReadsAsTheFileDoes) {
+    ProfileFile ini(Write("s.ini",
+                          "Before=1\n[config]\n PaperWidth = 21.0 \npaperwidth=99\n"
+                          "Empty=\nN=0x1F\n[Other]\nKey=v\n[CONFIG]\nLate=2\n"
+                          "PaperWidth=7\n[Frame01]\nName=a=b\n"));
+    const ProfileSnapshot snap(ini);
+    const std::pair<const char*, const char*> reads[] = {
+        {"Config", "PaperWidth"}, {"CONFIG", "paperWIDTH"}, {"config", "Empty"}, {"Config", "Late"},
+        {"Other", "Key"},         {"Other", "PaperWidth"},  {"Missing", "Key"},  {"", "Before"},
+        {"frame01", "name"},      {"Config", "N"}};
+    for (const auto& [section, key] : reads) {
+        EXPECT_EQ(snap.ReadString(section, key, "dflt"), ini.ReadString(section, key, "dflt"))
+            << section << "/" << key;
+        EXPECT_EQ(snap.ReadInteger(section, key, -5), ini.ReadInteger(section, key, -5))
+            << section << "/" << key;
+    }
+    EXPECT_TRUE(snap.SectionExists("OTHER"));
+    EXPECT_FALSE(snap.SectionExists("Nothing"));
+    EXPECT_EQ(ProfileSnapshot(ProfileFile(dir_.string())).Problem(), ProfileProblem::NotAFile);
+}
+
 TEST_F(ProfileFileTest, MissingFileGivesDefaultsAndIsCreatedOnWrite) {
     ProfileFile ini((dir_ / "new.ini").string());
     EXPECT_EQ(ini.ReadString("Config", "Key", "d"), "d");

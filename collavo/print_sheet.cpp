@@ -1,0 +1,69 @@
+#include "collavo/print_sheet.h"
+
+#include "collavo/eps_file.h"
+#include "collavo/sheet_job.h"
+#include "common/core/win_sub.h"
+#include "platform/io_error.h"
+
+#include <cerrno>
+
+namespace collavo {
+
+std::string PrintFileName(const std::string& workDir, const std::string& printFile) {
+    return common::CompleteFileName(workDir, printFile, "PS");
+}
+
+std::string OutputTargetText(int printer, const std::string& printFileName) {
+    if (printer != 0) return "Ausgabe nach LPT" + std::to_string(printer);
+    return "Ausgabe nach " + printFileName;
+}
+
+std::string OutputIsSheetFileMessage(const std::string& destination) {
+    return destination + " gehört zum Blatt und wird nicht als Ausgabe beschrieben";
+}
+
+bool PrintSheet(const Sheet& sheet, const common::print::OutputTarget& target,
+                SheetMessages& messages) {
+    const std::string destination = common::print::OutputName(target);
+    if (target.printer != 0 && !common::print::IsPort(target.printer)) {
+        throw platform::InOutError(ENODEV, destination,
+                                   destination + " lässt sich nicht öffnen: " +
+                                       common::print::SystemErrorText(ENODEV, target.language));
+    }
+    common::print::PrintOutput output(target);
+    output.Prepare();
+    struct CloseOnExit {
+        common::print::PrintOutput& output;
+        ~CloseOnExit() { output.Close(); }
+    } closer{output};
+
+    std::vector<std::string> own;
+    if (!sheet.SheetFile.empty()) own.push_back(sheet.SheetFile);
+    for (const TEPSBox& box : sheet.Boxes)
+        if (!box.IsText()) own.push_back(box.Name);
+    for (const std::string& file : own) {
+        if (output.IsOutput(file)) {
+            messages.ShowError(OutputIsSheetFileMessage(destination));
+            return false;
+        }
+    }
+    // An EPS file gone since it was placed stops the job before the output is emptied.
+    for (const TEPSBox& box : sheet.Boxes) {
+        if (box.IsText()) continue;
+        EpsFile eps;
+        if (!eps.Open(box.Name)) {
+            const int code = errno;
+            throw platform::InOutError(code, box.Name,
+                                       EpsNotFoundMessage(box.Name) + " (" +
+                                           common::print::SystemErrorText(code, target.language) +
+                                           ")");
+        }
+    }
+    output.EnsureOpen();
+    if (!WriteSheetJob(sheet, output.File(), destination, messages)) return false;
+    const std::string failure = output.Close();
+    if (!failure.empty()) throw platform::InOutError(EIO, destination, failure);
+    return true;
+}
+
+}  // namespace collavo
