@@ -217,7 +217,7 @@ TEST(EpsFile, DosHeaderPointingPastTheEndGivesAnEmptySection) {
 
 TEST(EpsFile, LinesEndAtCrLfFormFeedAndNul) {
     ScratchDir dir;
-    const std::string file = dir.Write("l.eps", std::string("A\r\nB\rC\nD\fE\0F\r\n\n\nG", 19));
+    const std::string file = dir.Write("l.eps", std::string("A\r\nB\rC\nD\fE\0F\r\n\n\nG", 17));
     EpsFile eps;
     ASSERT_TRUE(eps.Open(file));
     std::vector<std::string> lines;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the EPS fixtures of testdata/ with real producers. The files are committed; run this
-# only to make them again (needs poppler-utils, gnuplot-nox, python3 and ImageMagick):
+# only to make them again (needs poppler-utils, gnuplot-nox and python3):
 #   collavo/tests/make-fixtures.sh
 set -euo pipefail
 cd "$(dirname "$0")/testdata"

@@ -148,6 +148,21 @@ TEST_F(OutputTest, TheSameFileIsRecognisedBeforeAndAfterOpening) {
     EXPECT_TRUE(fresh.IsOutput(dir_ / "new.ps"));  // by name while it does not exist
 }
 
+TEST_F(OutputTest, APortThatNamesAFileEmptiesItOnlyForTheFirstJob) {
+    dir_.Write("lpt.prn", "an input of this run\n");
+    PrintOutput out(Port(1, dir_ / "lpt.prn"));
+    out.Prepare();
+    ASSERT_TRUE(out.IsOpen());
+    EXPECT_TRUE(out.IsOutput(dir_ / "lpt.prn"));
+    EXPECT_EQ(ScratchDir::ReadFile(dir_ / "lpt.prn"), "an input of this run\n");
+    out.EnsureOpen();
+    BufWrite(out.File(), "job");
+    out.EnsureOpen();  // the second job does not empty it again
+    BufWrite(out.File(), "job");
+    EXPECT_EQ(out.Close(), "");
+    EXPECT_EQ(ScratchDir::ReadFile(dir_ / "lpt.prn"), "jobjob");
+}
+
 TEST_F(OutputTest, APortThatCannotBeOpenedIsNamedWithWhereThePortsAreSet) {
     const std::string ports = dir_ / "ports.ini";
     struct Case {
