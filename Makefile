@@ -5,8 +5,11 @@
 #                                   WERROR=1 makes warnings errors, as CI does)
 #   make bench                      build and run the benchmarks
 #   make fuzz [FUZZ_SECONDS=N]      build the fuzzers with clang and run each for N seconds
+#   make fuzz-build                 only build them
+#   make format / format-check      format the sources / check that they are formatted
 #   make install [PREFIX=/usr/local] [DESTDIR=]   install programs, desktop entries, icons
 #   make uninstall [DESTDIR=]       remove what the last install put in place
+# BENCH=1 also builds the benchmarks in the build of `make build` and `make test` (CI does).
 
 .DEFAULT_GOAL := build
 P ?= dorrith
@@ -15,9 +18,14 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 
 ifeq ($(WERROR),1)
-CMAKE_FLAGS += -DSUITE_WERROR=ON
+WERROR_FLAG = -DSUITE_WERROR=ON
 else
-CMAKE_FLAGS += -DSUITE_WERROR=OFF
+WERROR_FLAG = -DSUITE_WERROR=OFF
+endif
+CMAKE_FLAGS += $(WERROR_FLAG)
+
+ifeq ($(BENCH),1)
+CMAKE_FLAGS += -DSUITE_BENCH=ON
 endif
 
 ifeq ($(SANITIZE),1)
@@ -27,7 +35,7 @@ else
 BUILD ?= build
 endif
 
-.PHONY: deps configure build test run bench fuzz clean format install uninstall
+.PHONY: deps configure build test run bench fuzz fuzz-build clean format format-check install uninstall
 
 deps:
 	@WITH_FUZZ=$(WITH_FUZZ) ./scripts/install-deps.sh
@@ -59,14 +67,19 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	./bench/run.sh build-bench
 
-fuzz:
+fuzz-build:
 	@WITH_FUZZ=1 ./scripts/install-deps.sh
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON $(WERROR_FLAG)
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+
+fuzz: fuzz-build
 	./fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
-format:
+format: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz

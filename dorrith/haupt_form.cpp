@@ -6,7 +6,7 @@
 #include "common/widgets/notice_window.h"
 #include "common/widgets/radio_group.h"
 #include "common/widgets/verz_dialog.h"
-#include "dorrith/form_icons.h"
+#include "common/widgets/form_icons.h"
 #include "dorrith/print_loop.h"
 #include "dorrith/settings.h"
 #include "dorrith/window_print_environment.h"
@@ -58,6 +58,9 @@ THauptForm::~THauptForm() {
         // The program is ending; the settings of this run are lost.
         qWarning("%s", error.what());
     }
+    // The histories went into the same replace, or failed with it: not again, one by one.
+    VerzEdit->IniFileName.clear();
+    FileEdit->IniFileName.clear();
 }
 
 void THauptForm::CreateControls() {
@@ -116,7 +119,7 @@ void THauptForm::CreateControls() {
                                        {QStringLiteral(" aus"), QStringLiteral(" ein")}, 2, this);
     name(DuplexRG, "DuplexRG");
     s.Place(DuplexRG, 15, 125, 176, 46);
-    DruckBtn = new QPushButton(PrinterIcon(), QStringLiteral("Drucken"), this);
+    DruckBtn = new QPushButton(common::PrinterIcon(), QStringLiteral("Drucken"), this);
     name(DruckBtn, "DruckBtn");
     DruckBtn->setDefault(true);
     s.Place(DruckBtn, 205, 133, 139, 51);
@@ -137,7 +140,7 @@ void THauptForm::CreateControls() {
     InfoBtn = pictureButton(style()->standardIcon(QStyle::SP_MessageBoxInformation),
                             QStringLiteral("Info"), 205, 200, 26);
     name(InfoBtn, "InfoBtn");
-    FormatBtn = pictureButton(PaperSizeIcon(), QStringLiteral("Papiergröße"), 240, 200, 26);
+    FormatBtn = pictureButton(common::PaperSizeIcon(), QStringLiteral("Papiergröße"), 240, 200, 26);
     name(FormatBtn, "FormatBtn");
     Label4 = new QLabel(QStringLiteral("PS"), this);
     name(Label4, "Label4");
@@ -147,7 +150,7 @@ void THauptForm::CreateControls() {
     mark.setItalic(true);
     Label4->setFont(mark);
     s.PlaceAt(Label4, 285, 200);
-    EndeBtn = new QPushButton(ExitIcon(), QStringLiteral("Ende"), this);
+    EndeBtn = new QPushButton(common::ExitIcon(), QStringLiteral("Ende"), this);
     name(EndeBtn, "EndeBtn");
     EndeBtn->setAutoDefault(true);  // Enter on the focused button ends, it does not print
     s.Place(EndeBtn, 205, 245, 141, 26);

@@ -65,12 +65,27 @@ public:
     }
 
 private:
+    // A line of the job's own, ended by CR LF. A document line without an end (the last of
+    // its file) is ended first, so that the two never run together.
     void Put(const std::string& s) {
         try {
+            if (openLine_) common::BufWrite(out_, "\r\n");
+            openLine_ = false;
             common::BufWriteLn(out_, s);
         } catch (const platform::InOutError&) {
             throw WriteFailure{};
         }
+    }
+
+    // The line just read, as it was read: its bytes and its own end.
+    void PutInputLine() {
+        if (line_.empty()) return;
+        try {
+            common::BufWrite(out_, line_);
+        } catch (const platform::InOutError&) {
+            throw WriteFailure{};
+        }
+        openLine_ = lineEnd_ == 0;
     }
 
     void Flush() {
@@ -101,9 +116,12 @@ private:
 
     void CloseInput() { common::BufClose(in_); }
 
-    // Reads the next line into line_ and makes the progress step.
+    // Reads the next line into line_, byte for byte with its end.
+    void ReadRawLine() { lineEnd_ = common::BufReadRawLine(in_, line_); }
+
+    // Reads the next line and makes the progress step.
     void ReadLine() {
-        common::BufReadLine(in_, line_);
+        ReadRawLine();
         const long long pos = common::BufPos(in_);
         if (pos == lastPos_) return;  // the position moves once per block, not per line
         lastPos_ = pos;
@@ -145,7 +163,7 @@ private:
         while (!common::BufEof(in_)) {
             ReadLine();
             if (Scan() == Mark::Eof) break;
-            Put(line_);
+            PutInputLine();
         }
         CloseInput();
         return true;
@@ -181,7 +199,7 @@ private:
         while (!common::BufEof(in_)) {
             ReadLine();
             if (Scan() == Mark::Page) return true;
-            Put(line_);
+            PutInputLine();
         }
         return false;
     }
@@ -231,7 +249,7 @@ private:
                         nextPage = true;
                         break;
                     case Mark::None:
-                        Put(line_);
+                        PutInputLine();
                         break;
                 }
             }
@@ -241,11 +259,11 @@ private:
         } while (end == 0);
 
         if (end == 3) {
-            Put(line_);
+            PutInputLine();
             while (!common::BufEof(in_)) {
-                common::BufReadLine(in_, line_);
+                ReadRawLine();
                 if (Scan() == Mark::Eof) break;
-                Put(line_);
+                PutInputLine();
             }
         }
     }
@@ -254,7 +272,9 @@ private:
     const JobParams& params_;
     JobEvents& events_;
     common::TBufFile in_;
-    std::string line_;
+    std::string line_;         // with its own end
+    std::size_t lineEnd_ = 0;  // the length of that end: 0, 1 or 2
+    bool openLine_ = false;    // the output ends in a document line without an end
     long long size_ = 0;
     long long lastPos_ = -1;
     int lastPercent_ = -1;

@@ -1,5 +1,7 @@
 // One PostScript job of Dorrith: a file's lines copied into the output between a head of our
-// own and "%%EOF", straight or two pages per sheet, with a duplex request in the head.
+// own and "%%EOF", straight or two pages per sheet, with a duplex request in the head. The
+// document's bytes pass unchanged, each line with its own end (binary data and FF and NUL
+// included); only the job's own lines end in CR LF.
 #pragma once
 
 #include "common/core/buf_file.h"

@@ -17,8 +17,9 @@ QString Shown(const std::string& bytes) {
 
 }  // namespace
 
-WindowPrintEnvironment::WindowPrintEnvironment(common::THinweis& notice, std::string portsDir)
-    : SystemPrintEnvironment(std::move(portsDir)), notice_(notice) {}
+WindowPrintEnvironment::WindowPrintEnvironment(common::THinweis& notice, std::string portsDir,
+                                               common::print::MillisecondClock clock)
+    : SystemPrintEnvironment(std::move(portsDir)), notice_(notice), pacer_(std::move(clock)) {}
 
 void WindowPrintEnvironment::ShowKeptProgress() {
     if (const std::optional<int> percent = pacer_.TakeProgress()) notice_.SetProgress(*percent);

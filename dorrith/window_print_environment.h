@@ -20,7 +20,10 @@ public:
     static constexpr int kEventIntervalMs = common::print::EventPacer::kIntervalMs;
 
     // `notice` is the program's one notice window; it must outlive the environment.
-    explicit WindowPrintEnvironment(common::THinweis& notice, std::string portsDir = {});
+    // `clock` paces the rounds of events (tests bring their own).
+    explicit WindowPrintEnvironment(
+        common::THinweis& notice, std::string portsDir = {},
+        common::print::MillisecondClock clock = common::print::SteadyMilliseconds);
 
     // Moves the bar and lets events run, but only when the last round is 20 ms ago; the job
     // calls this whenever the value changes, which may be far more often.

@@ -1,15 +1,20 @@
-// The line reader on any bytes: the input becomes a file (in memory), is read line by line
-// and byte by byte, and the two readings must agree; lines with their ends must give the
-// input back, less the LFs skipped after a CR. The first input byte chooses after which
-// lines a single BufReadChar is mixed in, as a caller reading a header byte-wise would.
+// The buffered file on any bytes. Reading: the input becomes a file (in memory), is read line
+// by line and byte by byte, and the two readings must agree; lines with their ends must give
+// the input back, less the LFs skipped after a CR. The first input byte chooses after which
+// lines a single BufReadChar is mixed in, as a caller reading a header byte-wise would. The
+// raw lines must be the input cut after each line end. Writing: the input, read as a list of
+// writes and flushes, must reach the file exactly, and a flush must leave nothing waiting.
 #include "common/core/buf_file.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,6 +71,84 @@ std::vector<Step> Read(const std::string& file, unsigned mixMask, bool bytewise)
     return steps;
 }
 
+void CheckRawLines(const std::string& file, const std::string& input) {
+    common::TBufFile f;
+    if (!common::BufOpenRead(f, file)) Fail("cannot open the input");
+    std::string all, line;
+    while (!common::BufEof(f)) {
+        const std::size_t end = common::BufReadRawLine(f, line);
+        if (end > line.size()) Fail("raw line shorter than its end");
+        const std::string body = line.substr(0, line.size() - end);
+        const std::string tail = line.substr(line.size() - end);
+        if (body.find_first_of("\r\n") != std::string::npos) Fail("line end inside a raw line");
+        if (tail != "" && tail != "\n" && tail != "\r" && tail != "\r\n") Fail("raw line end");
+        if (tail == "\r" && all.size() + line.size() < input.size() &&
+            input[all.size() + line.size()] == '\n')
+            Fail("CR LF cut in two");
+        if (tail.empty() && !common::BufEof(f)) Fail("raw line without end before the end");
+        all += line;
+    }
+    common::BufClose(f);
+    if (all != input) Fail("raw lines do not give the input back");
+}
+
+std::string ReadAll(int fd) {
+    std::string s;
+    char buf[4096];
+    ssize_t n;
+    for (off_t at = 0; (n = pread(fd, buf, sizeof buf, at)) > 0; at += n) s.append(buf, n);
+    return s;
+}
+
+// Writes, chosen by the input bytes, into a file; what reaches the file is checked after
+// every flush and at the end.
+void CheckWriting(const std::uint8_t* data, std::size_t size) {
+    static const std::string file = [] {
+        std::string templ = (std::filesystem::temp_directory_path() / "fuzz-write-XXXXXX").string();
+        const int fd = mkstemp(templ.data());
+        if (fd < 0) Fail("mkstemp");
+        ::close(fd);
+        return templ;
+    }();
+    common::TBufFile f;
+    common::BufCreate(f, file);
+    const int check = ::open(file.c_str(), O_RDONLY);
+    std::string expected;
+    for (std::size_t i = 0; i < size;) {
+        const std::uint8_t op = data[i++];
+        const std::size_t len = std::min<std::size_t>(size - i, (op >> 2) * 40);
+        const std::string bytes(reinterpret_cast<const char*>(data + i), len);
+        switch (op & 3) {
+            case 0:
+                common::BufWriteChar(f, static_cast<unsigned char>(op));
+                expected += static_cast<char>(op);
+                break;
+            case 1:
+                common::BufWrite(f, bytes);
+                expected += bytes;
+                i += len;
+                break;
+            case 2:
+                common::BufWriteLn(f, bytes);
+                expected += bytes + "\r\n";
+                i += len;
+                break;
+            case 3: {
+                const std::string before = ReadAll(check);
+                if (expected.compare(0, before.size(), before) != 0 ||
+                    before.size() > expected.size())
+                    Fail("the file is not a beginning of what was written");
+                common::BufFlush(f);
+                if (ReadAll(check) != expected) Fail("a flush left bytes waiting");
+                break;
+            }
+        }
+    }
+    common::BufCloseWrite(f);
+    if (ReadAll(check) != expected) Fail("the file differs from what was written");
+    ::close(check);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -101,5 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (rebuilt + '\0' == expected) rebuilt += '\0';  // a final NUL looks like the end
         if (rebuilt != expected) Fail("lines do not rebuild the input");
     }
+    CheckRawLines(file, std::string(reinterpret_cast<const char*>(data), size));
+    CheckWriting(data, size);
     return 0;
 }

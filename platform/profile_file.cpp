@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -71,10 +72,16 @@ Loaded ReadWhole(const std::string& fileName) {
         return Refused(ProfileProblem::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     if (static_cast<unsigned long long>(st.st_size) > ProfileFile::kMaxSize)
         return Refused(ProfileProblem::TooLarge, EFBIG);
+    // Room for what the file says it holds and one byte more, to see that it ends there; a
+    // file that grows while it is read gets more room, up to one byte past the limit.
     Loaded r;
-    r.data.resize(ProfileFile::kMaxSize + 1);
+    r.data.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t done = 0;
-    while (done < r.data.size()) {
+    for (;;) {
+        if (done == r.data.size()) {
+            if (done > ProfileFile::kMaxSize) break;
+            r.data.resize(std::min(2 * done, ProfileFile::kMaxSize + 1));
+        }
         const ssize_t n = ::read(fd, r.data.data() + done, r.data.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -140,7 +147,9 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
     if (eq == std::string::npos) return false;
     key = Trim(line.substr(0, eq));
     if (key.empty() || key[0] == ';' || key[0] == '[') return false;
-    value = Trim(line.substr(eq + 1));
+    // A lone CR ends the value as it ends a written one: what follows could not be written
+    // back and is no part of the value.
+    value = Trim(line.substr(eq + 1, line.find('\r', eq + 1) - eq - 1));
     return true;
 }
 

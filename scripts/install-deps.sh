@@ -10,8 +10,9 @@ packages=(
   fonts-liberation fonts-urw-base35
   googletest libgtest-dev libbenchmark-dev
   poppler-utils psutils enscript groff
-  hyperfine python3
+  hyperfine python3 clang-format
   qt6-svg-dev qt6-translations-l10n desktop-file-utils shared-mime-info
+  cups-daemon cups-client printer-driver-cups-pdf
 )
 if [ "${WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)

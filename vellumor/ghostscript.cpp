@@ -1,11 +1,13 @@
 #include "vellumor/ghostscript.h"
 
-#include "platform/dialogs.h"
 #include "platform/io_error.h"
-#include "vellumor/raster_copy.h"
+#include "vellumor/gs_api.h"
+#include "vellumor/page_store.h"
 
-#include <exception>
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 
@@ -13,20 +15,21 @@ namespace vellumor {
 
 namespace {
 
-// One per process: the library calls back with no object of ours.
+// One per process: the events and the pages are the unit's, not a component's.
 struct UnitState {
     TgsStdioEvent onInput;
     TgsStdioEvent onOutput;
     TgsStdioEvent onError;
     TgsPageGeneratedEvent onPageGenerated;
     PageStore pageList;
+    std::map<int, std::string> refusals;  // page number: why it was not taken
     int pagesDone = 0;
+    bool replacing = false;
     DisplayInfo displayInfo;
-    // An exception that a handler raised inside a callback: it may not cross the library's
-    // C frames, so it is kept and raised again once the library call has returned.
-    std::exception_ptr pending;
     int libraryCalls = 0;
     bool stopRequested = false;
+    RenderProcess* process = nullptr;  // of the running cycle
+    std::string program;
 };
 
 UnitState& Unit() {
@@ -34,82 +37,19 @@ UnitState& Unit() {
     return state;
 }
 
-// The library asks no more of a failing callback than a negative result.
-constexpr int kCallbackFailed = -1;
-
-void Keep(std::exception_ptr error) {
-    if (!Unit().pending) Unit().pending = std::move(error);
-}
-
-void RaisePending() {
-    if (std::exception_ptr error = std::exchange(Unit().pending, nullptr))
-        std::rethrow_exception(error);
-}
-
-// Marks a call into the library; the library cannot be entered again from its own callback.
+// Marks a wait for the render process; the component cannot be entered again from an event
+// raised inside it.
 class LibraryCall {
 public:
     LibraryCall() {
         if (Unit().libraryCalls > 0)
             throw std::runtime_error("The interpreter is busy with a rendering");
         ++Unit().libraryCalls;
-        Unit().pending = nullptr;
     }
     ~LibraryCall() { --Unit().libraryCalls; }
     LibraryCall(const LibraryCall&) = delete;
     LibraryCall& operator=(const LibraryCall&) = delete;
 };
-
-int DisplayOpen(void* handle, void* device) {
-    DisplayInfo& info = Unit().displayInfo;
-    info = DisplayInfo{};
-    info.handle = handle;
-    info.device = device;
-    info.header.biSize = 40;
-    return 0;
-}
-
-int DisplayNothing(void*, void*) {
-    return 0;
-}
-
-int DisplayPresize(void*, void*, int, int, int, unsigned int) {
-    // The raster may go with the old size: until display_size hands over the new one there
-    // is none. A page the library could not make a raster for is then refused, not read
-    // from freed memory.
-    Unit().displayInfo.image = nullptr;
-    return 0;
-}
-
-int DisplaySize(void*, void*, int width, int height, int raster, unsigned int format,
-                unsigned char* image) {
-    DisplayInfo& info = Unit().displayInfo;
-    info.raster = raster;
-    info.format = format;
-    info.image = image;
-    info.header = HeaderFromFormat(format, width, height);
-    return 0;
-}
-
-int DisplayUpdate(void*, void*, int, int, int, int) {
-    return 0;
-}
-
-int DisplayPage(void*, void*, int, int) {
-    UnitState& unit = Unit();
-    if (unit.stopRequested) return kCallbackFailed;
-    try {
-        ++unit.pagesDone;
-        // The raster belongs to the library: the copy is made now.
-        unit.pageList.Put(static_cast<std::size_t>(unit.pagesDone - 1),
-                          CapturePage(unit.displayInfo));
-        if (unit.onPageGenerated) unit.onPageGenerated(unit.pagesDone);
-        return 0;
-    } catch (...) {
-        Keep(std::current_exception());
-        return kCallbackFailed;
-    }
-}
 
 std::string ProgramPath() {
     std::error_code error;
@@ -119,23 +59,7 @@ std::string ProgramPath() {
 
 }  // namespace
 
-TGhostScript::TGhostScript(int screenDepth) : DisplayCallback{}, screenDepth_(screenDepth) {
-    // The structure of the library's own header, so that the library reads no slot that is
-    // not there; the slots after display_memfree stay null.
-    DisplayCallback.size = sizeof(display_callback);
-    DisplayCallback.version_major = DISPLAY_VERSION_MAJOR;
-    DisplayCallback.version_minor = DISPLAY_VERSION_MINOR;
-    DisplayCallback.display_open = DisplayOpen;
-    DisplayCallback.display_preclose = DisplayNothing;
-    DisplayCallback.display_close = DisplayNothing;
-    DisplayCallback.display_presize = DisplayPresize;
-    DisplayCallback.display_size = DisplaySize;
-    DisplayCallback.display_sync = DisplayNothing;
-    DisplayCallback.display_page = DisplayPage;
-    DisplayCallback.display_update = DisplayUpdate;
-    DisplayCallback.display_memalloc = nullptr;
-    DisplayCallback.display_memfree = nullptr;
-
+TGhostScript::TGhostScript(int screenDepth) : screenDepth_(screenDepth) {
     gsapi_revision_t revision{};
     if (gsapi_revision(&revision, sizeof revision) != 0)
         throw std::runtime_error("Impossible to get GhostScript revision");
@@ -146,43 +70,58 @@ TGhostScript::TGhostScript(int screenDepth) : DisplayCallback{}, screenDepth_(sc
 }
 
 TGhostScript::~TGhostScript() {
-    if (active_ && Unit().libraryCalls == 0) {
-        try {
-            DeleteInstance();
-        } catch (...) {
-        }
+    if (Unit().process == process_.get()) Unit().process = nullptr;
+}
+
+std::string TGhostScript::RendererProgram() {
+    return Unit().program.empty() ? ProgramPath() : Unit().program;
+}
+
+void TGhostScript::SetRendererProgram(const std::string& program) {
+    Unit().program = program;
+}
+
+void TGhostScript::SetPageBudget(std::size_t bytes) {
+    Unit().pageList.SetMemoryBudget(bytes);
+}
+
+void TGhostScript::Message(const std::string& text) const {
+    if (onMessage_) {
+        onMessage_(text);
+    } else {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
     }
+}
+
+void TGhostScript::EndProcess() {
+    if (Unit().process == process_.get()) Unit().process = nullptr;
+    process_.reset();
+    active_ = false;
+    initialised_ = false;
 }
 
 void TGhostScript::CreateInstance() {
     if (active_) DeleteInstance();
     LibraryCall call;
-    void* instance = nullptr;
-    const int created = gsapi_new_instance(&instance, nullptr);
-    if (created != 0)
-        throw std::runtime_error("Impossible to open an instance of ghostscript. Error code: " +
-                                 std::to_string(created));
-    instance_ = instance;
+    Unit().stopRequested = false;
+    process_ = std::make_unique<RenderProcess>(RendererProgram(), limits_);
+    Unit().process = process_.get();
     active_ = true;
-    initialised_ = false;
-    auto fail = [this](const std::string& message, int code) {
-        gsapi_delete_instance(instance_);
-        instance_ = nullptr;
-        active_ = false;
-        throw std::runtime_error(message + std::to_string(code));
-    };
-    if (int code = gsapi_set_stdio(instance_, InputCallback, OutputCallback, ErrorCallback);
-        code < 0)
-        fail("Impossible to assign callback stdio functions: ", code);
-    if (int code = gsapi_set_poll(instance_, PollCallback); code < 0)
-        fail("Impossible to assign callback poll function: ", code);
-    if (int code = gsapi_set_display_callback(instance_, &DisplayCallback); code < 0)
-        fail("Impossible to assign callback display functions: ", code);
+    render::Message answer;
+    if (!Await(render::Msg::Created, answer)) return;
+    render::PayloadReader in(answer.payload);
+    const int code = static_cast<int>(in.Int());
+    const std::string failure = in.Text();
+    if (code != 0) {
+        EndProcess();
+        throw std::runtime_error(failure + std::to_string(code));
+    }
 }
 
 std::vector<std::string> TGhostScript::InterpreterArguments() const {
-    return {
-        ProgramPath(),
+    std::vector<std::string> arguments = {
+        RendererProgram(),
         "-sDEVICE=display",
         "-dDisplayFormat=" + std::to_string(DisplayFormatArg(screenDepth_)),
         "-r" + std::to_string(resolution_),
@@ -190,23 +129,32 @@ std::vector<std::string> TGhostScript::InterpreterArguments() const {
         "-sDisplayHandle=16#0",
         // The documents come from outside: the interpreter keeps its safe mode.
         "-dSAFER",
+        // Nobody can answer the prompt after each page; the input callback stays for
+        // documents that read standard input.
+        "-dNOPAUSE",
     };
+    if (antialias_) {
+        arguments.push_back("-dTextAlphaBits=4");
+        arguments.push_back("-dGraphicsAlphaBits=4");
+    }
+    return arguments;
 }
 
 void TGhostScript::InitInterpreter() {
-    if (!active_) throw std::runtime_error("ERROR: init_args: no interpreter instance");
-    const std::vector<std::string> arguments = InterpreterArguments();
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    int code;
-    {
-        LibraryCall call;
-        initialised_ = true;  // even a failed initialisation is ended with gsapi_exit
-        code = gsapi_init_with_args(instance_, static_cast<int>(arguments.size()), argv.data());
-        RaisePending();
+    if (!active_) {
+        if (Unit().stopRequested) return;
+        throw std::runtime_error("ERROR: init_args: no interpreter instance");
     }
+    LibraryCall call;
+    const std::vector<std::string> arguments = InterpreterArguments();
+    render::PayloadWriter out;
+    out.Int(static_cast<std::int64_t>(arguments.size()));
+    for (const std::string& argument : arguments) out.Text(argument);
+    initialised_ = true;  // even a failed initialisation is ended with gsapi_exit
+    process_->Send(render::Msg::Init, out.Bytes());
+    render::Message answer;
+    if (!Await(render::Msg::Inited, answer)) return;
+    const int code = static_cast<int>(render::PayloadReader(answer.payload).Int());
     if (code < 0) throw std::runtime_error("ERROR: init_args: " + std::to_string(code));
 }
 
@@ -225,15 +173,24 @@ bool TGhostScript::RunFile(const std::string& fileName, bool clear) {
         throw platform::InOutError(
             error.value(), directory.string(),
             "Cannot change to the directory " + directory.string() + ": " + error.message());
-    if (!active_) throw std::runtime_error("The interpreter has not been started");
+    if (!active_) {
+        if (Unit().stopRequested) return false;
+        throw std::runtime_error("The interpreter has not been started");
+    }
     // The full name, not the bare one: the library looks a bare name up in its own library
     // folders first, so a document called gs_init.ps or Fontmap would not be the one run.
     const std::string name = path.lexically_normal().string();
-    int exitCode = 0;
     LibraryCall call;
-    Unit().stopRequested = false;
-    gsapi_run_file(instance_, name.c_str(), 0, &exitCode);
-    RaisePending();
+    process_->Send(render::Msg::Run, render::PayloadWriter().Text(name).Bytes());
+    render::Message answer;
+    if (!Await(render::Msg::Ran, answer)) return false;
+    render::PayloadReader in(answer.payload);
+    in.Int();  // the function's own result says no more than the exit code
+    const int exitCode = static_cast<int>(in.Int());
+    if (Unit().replacing) {
+        Unit().pageList.Truncate(static_cast<std::size_t>(Unit().pagesDone));
+        Unit().replacing = false;
+    }
     return exitCode == 0;
 }
 
@@ -241,23 +198,107 @@ void TGhostScript::ExitInterpreter() {
     if (!active_ || !initialised_) return;
     LibraryCall call;
     initialised_ = false;
-    gsapi_exit(instance_);
-    RaisePending();
+    process_->Send(render::Msg::Exit, {});
+    render::Message answer;
+    Await(render::Msg::Exited, answer);
 }
 
 void TGhostScript::DeleteInstance() {
     if (!active_) return;
     LibraryCall call;
     try {
-        // The library must be ended before its instance goes.
-        if (initialised_) gsapi_exit(instance_);
-        gsapi_delete_instance(instance_);
+        // The render process deletes its instance when the requests end, then ends itself.
+        process_->Finish(2000);
     } catch (...) {
     }
-    Unit().pending = nullptr;
-    initialised_ = false;
-    instance_ = nullptr;
-    active_ = false;
+    EndProcess();
+}
+
+bool TGhostScript::Await(render::Msg expected, render::Message& answer) {
+    for (;;) {
+        RenderProcess::Wait got = RenderProcess::Wait::Ended;
+        try {
+            got = process_->Next(answer, onWaiting_);
+        } catch (...) {
+            process_->Kill();
+            EndProcess();
+            throw;
+        }
+        if (got == RenderProcess::Wait::Ended) {
+            const std::string ending = process_->Ending();
+            EndProcess();
+            if (Unit().stopRequested) return false;
+            throw std::runtime_error("The interpreter ended unexpectedly (" + ending + ")");
+        }
+        if (answer.type == expected) return true;
+        try {
+            Dispatch(answer);
+        } catch (...) {
+            // A handler failed: the rendering ends here, its error reaches the caller.
+            process_->Kill();
+            EndProcess();
+            throw;
+        }
+        if (Unit().stopRequested) {  // a handler stopped the rendering
+            EndProcess();
+            return false;
+        }
+    }
+}
+
+void TGhostScript::Dispatch(const render::Message& message) {
+    UnitState& unit = Unit();
+    render::PayloadReader in(message.payload);
+    switch (message.type) {
+        case render::Msg::Output:
+            OutputCallback(nullptr, message.payload.data(),
+                           static_cast<int>(message.payload.size()));
+            break;
+        case render::Msg::Error:
+            ErrorCallback(nullptr, message.payload.data(),
+                          static_cast<int>(message.payload.size()));
+            break;
+        case render::Msg::Input:
+            if (unit.onInput) {
+                std::string text;
+                unit.onInput(text, static_cast<int>(in.Int()));
+            }
+            break;
+        case render::Msg::Size: {
+            DisplayInfo& info = unit.displayInfo;
+            const int width = static_cast<int>(in.Int());
+            const int height = static_cast<int>(in.Int());
+            info.raster = static_cast<std::int32_t>(in.Int());
+            info.format = static_cast<std::uint32_t>(in.Int());
+            info.image = nullptr;  // the raster stays in the render process
+            info.header = HeaderFromFormat(info.format, width, height);
+            break;
+        }
+        case render::Msg::Page:
+        case render::Msg::Refused: {
+            const int number = static_cast<int>(in.Int());
+            if (number < 1 || number > unit.pagesDone + 1)
+                throw std::runtime_error("The render process skipped a page");
+            CompressedPage page;
+            if (message.type == render::Msg::Page) {
+                page = CompressedPage::Deserialise(in.Rest());
+                unit.refusals.erase(number);
+            } else {
+                // An empty entry keeps the numbers of the pages after it.
+                const std::string why = in.Text();
+                unit.refusals[number] = why;
+                std::string text =
+                    "Page " + std::to_string(number) + " is not shown: " + why + ".\n";
+                ErrorCallback(nullptr, text.data(), static_cast<int>(text.size()));
+            }
+            unit.pagesDone = number;
+            unit.pageList.Put(static_cast<std::size_t>(number - 1), std::move(page));
+            if (unit.onPageGenerated) unit.onPageGenerated(number);
+            break;
+        }
+        default:
+            throw std::runtime_error("The render process sent an unknown message");
+    }
 }
 
 void TGhostScript::SetActive(bool value) {
@@ -274,10 +315,7 @@ void TGhostScript::SetResolution(int value) {
         resolution_ = value;
         return;
     }
-    platform::MessageRequest request;
-    request.text = QStringLiteral("The resolution cannot be negative");
-    request.type = platform::MsgType::Error;
-    platform::Dialogs().message(request);
+    Message("The resolution cannot be negative");
 }
 
 void TGhostScript::ShowPage(int n) {
@@ -305,13 +343,26 @@ void TGhostScript::GotoPage(int n) {
 
 void TGhostScript::ClearPages() {
     Unit().pageList.Clear();
+    Unit().refusals.clear();
     Unit().pagesDone = 0;
+    Unit().replacing = false;
     currentPage_ = 0;
 }
 
+void TGhostScript::ReplacePages() {
+    Unit().pagesDone = 0;
+    Unit().replacing = true;
+}
+
 QImage TGhostScript::GetPage(int n) const {
-    if (n < 1 || n > Unit().pagesDone || n > PageCount()) return {};
+    const bool delivered = n <= Unit().pagesDone || Unit().replacing;
+    if (n < 1 || !delivered || n > PageCount()) return {};
     return Unit().pageList.Image(static_cast<std::size_t>(n - 1));
+}
+
+std::string TGhostScript::PageRefusal(int n) const {
+    const auto found = Unit().refusals.find(n);
+    return found == Unit().refusals.end() ? std::string() : found->second;
 }
 
 int TGhostScript::PageCount() const {
@@ -340,6 +391,10 @@ std::size_t TGhostScript::HeldBytes() const {
     return Unit().pageList.HeldBytes();
 }
 
+std::size_t TGhostScript::MemoryBytes() const {
+    return Unit().pageList.MemoryBytes();
+}
+
 std::size_t TGhostScript::RawBytes() const {
     return Unit().pageList.RawBytes();
 }
@@ -349,7 +404,13 @@ bool TGhostScript::InLibrary() {
 }
 
 void TGhostScript::StopRendering() {
-    if (Unit().libraryCalls > 0) Unit().stopRequested = true;
+    if (!Unit().process) return;
+    Unit().stopRequested = true;
+    Unit().process->Kill();
+}
+
+bool TGhostScript::Stopped() {
+    return Unit().stopRequested;
 }
 
 TgsStdioEvent TGhostScript::OnInput() const {
@@ -378,39 +439,24 @@ void TGhostScript::SetOnPageGenerated(TgsPageGeneratedEvent handler) {
 }
 
 int TGhostScript::InputCallback(void*, char*, int len) {
-    try {
-        if (Unit().onInput) {
-            std::string text;
-            Unit().onInput(text, len);
-        }
-    } catch (...) {
-        Keep(std::current_exception());
+    if (Unit().onInput) {
+        std::string text;
+        Unit().onInput(text, len);
     }
     return 0;
 }
 
 int TGhostScript::OutputCallback(void*, const char* text, int len) {
-    try {
-        std::string value(text, static_cast<std::size_t>(len < 0 ? 0 : len));
-        if (Unit().onOutput) Unit().onOutput(value, len);
-        // Never more than was handed over: the library advances its buffer by the result.
-        return static_cast<int>(
-            std::min<std::size_t>(value.size(), static_cast<std::size_t>(len < 0 ? 0 : len)));
-    } catch (...) {
-        Keep(std::current_exception());
-        return kCallbackFailed;
-    }
+    std::string value(text, static_cast<std::size_t>(len < 0 ? 0 : len));
+    if (Unit().onOutput) Unit().onOutput(value, len);
+    return static_cast<int>(
+        std::min<std::size_t>(value.size(), static_cast<std::size_t>(len < 0 ? 0 : len)));
 }
 
 int TGhostScript::ErrorCallback(void*, const char* text, int len) {
-    try {
-        std::string value(text, static_cast<std::size_t>(len < 0 ? 0 : len));
-        if (Unit().onError) Unit().onError(value, len);
-        return len;
-    } catch (...) {
-        Keep(std::current_exception());
-        return kCallbackFailed;
-    }
+    std::string value(text, static_cast<std::size_t>(len < 0 ? 0 : len));
+    if (Unit().onError) Unit().onError(value, len);
+    return len;
 }
 
 int TGhostScript::PollCallback(void*) {

@@ -1,15 +1,17 @@
-// TGhostScript drives the Ghostscript interpreter library: it runs a PostScript file
-// through the display device, keeps every delivered page and shows one page at a time in
-// the host's ViewBitmap.
+// TGhostScript drives the Ghostscript interpreter library in a render process of its own: it
+// runs a PostScript file through the display device there, keeps every delivered page and
+// shows one page at a time in the host's ViewBitmap. The process can be stopped whatever the
+// document does, is limited in what it may take and reach, and a crash ends only it.
 #pragma once
 
 #include "vellumor/display_format.h"
-#include "vellumor/gs_api.h"
+#include "vellumor/render_process.h"
 
 #include <QImage>
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,10 @@ namespace vellumor {
 using TgsStdioEvent = std::function<void(std::string& Value, int len)>;
 using TgsPageGeneratedEvent = std::function<void(int Page)>;
 using TNotifyEvent = std::function<void(class TGhostScript& Sender)>;
+// A message for the user (the viewer shows it in a box, the batch job prints it).
+using TMessageEvent = std::function<void(const std::string& text)>;
+// Runs while the component waits for the render process, at least every 20 ms.
+using TWaitEvent = std::function<void()>;
 
 // The library's revision record.
 struct GsRevision {
@@ -29,8 +35,8 @@ struct GsRevision {
 };
 
 // The stream events, the page list and the display record are one per process and shared by
-// every TGhostScript, because the library reaches the callbacks without an object: one
-// component can be in use at a time.
+// every TGhostScript, as the library's callbacks reach them without an object: one component
+// can be in use at a time.
 class TGhostScript {
 public:
     // `screenDepth` (bits per pixel of the screen) chooses the display format of the pages.
@@ -52,6 +58,14 @@ public:
     void SetResolution(int value);
     int ScreenDepth() const { return screenDepth_; }
 
+    // Smoothed text and graphics (the library's alpha bits), from the next InitInterpreter on.
+    bool Antialias() const { return antialias_; }
+    void SetAntialias(bool value) { antialias_ = value; }
+    const RenderLimits& Limits() const { return limits_; }
+    void SetLimits(const RenderLimits& limits) { limits_ = limits; }
+    // Compressed bytes of held pages kept in memory; the rest goes to a private page file.
+    void SetPageBudget(std::size_t bytes);
+
     // The host's image that the current page is copied into; not owned.
     QImage* ViewBitmap() const { return viewBitmap_; }
     void SetViewBitmap(QImage* bitmap) { viewBitmap_ = bitmap; }
@@ -65,22 +79,36 @@ public:
     void PrevPage();
     void GotoPage(int n);
     void ClearPages();
-    // Page n (1-based), expanded; a null image when there is no such page.
+    // The next RunFile replaces the held pages one by one as the new ones arrive, so that the
+    // old pages stay to be shown meanwhile; the ones the new run does not reach go at its end.
+    void ReplacePages();
+    // Page n (1-based), expanded; a null image when there is no such page or it was refused.
     QImage GetPage(int n) const;
     int PageCount() const;
     int PagesDone() const;
     const DisplayInfo& CurrentDisplayInfo() const;
     // Bytes the held pages take compressed, and would take expanded.
     std::size_t HeldBytes() const;
+    std::size_t MemoryBytes() const;
     std::size_t RawBytes() const;
+    // Why page n was not taken; empty for a page that was.
+    std::string PageRefusal(int n) const;
 
     // The argument list InitInterpreter hands to the library.
     std::vector<std::string> InterpreterArguments() const;
-    // True while a call into the library runs (the callbacks come from inside it).
+    // True while the component waits for the render process (the events come from there).
     static bool InLibrary();
-    // Asks the running file to stop at its next page (the program is closing); RunFile then
-    // returns false with the pages delivered so far.
+    // Ends the render process at once (the program is closing, another file or resolution was
+    // chosen, a time limit is over); RunFile then returns false with the pages delivered so
+    // far, and the rest of the cycle does nothing.
     static void StopRendering();
+    static bool Stopped();
+
+    // The program started as the render process; the running one unless set.
+    static std::string RendererProgram();
+    static void SetRendererProgram(const std::string& program);
+    // The render process of the running cycle, for tests; none between cycles.
+    const RenderProcess* Process() const { return process_.get(); }
 
     // The library's revision, queried when the component is created.
     const GsRevision& Revision() const { return revision_; }
@@ -97,11 +125,11 @@ public:
 
     TNotifyEvent OnResizePage() const { return onResizePage_; }
     void SetOnResizePage(TNotifyEvent handler) { onResizePage_ = std::move(handler); }
+    // Without a handler, messages go to standard error.
+    void SetOnMessage(TMessageEvent handler) { onMessage_ = std::move(handler); }
+    void SetOnWaiting(TWaitEvent handler) { onWaiting_ = std::move(handler); }
 
-    // The display callbacks handed to the library, reachable for tests.
-    const display_callback& DisplayCallbacks() const { return DisplayCallback; }
-
-    // The library's stream callbacks, reachable for tests; they route to the events above.
+    // The stream callbacks through which the render process's texts reach the events above.
     static int InputCallback(void* handle, char* buffer, int len);
     static int OutputCallback(void* handle, const char* text, int len);
     static int ErrorCallback(void* handle, const char* text, int len);
@@ -109,17 +137,26 @@ public:
 
 private:
     void ShowPage(int n);
+    void Message(const std::string& text) const;
+    // Waits for the render process's `expected` answer, raising the events of whatever comes
+    // before it. False when the process was stopped; throws when it ended on its own.
+    bool Await(render::Msg expected, render::Message& answer);
+    void Dispatch(const render::Message& message);
+    void EndProcess();
 
-    display_callback DisplayCallback;
     int screenDepth_;
     bool active_ = false;
-    void* instance_ = nullptr;
     bool initialised_ = false;
+    std::unique_ptr<RenderProcess> process_;
     GsRevision revision_;
     int resolution_ = 75;
+    bool antialias_ = false;
+    RenderLimits limits_;
     int currentPage_ = 0;
     QImage* viewBitmap_ = nullptr;
     TNotifyEvent onResizePage_;
+    TMessageEvent onMessage_;
+    TWaitEvent onWaiting_;
 };
 
 }  // namespace vellumor

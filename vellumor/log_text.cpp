@@ -2,26 +2,23 @@
 
 namespace vellumor {
 
-std::vector<LogPiece> SplitLogText(std::string_view text) {
+std::vector<LogPiece> LogBreaker::Split(std::string_view text) {
     std::vector<LogPiece> pieces;
+    if (afterReturn_ && !text.empty() && text.front() == '\n') text.remove_prefix(1);
+    if (!text.empty()) afterReturn_ = false;
     while (!text.empty()) {
-        const std::size_t feed = text.find('\n');
-        if (feed == std::string_view::npos) {
+        const std::size_t end = text.find_first_of("\r\n");
+        if (end == std::string_view::npos) {
             pieces.push_back({std::string(text), false});
             break;
         }
-        pieces.push_back({std::string(text.substr(0, feed)), true});
-        text.remove_prefix(feed + 1);
+        pieces.push_back({std::string(text.substr(0, end)), true});
+        const bool cr = text[end] == '\r';
+        text.remove_prefix(end + 1);
+        if (cr && !text.empty() && text.front() == '\n') text.remove_prefix(1);
+        if (cr && text.empty()) afterReturn_ = true;
     }
     return pieces;
-}
-
-void AppendLogLines(std::vector<std::string>& lines, std::string_view text) {
-    for (const LogPiece& piece : SplitLogText(text)) {
-        if (lines.empty()) lines.emplace_back();
-        lines.back() += piece.text;
-        if (piece.newLine) lines.emplace_back();
-    }
 }
 
 QString LogString(std::string_view bytes) {

@@ -1,5 +1,7 @@
-// How the interpreter's text is laid into the log: broken into lines at line feeds only, a
-// text without a final line feed leaving its line open for the next one.
+// How the interpreter's text is laid into the log: broken into lines at line feeds, a text
+// without a final line end leaving its line open for the next one. A carriage return ends a
+// line too (the log draws it as the line break it is on a terminal); a CR LF pair is one
+// line end, also when the two arrive in different texts.
 #pragma once
 
 #include <QString>
@@ -15,12 +17,15 @@ struct LogPiece {
     bool newLine = false;  // a new (empty) line follows the piece
 };
 
-// The pieces of `text`, in order; carriage returns stay inside them.
-std::vector<LogPiece> SplitLogText(std::string_view text);
+// Splits the texts of one stream in turn; it remembers a carriage return that ended the
+// last text, so that a line feed opening the next one makes no second line end.
+class LogBreaker {
+public:
+    std::vector<LogPiece> Split(std::string_view text);
 
-// Applies `text` to a log of `lines`: each piece joins the last line (an empty log gets its
-// first line), and each line feed starts a new empty line.
-void AppendLogLines(std::vector<std::string>& lines, std::string_view text);
+private:
+    bool afterReturn_ = false;
+};
 
 // The interpreter's bytes as the log shows them (Windows-1252).
 QString LogString(std::string_view bytes);

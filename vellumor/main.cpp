@@ -3,6 +3,7 @@
 #include "platform/desktop_look.h"
 #include "vellumor/batch.h"
 #include "vellumor/main_form.h"
+#include "vellumor/render_engine.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -13,6 +14,9 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // The render process: the viewer starts itself in this mode, one process per rendering.
+    if (!args.empty() && args.front() == vellumor::kRenderProcessOption)
+        return vellumor::RenderProcessMain({args.begin() + 1, args.end()});
     if (vellumor::IsBatchCall(args)) {
         QCoreApplication app(argc, argv);
         return vellumor::RunBatch(args);

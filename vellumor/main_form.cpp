@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -20,8 +21,24 @@ namespace vellumor {
 
 namespace {
 
-// Pending events run at most this often while pages arrive.
-constexpr qint64 kEventsEveryMs = 20;
+// The interpreter's text of one rendering kept for an error message: its last part.
+constexpr std::size_t kRunTextKept = 64 * 1024;
+constexpr int kExcerptLines = 6;
+
+// The part of the interpreter's text that says what went wrong: its "Error:" lines and the
+// pages it refused (the stacks that follow an error say nothing to a user), or else its
+// last lines.
+QString ErrorExcerpt(const std::string& text) {
+    const QStringList lines = LogString(text).split(
+        QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")), Qt::SkipEmptyParts);
+    QStringList said;
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1String("Error:")) ||
+            line.contains(QLatin1String(" is not shown: ")))
+            said.append(line.trimmed());
+    if (said.isEmpty()) said = lines.mid(std::max<qsizetype>(0, lines.size() - kExcerptLines));
+    return said.mid(0, kExcerptLines).join(QLatin1Char('\n'));
+}
 
 QPlainTextEdit* MakeMemo(QWidget* parent) {
     auto* memo = new QPlainTextEdit(parent);
@@ -34,7 +51,8 @@ QPlainTextEdit* MakeMemo(QWidget* parent) {
 
 }  // namespace
 
-TF_Main::TF_Main(int screenDepth) {
+TF_Main::TF_Main(int screenDepth, std::string settingsFile)
+    : settingsFile_(std::move(settingsFile)) {
     const platform::FormScale px(platform::kSansSerif8, font());
     setWindowTitle(QStringLiteral("Vellumor"));
     resize(px(696), px(480));
@@ -91,10 +109,24 @@ void TF_Main::FormCreate(int screenDepth) {
     GS->SetOnOutput([this](std::string& value, int len) { GSOutput(value, len); });
     GS->SetOnError([this](std::string& value, int len) { GSError(value, len); });
     GS->SetOnResizePage([this](TGhostScript&) { ResizePage(); });
+    // The window stays alive while the render process works: it paints, pages and takes
+    // the next choice, which ends the running rendering.
+    GS->SetOnWaiting([] { QApplication::processEvents(); });
+    GS->SetOnMessage([this](const std::string& text) {
+        platform::MessageRequest request;
+        request.text = QString::fromStdString(text);
+        request.type = platform::MsgType::Error;
+        request.parent = this;
+        platform::Dialogs().message(request);
+    });
+    const ViewerSettings settings = ReadViewerSettings(settingsFile_);
+    GS->SetAntialias(settings.antialias);
+    GS->SetLimits(settings.limits);
+    GS->SetPageBudget(settings.pageBudget);
+    F_View->ShowAntialias();
 }
 
 void TF_Main::Button1Click() {
-    if (rendering_) return;  // refused: the running rendering must end first
     platform::FileRequest request;
     request.directory = QDir::currentPath();
     request.filter = QStringLiteral("PostScript (*.ps)|*.ps|All Files (*.*)|*.*");
@@ -104,46 +136,93 @@ void TF_Main::Button1Click() {
     OpenFile(QFile::encodeName(QFileInfo(chosen.front()).absoluteFilePath()).toStdString());
 }
 
-void TF_Main::OpenFile(const std::string& fileName) {
-    if (rendering_) return;
-    Rendered = false;
-    PSFile = fileName;
-    RenderFile();
+void TF_Main::Request(std::function<void()> job) {
+    if (rendering_) {
+        // Only the latest choice counts; the running rendering ends at once.
+        next_ = std::move(job);
+        TGhostScript::StopRendering();
+        return;
+    }
+    job();
+    while (next_) std::exchange(next_, nullptr)();
 }
 
-void TF_Main::RenderFile() {
+void TF_Main::OpenFile(const std::string& fileName) {
+    Request([this, fileName] {
+        Rendered = false;
+        PSFile = fileName;
+        RenderFile();
+    });
+}
+
+void TF_Main::RenderAgain() {
+    if (PSFile.empty()) return;  // nothing has been opened yet
+    Request([this] {
+        if (Rendered) {
+            // The page shown stays, and the user may page on while the new pictures come.
+            RenderFile(true);
+            return;
+        }
+        const int page = GS->CurrentPage();
+        RenderFile(false);
+        GS->GotoPage(page);
+    });
+}
+
+void TF_Main::SetAntialias(bool value) {
+    if (value == GS->Antialias()) return;
+    GS->SetAntialias(value);
+    F_View->ShowAntialias();
+    WriteAntialias(settingsFile_, value);
+    RenderAgain();
+}
+
+void TF_Main::RenderFile(bool replace) {
     if (rendering_) return;
-    F_View->ShowView();
-    // Whatever step fails, the interpreter of this rendering is ended, and the controls
-    // come back.
+    // The page window comes up with the first page; one that is shown already comes up now.
+    if (F_View->isVisible()) F_View->ShowView();
+    // Whatever step fails, the interpreter of this rendering is ended.
     struct Cycle {
         TF_Main& form;
-        explicit Cycle(TF_Main& f) : form(f) {
-            form.rendering_ = true;
-            form.Button1->setEnabled(false);
-            form.F_View->SetRendering(true);
-        }
+        explicit Cycle(TF_Main& f) : form(f) { form.rendering_ = true; }
         ~Cycle() {
             try {
                 if (form.GS->Active()) form.GS->DeleteInstance();
             } catch (...) {
             }
             form.rendering_ = false;
-            form.Button1->setEnabled(true);
-            form.F_View->SetRendering(false);
         }
     } cycle(*this);
-    sinceEvents_.invalidate();
+    runText_.clear();
+    if (replace) GS->ReplacePages();
     GS->CreateInstance();
     GS->InitInterpreter();
-    GS->RunFile(PSFile, true);
+    const bool done = GS->RunFile(PSFile, !replace);
     GS->ExitInterpreter();
     GS->DeleteInstance();
+    if (TGhostScript::Stopped()) return;  // another choice ended it: not a failure
     Rendered = true;
+    ReportRendering(done);
+}
+
+void TF_Main::ReportRendering(bool done) {
+    if (done && GS->PageCount() > 0) return;
+    const QString file = QFile::decodeName(PSFile.c_str());
+    QString text =
+        done ? file + QStringLiteral(" holds no pages.")
+             : QStringLiteral("The interpreter could not render ") + file + QStringLiteral(".");
+    const QString excerpt = ErrorExcerpt(runText_);
+    if (!done && !excerpt.isEmpty()) text += QStringLiteral("\n\n") + excerpt;
+    platform::MessageRequest request;
+    request.text = text;
+    request.type = platform::MsgType::Error;
+    request.parent = F_View->isVisible() ? static_cast<QWidget*>(F_View) : this;
+    platform::Dialogs().message(request);
 }
 
 void TF_Main::closeEvent(QCloseEvent* event) {
-    if (rendering_) GS->StopRendering();
+    next_ = nullptr;
+    if (rendering_) TGhostScript::StopRendering();
     F_View->hide();
     QWidget::closeEvent(event);
 }
@@ -153,13 +232,18 @@ void TF_Main::ResizePage() {
 }
 
 void TF_Main::PageGenerated(int Page) {
-    if (Rendered) return;  // a new resolution: the page is shown once all are there
-    if (Page == 1) GS->FirstPage();
-    F_View->ShowPageNumber();
-    if (Page == 1 || !sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventsEveryMs) {
-        F_View->repaint();
-        QApplication::processEvents();
-        sinceEvents_.start();
+    if (!Rendered) {
+        if (Page == 1) {
+            F_View->ShowView();
+            GS->FirstPage();
+        }
+        F_View->ShowPageNumber();
+        F_View->Image->update();
+    } else if (Page == GS->CurrentPage()) {
+        // Another resolution: the page shown so far stays until its new picture is there.
+        ResizePage();
+        *GS->ViewBitmap() = GS->GetPage(Page);
+        F_View->Image->update();
     }
 }
 
@@ -179,13 +263,14 @@ void TF_Main::GSError(std::string& Value, int) {
 }
 
 void TF_Main::AppendLog(const std::string& text) {
+    if (rendering_) {
+        runText_ += text;
+        if (runText_.size() > kRunTextKept) runText_.erase(0, runText_.size() - kRunTextKept);
+    }
     QTextCursor cursor(M_Log->document());
     cursor.movePosition(QTextCursor::End);
-    for (const LogPiece& piece : SplitLogText(text)) {
-        // A carriage return would end the line in the text box; it stays out of sight instead.
-        QString line = LogString(piece.text);
-        line.remove(QLatin1Char('\r'));
-        cursor.insertText(line);
+    for (const LogPiece& piece : logBreaker_.Split(text)) {
+        cursor.insertText(LogString(piece.text));
         if (piece.newLine) cursor.insertBlock();
     }
     M_Log->verticalScrollBar()->setValue(M_Log->verticalScrollBar()->maximum());

@@ -3,14 +3,16 @@
 #pragma once
 
 #include "vellumor/ghostscript.h"
+#include "vellumor/log_text.h"
+#include "vellumor/viewer_settings.h"
 
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,15 +22,19 @@ class TF_View;
 
 class TF_Main : public QWidget {
 public:
-    // `screenDepth` (bits per pixel) chooses the format the pages are rendered in.
-    explicit TF_Main(int screenDepth);
+    // `screenDepth` (bits per pixel) chooses the format the pages are rendered in; the
+    // viewer's settings are read from `settingsFile`.
+    explicit TF_Main(int screenDepth, std::string settingsFile = ViewerSettingsFile());
     ~TF_Main() override;
 
     void Button1Click();
-    // Renders PSFile: one whole interpreter cycle.
-    void RenderFile();
-    // Opens `fileName` as "Open File" does after the dialog.
+    // Renders PSFile: one whole interpreter cycle. With `replace`, the pages held so far stay
+    // to be shown until the new ones replace them (another resolution, antialiasing).
+    void RenderFile(bool replace = false);
+    // Opens `fileName` as "Open File" does after the dialog; a running rendering ends first.
     void OpenFile(const std::string& fileName);
+    // Renders the open file again with the component's present settings, keeping the page.
+    void RenderAgain();
     void ResizePage();
     void PageGenerated(int Page);
     void GSInput(std::string& Value, int len);
@@ -36,7 +42,11 @@ public:
     void GSError(std::string& Value, int len);
     void AppendLog(const std::string& text);
 
-    // True while RenderFile runs; a second rendering is refused until it ends.
+    // Antialiased pages; the choice is remembered in the settings file.
+    bool Antialias() const { return GS->Antialias(); }
+    void SetAntialias(bool value);
+
+    // True while RenderFile runs.
     bool Rendering() const { return rendering_; }
 
     QFrame* Panel1;
@@ -51,14 +61,21 @@ public:
     bool Rendered = false;
 
 protected:
-    // Closing the window while a file renders stops the rendering at its next page.
+    // Closing the window while a file renders ends the rendering at once.
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate(int screenDepth);
+    // Runs `job` now, or, while a rendering runs, ends that one and runs `job` after it.
+    void Request(std::function<void()> job);
+    // Tells the user why a finished rendering shows nothing or not everything.
+    void ReportRendering(bool done);
 
+    std::string settingsFile_;
     bool rendering_ = false;
-    QElapsedTimer sinceEvents_;
+    std::function<void()> next_;
+    LogBreaker logBreaker_;
+    std::string runText_;  // the interpreter's text of the running rendering
 };
 
 }  // namespace vellumor

@@ -1,6 +1,7 @@
 #include "vellumor/page_store.h"
 
 #include <lz4.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -24,9 +25,13 @@ constexpr std::size_t kBandBytes = 64u << 20;
 constexpr int kAcceleration = 4;
 
 // Buffers reused from page to page: allocating them afresh for every page costs more in page
-// faults than the compression itself. A buffer grown beyond kKeptBytes (pages at high
-// resolutions, which take long to render anyway) is given back after use.
-constexpr std::size_t kKeptBytes = 32u << 20;
+// faults than the compression itself (at 600 dpi, freeing them after every page doubled the
+// time of a whole document). Only a buffer beyond kKeptBytes, a page far larger than any
+// paper, is given back after use.
+constexpr std::size_t kKeptBytes = 256u << 20;
+
+// Held pages in memory by default; the rest goes to the page file.
+constexpr std::size_t kDefaultBudget = 256u << 20;
 
 std::array<std::vector<unsigned char>, 2>& Buffers() {
     static thread_local std::array<std::vector<unsigned char>, 2> buffers;
@@ -235,8 +240,8 @@ void CompressedPage::CompressRows(const unsigned char* rows, qsizetype rowBytes)
     data_.shrink_to_fit();
 }
 
-void CompressedPage::ExpandRows(unsigned char* rows, qsizetype rowBytes) const {
-    const char* in = data_.data();
+void CompressedPage::ExpandRows(const char* data, unsigned char* rows, qsizetype rowBytes) const {
+    const char* in = data;
     for (std::size_t band = 0; band < bandSizes_.size(); ++band) {
         const int top = static_cast<int>(band) * rowsPerBand_;
         const int count = std::min(rowsPerBand_, layout_.height - top);
@@ -249,7 +254,14 @@ void CompressedPage::ExpandRows(unsigned char* rows, qsizetype rowBytes) const {
 }
 
 QImage CompressedPage::Expand() const {
+    return ExpandFrom(data_);
+}
+
+QImage CompressedPage::ExpandFrom(const std::vector<char>& data) const {
     if (layout_.width <= 0 || layout_.height <= 0) return {};
+    std::size_t total = 0;
+    for (int size : bandSizes_) total += static_cast<std::size_t>(size);
+    if (total != data.size()) throw std::runtime_error("A held page is damaged");
     const TrimScratch trim;
     QImage image(layout_.width, layout_.height, layout_.format);
     if (image.isNull() || image.bytesPerLine() != layout_.bytesPerLine)
@@ -263,7 +275,7 @@ QImage CompressedPage::Expand() const {
     const bool inPlace = packing_ == Packing::Bytes && rowBytes_ == line;  // rows without padding
     std::vector<unsigned char>& rows =
         Scratch(0, inPlace ? 0 : static_cast<std::size_t>(packedRow) * height);
-    ExpandRows(inPlace ? image.bits() : rows.data(), packedRow);
+    ExpandRows(data.data(), inPlace ? image.bits() : rows.data(), packedRow);
     for (int y = 0; y < height; ++y) {
         unsigned char* to = image.scanLine(y);
         const unsigned char* from = rows.data() + y * packedRow;
@@ -287,24 +299,149 @@ QImage CompressedPage::Expand() const {
     return image;
 }
 
-void PageStore::Put(std::size_t index, CompressedPage page) {
-    if (index < pages_.size()) {
-        pages_[index] = std::move(page);
-        if (index == cachedIndex_) cached_ = QImage();
-    } else {
-        pages_.push_back(std::move(page));
-    }
+namespace {
+
+template <typename T>
+void Append(std::string& out, T value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
+template <typename T>
+T Take(std::string_view& in) {
+    if (in.size() < sizeof(T))
+        throw std::runtime_error("A page from the render process is damaged");
+    T value;
+    std::memcpy(&value, in.data(), sizeof value);
+    in.remove_prefix(sizeof value);
+    return value;
+}
+
+}  // namespace
+
+void CompressedPage::Serialise(std::string& out) const {
+    Append<std::int32_t>(out, layout_.width);
+    Append<std::int32_t>(out, layout_.height);
+    Append<std::int32_t>(out, static_cast<std::int32_t>(layout_.format));
+    Append<std::int64_t>(out, layout_.bytesPerLine);
+    Append<std::uint8_t>(out, layout_.fillFourthByte ? 1 : 0);
+    Append<std::uint32_t>(out, static_cast<std::uint32_t>(layout_.colorTable.size()));
+    for (QRgb colour : layout_.colorTable) Append<std::uint32_t>(out, colour);
+    Append<std::int64_t>(out, rowBytes_);
+    Append<std::uint8_t>(out, static_cast<std::uint8_t>(packing_));
+    Append<std::int32_t>(out, rowsPerBand_);
+    Append<std::uint32_t>(out, static_cast<std::uint32_t>(bandSizes_.size()));
+    for (int size : bandSizes_) Append<std::int32_t>(out, size);
+    out.append(data_.data(), data_.size());
+}
+
+CompressedPage CompressedPage::Deserialise(std::string_view in) {
+    CompressedPage page;
+    PageLayout& layout = page.layout_;
+    layout.width = Take<std::int32_t>(in);
+    layout.height = Take<std::int32_t>(in);
+    layout.format = static_cast<QImage::Format>(Take<std::int32_t>(in));
+    layout.bytesPerLine = static_cast<qsizetype>(Take<std::int64_t>(in));
+    layout.fillFourthByte = Take<std::uint8_t>(in) != 0;
+    const std::uint32_t colours = Take<std::uint32_t>(in);
+    if (colours > 256) throw std::runtime_error("A page from the render process is damaged");
+    for (std::uint32_t i = 0; i < colours; ++i) layout.colorTable.append(Take<std::uint32_t>(in));
+    page.rowBytes_ = static_cast<qsizetype>(Take<std::int64_t>(in));
+    const std::uint8_t packing = Take<std::uint8_t>(in);
+    if (packing > static_cast<std::uint8_t>(Packing::BitPerPixel))
+        throw std::runtime_error("A page from the render process is damaged");
+    page.packing_ = static_cast<Packing>(packing);
+    page.rowsPerBand_ = Take<std::int32_t>(in);
+    const std::uint32_t bands = Take<std::uint32_t>(in);
+    std::size_t total = 0;
+    for (std::uint32_t i = 0; i < bands; ++i) {
+        const std::int32_t size = Take<std::int32_t>(in);
+        if (size <= 0) throw std::runtime_error("A page from the render process is damaged");
+        page.bandSizes_.push_back(size);
+        total += static_cast<std::size_t>(size);
+    }
+    const bool sane = layout.width >= 0 && layout.height >= 0 && page.rowBytes_ >= 0 &&
+                      page.rowBytes_ <= layout.bytesPerLine && total == in.size() &&
+                      (layout.height == 0 || page.rowsPerBand_ > 0);
+    if (!sane) throw std::runtime_error("A page from the render process is damaged");
+    page.data_.assign(in.begin(), in.end());
+    return page;
+}
+
+void PageStore::FileCloser::operator()(std::FILE* file) const {
+    std::fclose(file);
+}
+
+PageStore::PageStore() : budget_(kDefaultBudget) {}
+
+PageStore::~PageStore() = default;
+
+void PageStore::Release(Entry& entry) {
+    if (!entry.inFile) inMemory_ -= entry.page.HeldBytes();
+}
+
+void PageStore::Put(std::size_t index, CompressedPage page) {
+    Entry entry{std::move(page)};
+    const std::size_t bytes = entry.page.HeldBytes();
+    if (inMemory_ + bytes > budget_) {
+        // The file is unnamed (removed as it is made) and the process's own.
+        if (!file_) file_.reset(std::tmpfile());
+        if (file_) {
+            std::vector<char> data = entry.page.TakeData();
+            const ssize_t written =
+                pwrite(fileno(file_.get()), data.data(), data.size(), static_cast<off_t>(fileEnd_));
+            if (written == static_cast<ssize_t>(data.size())) {
+                entry.inFile = true;
+                entry.offset = fileEnd_;
+                entry.bytes = data.size();
+                fileEnd_ += static_cast<long long>(data.size());
+            } else {
+                // A full disk: the page stays in memory rather than being lost.
+                entry.page.RestoreData(std::move(data));
+            }
+        }
+    }
+    if (!entry.inFile) inMemory_ += entry.page.HeldBytes();
+    if (index < pages_.size()) {
+        Release(pages_[index]);
+        pages_[index] = std::move(entry);
+        if (index == cachedIndex_) cached_ = QImage();
+    } else {
+        pages_.push_back(std::move(entry));
+    }
+}
 void PageStore::Clear() {
     pages_.clear();
+    inMemory_ = 0;
     cached_ = QImage();
+    if (file_) {
+        // The file's blocks go back; a long document must not leave them taken.
+        if (ftruncate(fileno(file_.get()), 0) != 0) file_.reset();
+    }
+    fileEnd_ = 0;
+}
+
+void PageStore::Truncate(std::size_t count) {
+    while (pages_.size() > count) {
+        Release(pages_.back());
+        pages_.pop_back();
+    }
+    if (cachedIndex_ >= count) cached_ = QImage();
 }
 
 QImage PageStore::Image(std::size_t index) const {
     if (cached_.isNull() || cachedIndex_ != index) {
         cached_ = QImage();  // release the old page before the new one is expanded
-        cached_ = pages_.at(index).Expand();
+        const Entry& entry = pages_.at(index);
+        if (entry.inFile) {
+            std::vector<char> data(entry.bytes);
+            const ssize_t got = pread(fileno(file_.get()), data.data(), data.size(),
+                                      static_cast<off_t>(entry.offset));
+            if (got != static_cast<ssize_t>(data.size()))
+                throw std::runtime_error("A held page could not be read back");
+            cached_ = entry.page.ExpandFrom(data);
+        } else {
+            cached_ = entry.page.Expand();
+        }
         cachedIndex_ = index;
     }
     return cached_;
@@ -312,13 +449,17 @@ QImage PageStore::Image(std::size_t index) const {
 
 std::size_t PageStore::HeldBytes() const {
     std::size_t total = 0;
-    for (const CompressedPage& page : pages_) total += page.HeldBytes();
+    for (const Entry& entry : pages_) total += entry.inFile ? entry.bytes : entry.page.HeldBytes();
     return total;
+}
+
+std::size_t PageStore::MemoryBytes() const {
+    return inMemory_;
 }
 
 std::size_t PageStore::RawBytes() const {
     std::size_t total = 0;
-    for (const CompressedPage& page : pages_) total += page.Layout().RawBytes();
+    for (const Entry& entry : pages_) total += entry.page.Layout().RawBytes();
     return total;
 }
 

@@ -5,34 +5,59 @@
 #include "vellumor/main_form.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <array>
+#include <cstdlib>
 
 namespace vellumor {
 
 namespace {
 constexpr std::array<int, 5> kResolutions = {50, 75, 150, 300, 600};
-}
+// One notch of a common mouse wheel.
+constexpr int kWheelNotch = 120;
+}  // namespace
 
 TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     const platform::FormScale px(platform::kSansSerif8, font());
     setWindowTitle(QStringLiteral("Viewer"));
     resize(px(625), px(541));
 
+    MenuBar = new QMenuBar(this);
+    QMenu* view = MenuBar->addMenu(QStringLiteral("&View"));
+    A_Antialias = view->addAction(QStringLiteral("&Antialiasing"));
+    A_Antialias->setCheckable(true);
+    A_GotoPage = view->addAction(QStringLiteral("&Go to Page"));
+    A_GotoPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    A_GotoPage->setShortcutContext(Qt::WindowShortcut);
+
     Panel1 = new QFrame(this);
     Panel1->setFrameShape(QFrame::Panel);
     Panel1->setFrameShadow(QFrame::Raised);
     Panel1->setFixedHeight(px(33));
     B_Previous = new QPushButton(QStringLiteral("<<"), Panel1);
-    L_Page = new QLabel(Panel1);
+    L_Page = new QLineEdit(Panel1);
+    L_Page->setFrame(false);
+    L_Page->setStyleSheet(QStringLiteral("QLineEdit:!focus { background: transparent; }"));
+    L_Page->setToolTip(QStringLiteral("Type a page number and press Enter (Ctrl+G)"));
     B_Next = new QPushButton(QStringLiteral(">>"), Panel1);
     Label1 = new QLabel(QStringLiteral("Resolution:"), Panel1);
     CB_Res = new QComboBox(Panel1);
     CB_Res->addItems({QStringLiteral("50dpi"), QStringLiteral("75dpi"), QStringLiteral("150dpi"),
                       QStringLiteral("300dpi"), QStringLiteral("600dpi")});
-    for (QPushButton* button : {B_Previous, B_Next}) button->setMinimumSize(px(75), px(25));
+    for (QPushButton* button : {B_Previous, B_Next}) {
+        button->setMinimumSize(px(75), px(25));
+        button->setFocusPolicy(Qt::NoFocus);  // the keys stay with the page
+    }
     CB_Res->setMinimumWidth(px(116));
+    // A rendering at another resolution is a deliberate choice: a wheel passing over the box
+    // does not make it.
+    CB_Res->setFocusPolicy(Qt::StrongFocus);
+    CB_Res->installEventFilter(this);
     // The design places the controls at fixed lefts; the gaps are kept, and a control that
     // needs more room than the design gave it pushes the ones after it along.
     auto* panelRow = new QHBoxLayout(Panel1);
@@ -40,7 +65,7 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     panelRow->setSpacing(0);
     panelRow->addWidget(B_Previous);
     panelRow->addSpacing(px(246 - 217));
-    L_Page->setMinimumWidth(px(324 - 246 - 8));
+    L_Page->setFixedWidth(px(324 - 246 - 8));
     panelRow->addWidget(L_Page);
     panelRow->addSpacing(px(8));
     panelRow->addWidget(B_Next);
@@ -52,6 +77,10 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setAlignment(Qt::AlignCenter);  // a page smaller than the window sits centred
+    ScrollBox1->setFocusPolicy(Qt::StrongFocus);
+    ScrollBox1->installEventFilter(this);
+    ScrollBox1->viewport()->installEventFilter(this);
     canvas_ = new QWidget;
     Image = new PageImage(canvas_);
     Image->move(px(10), px(10));
@@ -68,15 +97,21 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->setMenuBar(MenuBar);
     column->addWidget(Panel1);
     column->addWidget(ScrollBox1, 1);
     column->addWidget(pb);
+    setFocusProxy(ScrollBox1);
 
     connect(B_Previous, &QPushButton::clicked, this,
             platform::Guarded([this] { B_PreviousClick(); }));
     connect(B_Next, &QPushButton::clicked, this, platform::Guarded([this] { B_NextClick(); }));
     connect(CB_Res, &QComboBox::currentIndexChanged, this,
             platform::Guarded([this] { CB_ResChange(); }));
+    connect(L_Page, &QLineEdit::returnPressed, this, platform::Guarded([this] { L_PageEnter(); }));
+    connect(A_Antialias, &QAction::triggered, this,
+            platform::Guarded([this] { owner_.SetAntialias(A_Antialias->isChecked()); }));
+    connect(A_GotoPage, &QAction::triggered, this, [this] { AskPage(); });
     FormCreate();
 }
 
@@ -98,37 +133,159 @@ void TF_View::B_NextClick() {
 
 void TF_View::CB_ResChange() {
     if (Updating) return;
-    if (owner_.Rendering()) {
-        // The library cannot start another rendering from inside the running one.
-        ShowResolution();
-        return;
-    }
     const int index = CB_Res->currentIndex();
     if (index < 0 || index >= static_cast<int>(kResolutions.size())) return;
-    const int page = owner_.GS->CurrentPage();
     owner_.GS->SetResolution(kResolutions[static_cast<std::size_t>(index)]);
-    if (owner_.PSFile.empty()) return;  // nothing has been opened yet
-    owner_.RenderFile();
-    owner_.GS->GotoPage(page);
-}
-
-void TF_View::ShowResolution() {
-    Updating = true;
-    for (std::size_t i = 0; i < kResolutions.size(); ++i)
-        if (kResolutions[i] == owner_.GS->Resolution())
-            CB_Res->setCurrentIndex(static_cast<int>(i));
-    Updating = false;
+    // The keys go back to the page, so that an arrow key turns a page rather than the
+    // resolution.
+    if (CB_Res->hasFocus()) ScrollBox1->setFocus();
+    owner_.RenderAgain();
 }
 
 void TF_View::ShowPageNumber() {
+    if (L_Page->hasFocus() && L_Page->isModified()) return;  // the user is typing a number
     L_Page->setText(QString::number(owner_.GS->CurrentPage()) + QStringLiteral(" of ") +
                     QString::number(owner_.GS->PageCount()));
+    L_Page->setModified(false);
+}
+
+void TF_View::ShowAntialias() {
+    A_Antialias->setChecked(owner_.Antialias());
+}
+
+void TF_View::AskPage() {
+    L_Page->setFocus(Qt::ShortcutFocusReason);
+    L_Page->setText(QString::number(owner_.GS->CurrentPage()));
+    L_Page->selectAll();
+}
+
+void TF_View::L_PageEnter() {
+    bool number = false;
+    const int page = L_Page->text().section(QLatin1Char(' '), 0, 0).toInt(&number);
+    if (number) owner_.GS->GotoPage(page);
+    ScrollBox1->setFocus();
+    L_Page->setModified(false);
+    ShowPageNumber();
+}
+
+void TF_View::Turn(bool forward) {
+    TGhostScript& gs = *owner_.GS;
+    const int before = gs.CurrentPage();
+    if (forward)
+        gs.NextPage();
+    else
+        gs.PrevPage();
+    if (gs.CurrentPage() == before) return;
+    QScrollBar* bar = ScrollBox1->verticalScrollBar();
+    // The layout of the new page size comes first, then the place on it.
+    canvas_->updateGeometry();
+    ScrollBox1->widget()->adjustSize();
+    bar->setValue(forward ? bar->minimum() : bar->maximum());
+    ShowPageNumber();
+}
+
+bool TF_View::PageKey(int key) {
+    QScrollBar* bar = ScrollBox1->verticalScrollBar();
+    auto scrollOrTurn = [&](bool forward, int step) {
+        const bool atEnd =
+            forward ? bar->value() >= bar->maximum() : bar->value() <= bar->minimum();
+        if (atEnd)
+            Turn(forward);
+        else
+            bar->setValue(bar->value() + (forward ? step : -step));
+    };
+    switch (key) {
+        case Qt::Key_PageDown:
+        case Qt::Key_Space:
+            scrollOrTurn(true, bar->pageStep());
+            return true;
+        case Qt::Key_PageUp:
+        case Qt::Key_Backspace:
+            scrollOrTurn(false, bar->pageStep());
+            return true;
+        case Qt::Key_Down:
+            scrollOrTurn(true, bar->singleStep());
+            return true;
+        case Qt::Key_Up:
+            scrollOrTurn(false, bar->singleStep());
+            return true;
+        case Qt::Key_Right:
+            Turn(true);
+            return true;
+        case Qt::Key_Left:
+            Turn(false);
+            return true;
+        case Qt::Key_Home:
+            owner_.GS->FirstPage();
+            bar->setValue(bar->minimum());
+            ShowPageNumber();
+            return true;
+        case Qt::Key_End:
+            owner_.GS->GotoPage(owner_.GS->PageCount());
+            bar->setValue(bar->minimum());
+            ShowPageNumber();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TF_View::PageWheel(int delta) {
+    QScrollBar* bar = ScrollBox1->verticalScrollBar();
+    const bool forward = delta < 0;
+    const bool atEnd = forward ? bar->value() >= bar->maximum() : bar->value() <= bar->minimum();
+    if (!atEnd) {
+        wheelTurn_ = 0;
+        return false;  // the scroll area scrolls within the page
+    }
+    // A whole notch at the end turns the page; a touchpad's small steps add up to one.
+    if ((wheelTurn_ < 0) != (delta < 0)) wheelTurn_ = 0;
+    wheelTurn_ += delta;
+    if (std::abs(wheelTurn_) >= kWheelNotch) {
+        wheelTurn_ = 0;
+        Turn(forward);
+    }
+    return true;
+}
+
+bool TF_View::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CB_Res) {
+        // Without the focus, the wheel scrolls the window's contents, not the resolution.
+        if (event->type() == QEvent::Wheel && !CB_Res->hasFocus()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && watched == ScrollBox1) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        try {
+            return PageKey(key->key());
+        } catch (const std::exception& error) {
+            platform::SuiteApplication::ReportError(error);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Wheel && watched == ScrollBox1->viewport()) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() != Qt::NoModifier || wheel->angleDelta().y() == 0) return false;
+        try {
+            return PageWheel(wheel->angleDelta().y());
+        } catch (const std::exception& error) {
+            platform::SuiteApplication::ReportError(error);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && watched == L_Page) return false;
+    return QWidget::eventFilter(watched, event);
 }
 
 void TF_View::ShowView() {
     if (!shownOnce_) {
         shownOnce_ = true;
         showMaximized();
+        ScrollBox1->setFocus();
     } else {
         show();
         raise();
@@ -142,10 +299,6 @@ void TF_View::SizeImage(int width, int height) {
     canvas_->resize(width + 2 * px(10), height + 2 * px(10));
     // The component copies the page right after this; the paint comes later.
     Image->update();
-}
-
-void TF_View::SetRendering(bool rendering) {
-    CB_Res->setEnabled(!rendering);
 }
 
 }  // namespace vellumor

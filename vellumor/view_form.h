@@ -1,12 +1,16 @@
 // The page window: one rendered page at a time, with buttons for the previous and the next
-// page, the page counter and the choice of resolution.
+// page, the page counter (which also takes a page number to go to), the choice of
+// resolution, and paging by keyboard and mouse wheel.
 #pragma once
 
 #include "vellumor/page_image.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,12 +34,24 @@ public:
     void ShowView();
     // Sizes the picture (and the scrolled area) to `width` x `height` pixels.
     void SizeImage(int width, int height);
-    // "Open File" and the resolution wait while a rendering runs.
-    void SetRendering(bool rendering);
+    // The antialiasing item shows the component's choice.
+    void ShowAntialias();
+    // Puts the cursor into the page counter to type the page to go to (Ctrl+G).
+    void AskPage();
+    // Goes to the page typed into the counter; anything else leaves the page as it is.
+    void L_PageEnter();
 
+    // Paging with keys: true when `key` was one of them.
+    bool PageKey(int key);
+    // Paging with the wheel: scrolls within the page, turns it at its end.
+    bool PageWheel(int delta);
+
+    QMenuBar* MenuBar;
+    QAction* A_Antialias;
+    QAction* A_GotoPage;
     QFrame* Panel1;
     QPushButton* B_Previous;
-    QLabel* L_Page;
+    QLineEdit* L_Page;
     QPushButton* B_Next;
     QLabel* Label1;
     QComboBox* CB_Res;
@@ -45,14 +61,18 @@ public:
 
     bool Updating = false;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void FormCreate();
-    // The selection of CB_Res that matches the component's resolution, set without effect.
-    void ShowResolution();
+    // The next or previous page, scrolled to its top or its bottom.
+    void Turn(bool forward);
 
     TF_Main& owner_;
     QWidget* canvas_;
     bool shownOnce_ = false;
+    int wheelTurn_ = 0;  // wheel steps gathered at the end of a page
 };
 
 }  // namespace vellumor

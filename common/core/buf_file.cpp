@@ -71,6 +71,26 @@ std::size_t FindLineEnd(const unsigned char* p, std::size_t n) {
     return n;
 }
 
+// The index of the first CR or LF in p[0..n), or n.
+std::size_t FindCrLf(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(CR), lf = _mm_set1_epi8(LF);
+    auto hits = [&](const unsigned char* q) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    };
+    for (; i + 32 <= n; i += 32) {
+        const unsigned mask = hits(p + i) | (hits(p + i + 16) << 16);
+        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == CR || p[i] == LF) return i;
+    return n;
+}
+
 [[noreturn]] void Raise(const char* operation, const std::string& name) {
     throw platform::InOutError::FromErrno(operation, name);
 }
@@ -107,6 +127,23 @@ void FetchBlock(TBufFile& f) {
     }
     f.fillCount = got;
     f.fetched += got;
+}
+
+// The byte that the next FetchBlock would deliver first, without taking it, or -1 at the end
+// of the data.
+int PeekAhead(TBufFile& f) {
+    if (f.readAhead.size() < kReadAheadBytes) f.readAhead.resize(kReadAheadBytes);
+    while (f.aheadPos == f.aheadLen) {
+        const ssize_t n = ::read(f.fd, f.readAhead.data(), f.readAhead.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Raise("read", f.name);
+        }
+        if (n == 0) return -1;
+        f.aheadPos = 0;
+        f.aheadLen = static_cast<std::size_t>(n);
+    }
+    return f.readAhead[f.aheadPos];
 }
 
 // Hands `n` bytes at `p` to the system, however many calls that takes.
@@ -242,6 +279,51 @@ std::string BufReadLine(TBufFile& f) {
     std::string line;
     BufReadLine(f, line);
     return line;
+}
+
+std::size_t BufReadRawLine(TBufFile& f, std::string& line) {
+    line.clear();
+    g_lastLineEnd = 0;
+    int pos = f.position, fill = f.fillCount;
+    for (;;) {
+        if (fill < BufSizeBytes && pos == fill) break;  // BufEof
+        if (pos == 0 && fill == BufSizeBytes) {
+            FetchBlock(f);
+            fill = f.fillCount;
+        }
+        if (pos >= fill) break;  // the data ended exactly at a block boundary
+        const unsigned char* p = f.buffer + pos;
+        const std::size_t n = static_cast<std::size_t>(fill - pos);
+        const std::size_t k = FindCrLf(p, n);
+        if (k == n) {
+            line.append(reinterpret_cast<const char*>(p), n);
+            pos = fill == BufSizeBytes ? 0 : fill;
+            continue;
+        }
+        line.append(reinterpret_cast<const char*>(p), k + 1);
+        pos += static_cast<int>(k) + 1;
+        std::size_t end = 1;
+        if (p[k] == CR) {
+            if (k + 1 < n) {
+                if (p[k + 1] == LF) {
+                    ++pos;
+                    end = 2;
+                }
+            } else if (fill == BufSizeBytes && PeekAhead(f) == LF) {
+                // The CR is the block's last byte and its LF the next block's first: the LF
+                // is taken from the data behind the block, which keeps the block boundaries.
+                ++f.aheadPos;
+                ++f.fetched;
+                end = 2;
+            }
+            if (end == 2) line.push_back('\n');
+        }
+        if (pos == fill && fill == BufSizeBytes) pos = 0;
+        f.position = pos;
+        return end;
+    }
+    f.position = pos;
+    return 0;
 }
 
 unsigned char BufLastLineEnd() {

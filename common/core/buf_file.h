@@ -1,6 +1,7 @@
 // TBufFile: a file read or written through a 1024-byte buffer, byte by byte or line by line.
-// The line reader ends lines at CR, LF, form feed and NUL, skips the LF of a CR LF pair and
-// remembers which byte ended the line. Failed system calls raise platform::InOutError.
+// The line reader of the text programs ends lines at CR, LF, form feed and NUL, skips the LF
+// of a CR LF pair and remembers which byte ended the line; the raw line reader keeps every
+// byte, line ends included. Failed system calls raise platform::InOutError.
 // A TBufFile closes itself when it goes out of scope: what is still buffered for writing is
 // written, a program writing into is waited for, and failures there are not reported (call
 // BufCloseWrite to hear of them).
@@ -54,6 +55,11 @@ std::string BufReadLine(TBufFile& f);
 // As BufReadLine, into `line` (its capacity is kept); for hot loops.
 void BufReadLine(TBufFile& f, std::string& line);
 unsigned char BufLastLineEnd();
+// Byte-exact reading, for documents that are passed on unchanged: the next line into `line`
+// together with its own end, which is LF, CR LF or a CR not followed by LF; at the end of
+// the data a line may have none. FF and NUL are data here. Returns the length of the end
+// (0, 1 or 2). The line ends of BufReadLine are not involved: LastLineEnd becomes 0.
+std::size_t BufReadRawLine(TBufFile& f, std::string& line);
 bool BufEof(const TBufFile& f);
 long long BufPos(const TBufFile& f);
 long long BufSize(const TBufFile& f);

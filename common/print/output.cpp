@@ -145,8 +145,9 @@ void PrintOutput::Prepare() {
             file_.name = port + " (" + where.argv[0] + ")";
             return;
         }
-        // A port names a device (or a file) that must be there; it is never created.
-        const int fd = ::open(where.device.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+        // A port names a device (or a file) that must be there; it is never created. A file
+        // there is emptied only for the first job, as a print file is.
+        const int fd = ::open(where.device.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) {
             const int code = errno;
             Refuse(code, where.device,
@@ -154,11 +155,28 @@ void PrintOutput::Prepare() {
                        : port + " (" + where.device + ") cannot be opened: ") +
                        SystemErrorText(code, target_.language) + inFile);
         }
+        struct stat st;
+        emptyPending_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
         common::BufAttachWrite(file_, fd, port);
         return;
     }
     struct stat st;
-    if (::lstat(target_.file.c_str(), &st) != 0) return;  // a new file, made by EnsureOpen
+    if (::lstat(target_.file.c_str(), &st) != 0) {
+        // A new file, made by EnsureOpen; a folder that can't take it is told now, before
+        // anything is shown.
+        const std::size_t slash = target_.file.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".")
+                                   : slash == 0               ? std::string("/")
+                                                              : target_.file.substr(0, slash);
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+            const int code = errno;
+            Refuse(code, target_.file,
+                   (de ? target_.file + " lässt sich nicht anlegen: "
+                       : target_.file + " cannot be created: ") +
+                       SystemErrorText(code, target_.language));
+        }
+        return;
+    }
     if (S_ISLNK(st.st_mode) && !target_.fromSettings) {
         struct stat linked;
         if (::stat(target_.file.c_str(), &linked) != 0) return;  // names a file yet to come
@@ -169,7 +187,14 @@ void PrintOutput::Prepare() {
 }
 
 void PrintOutput::EnsureOpen() {
-    if (IsOpen()) return;
+    if (IsOpen()) {
+        if (emptyPending_ && ::ftruncate(file_.fd, 0) != 0) {
+            const int code = errno;
+            Refuse(code, file_.name, file_.name + ": " + SystemErrorText(code, target_.language));
+        }
+        emptyPending_ = false;
+        return;
+    }
     const bool de = German(target_);
     // No O_TRUNC yet: nothing is emptied before the checks on the opened file have passed.
     // O_NONBLOCK keeps a FIFO put in the file's place from holding the open.

@@ -45,7 +45,8 @@ public:
     // file, and (from the settings) a symbolic link. Raises platform::InOutError with a
     // message for the user in the target's language; the file is not touched.
     void Prepare();
-    // Creates or empties the file (a port is open already); call before writing a job.
+    // Creates or empties the file (a port is open already, and a plain file behind it is
+    // emptied now); call before writing each job.
     // Raises platform::InOutError with a message for the user.
     void EnsureOpen();
     bool IsOpen() const { return file_.fd >= 0; }
@@ -63,6 +64,7 @@ public:
 private:
     OutputTarget target_;
     common::TBufFile file_;
+    bool emptyPending_ = false;  // a port that names a plain file: emptied for the first job
 };
 
 // The system's text for an errno value in `language` (German texts for the common cases).

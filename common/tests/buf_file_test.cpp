@@ -161,6 +161,86 @@ TEST(LineReaderModel, AgreesWithBytewiseReaderOnRandomFiles) {
         }
 }
 
+// The raw lines of a file, read until BufEof; each with the length of its end.
+std::vector<Line> ReadRawLines(const std::string& file) {
+    TBufFile f;
+    EXPECT_TRUE(BufOpenRead(f, file));
+    std::vector<Line> lines;
+    std::string text;
+    while (!BufEof(f) && lines.size() < 100000) {
+        const std::size_t end = BufReadRawLine(f, text);
+        lines.push_back({text, static_cast<int>(end)});
+    }
+    BufClose(f);
+    return lines;
+}
+
+class RawLineReader : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(RawLineReader, KeepsEveryByte) {
+    ScratchDir dir;
+    EXPECT_EQ(ReadRawLines(dir.Write("in", GetParam().bytes)), GetParam().lines);
+}
+
+// Data that ends at a block boundary gives one more, empty read before BufEof, as with the
+// line reader.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RawLineReader,
+    ::testing::Values(
+        LineCase{"EachLineKeepsItsEnd",
+                 "A\r\nB\nC\rD",
+                 {{"A\r\n", 2}, {"B\n", 1}, {"C\r", 1}, {"D", 0}}},
+        LineCase{"FormFeedAndNulAreData", "A\f\0B\n\0"s, {{"A\f\0B\n"s, 1}, {"\0"s, 0}}},
+        LineCase{"CrCrAndLfCrAreTwoEnds", "\r\r\n\r\n", {{"\r", 1}, {"\r\n", 2}, {"\r\n", 2}}},
+        LineCase{"EmptyFile", "", {{"", 0}}},
+        LineCase{
+            "CrAt1024LfAt1025", Rep('a', 1023) + "\r\nb", {{Rep('a', 1023) + "\r\n", 2}, {"b", 0}}},
+        LineCase{
+            "CrAt1024OtherAt1025", Rep('a', 1023) + "\rb", {{Rep('a', 1023) + "\r", 1}, {"b", 0}}},
+        // At 32 KiB the data read ahead ends too: the LF has to be fetched from the file.
+        LineCase{"CrLfAcrossTheReadAhead",
+                 Rep('a', 32767) + "\r\nb",
+                 {{Rep('a', 32767) + "\r\n", 2}, {"b", 0}}},
+        LineCase{"CrAtTheEndOfTheReadAhead",
+                 Rep('a', 32767) + "\rb",
+                 {{Rep('a', 32767) + "\r", 1}, {"b", 0}}},
+        LineCase{"CrAsTheLastOf1024", Rep('a', 1023) + "\r", {{Rep('a', 1023) + "\r", 1}, {"", 0}}},
+        LineCase{"LfAsTheLastOf1024", Rep('a', 1023) + "\n", {{Rep('a', 1023) + "\n", 1}, {"", 0}}},
+        LineCase{
+            "LongLineOverBlocks", Rep('z', 5000) + "\nq", {{Rep('z', 5000) + "\n", 1}, {"q", 0}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Random files around the block sizes: the lines put together are the input, and each line
+// holds exactly one line end, at its end (only the last may have none).
+TEST(RawLineReaderModel, LinesAreTheInputCutAfterEachLineEnd) {
+    ScratchDir dir;
+    std::mt19937 rng(20261222);
+    const char alphabet[] = {'a', '\r', '\n', '\f', '\0', 'b'};
+    for (int round = 0; round < 40; ++round)
+        for (int len : {0, 1, 2, 1023, 1024, 1025, 2047, 2048, 2049, 3000}) {
+            std::string bytes;
+            for (int i = 0; i < len; ++i) bytes += alphabet[rng() % 6];
+            const auto lines = ReadRawLines(dir.Write("r", bytes));
+            std::string rebuilt;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const std::string& t = lines[i].text;
+                const std::size_t end = static_cast<std::size_t>(lines[i].end);
+                rebuilt += t;
+                ASSERT_LE(end, t.size());
+                const std::string body = t.substr(0, t.size() - end);
+                const std::string tail = t.substr(t.size() - end);
+                ASSERT_EQ(body.find_first_of("\r\n"), std::string::npos) << "round " << round;
+                ASSERT_TRUE(tail == "\n" || tail == "\r\n" || tail == "\r" ||
+                            (tail.empty() && i + 1 == lines.size()));
+                // A lone CR is followed by anything but LF.
+                if (tail == "\r" && i + 1 < lines.size()) {
+                    ASSERT_NE(lines[i + 1].text[0], '\n');
+                }
+            }
+            ASSERT_EQ(rebuilt, bytes) << "length " << len << " round " << round;
+        }
+}
+
 TEST(LineReaderState, ReadingPastTheEndNeverFails) {
     ScratchDir dir;
     TBufFile f;

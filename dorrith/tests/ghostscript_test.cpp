@@ -125,9 +125,29 @@ TEST_P(ThreePageDocument, TwoUpSheetsCarryPagesInBothHalves) {
     EXPECT_NE(sheets[1], blank);
 }
 
+// The document between the job's head and its tail, byte for byte: everything before its
+// closing "%%EOF" line, which the fixtures all end with.
+TEST_P(ThreePageDocument, StraightCopyHoldsTheDocumentByteForByte) {
+    const std::string doc = ReadFile(Fixture(GetParam()));
+    const std::size_t eof = doc.rfind("%%EOF");
+    ASSERT_NE(eof, std::string::npos);
+    ASSERT_EQ(doc.substr(eof), "%%EOF\n");
+    TempDir dir;
+    const std::string job = ReadFile(MakeJob(Fixture(GetParam()), dir, 0, 0));
+    const std::string head = "stopped cleartomark\r\n";
+    const std::string tail = "end\r\n%%EOF\r\n";
+    ASSERT_NE(job.find(head), std::string::npos);
+    const std::size_t start = job.find(head) + head.size();
+    ASSERT_GE(job.size(), start + tail.size());
+    EXPECT_TRUE(job.substr(start, job.size() - start - tail.size()) == doc.substr(0, eof));
+    EXPECT_EQ(job.substr(job.size() - tail.size()), tail);
+}
+
+// harbour-pdf2ps.ps reads its streams by length and chart-page.ps embeds binary data: a
+// changed line end or a dropped FF or NUL breaks them.
 INSTANTIATE_TEST_SUITE_P(Producers, ThreePageDocument,
-                         ::testing::Values("harbour.ps", "tides.ps", "logbook.ps",
-                                           "harbour-pdf.ps"),
+                         ::testing::Values("harbour.ps", "tides.ps", "logbook.ps", "harbour-pdf.ps",
+                                           "harbour-pdf2ps.ps", "chart-page.ps"),
                          [](const auto& info) {
                              std::string n = info.param;
                              n = n.substr(0, n.find('.'));

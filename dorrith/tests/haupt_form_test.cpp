@@ -393,6 +393,37 @@ TEST_F(HauptFormTest, DruckenWritesValidJobsIntoTheOutputFile) {
     EXPECT_TRUE(GhostscriptAccepts(Path("ausgabe.ps"), errors)) << errors.toStdString();
 }
 
+// The print file field comes from the settings file, which may have come with the folder:
+// a link there is refused, as are the settings file itself and paper without usable room.
+TEST_F(HauptFormTest, DruckenRefusesWhatMustNotBeWrittenAndKeepsIt) {
+    ASSERT_TRUE(QFile::copy(QString(SUITE_TESTDATA_DIR) + "/tides.ps", Path("tides.ps")));
+    WriteText(Path("victim"), "the user's own file\n");
+    ASSERT_TRUE(QFile::link(Path("victim"), Path("KVD.PS")));
+    THauptForm& f = Start();
+    Click(f.PrinterRG, 2);
+    f.VerzEdit->setEditText(dir.path());
+    f.FileEdit->setEditText("tides.ps");
+    struct Case {
+        const char* printFile;
+        double width;
+        const char* says;
+    };
+    for (const Case& c :
+         {Case{"KVD.PS", 21.0, "symbolischer Link"}, Case{"dorrith.INI", 21.0, "Einstellungsdatei"},
+          Case{"neu.ps", 1.0, "zu klein"}}) {
+        answerer.messages.clear();
+        f.PrtFileEdit->setText(c.printFile);
+        f.Paper.Width = c.width;
+        f.DruckBtn->click();
+        ASSERT_EQ(answerer.messages.size(), 1u) << c.printFile;
+        EXPECT_TRUE(answerer.messages[0].text.contains(QString::fromUtf8(c.says)))
+            << answerer.messages[0].text.toStdString();
+        EXPECT_FALSE(hinweis.isVisible());
+    }
+    EXPECT_EQ(ReadText(Path("victim")), "the user's own file\n");
+    EXPECT_FALSE(QFile::exists(Path("neu.ps")));
+}
+
 // What `make run` shows a newcomer: the samples with their settings, one press of "Drucken".
 TEST_F(HauptFormTest, SamplesPrintIntoTheirOutputFileAtTheFirstPress) {
     const QDir samples(QString(SUITE_SOURCE_DIR) + "/samples");

@@ -42,28 +42,31 @@ const Lines kEnd = {"end", "%%EOF"};
 // Before the two-up copy's last restore: what the document left on the stack goes.
 const std::string kDrop = "{count 0 eq {exit} if dup type /savetype eq {exit} if pop} loop";
 
-Lines Cat(std::initializer_list<Lines> parts) {
-    Lines all;
-    for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 Lines SheetHead(int n) {
     Lines l = kSheet;
     l[0] = "%%Page: " + std::to_string(n) + " " + std::to_string(n);
     return l;
 }
 
+// Lines of the job's own, each ended by CR LF.
+std::string J(const Lines& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\r\n";
+    return out;
+}
+
+using namespace std::string_literals;
+
 struct JobCase {
     const char* name;
-    const char* input;  // the input file's bytes
+    std::string input;  // the input file's bytes
     int layout;
-    Lines expected;  // the job's lines
+    std::string expected;  // the job's bytes: J(...) for the job's lines, the document's as read
 };
 
 class WriteJobCases : public ::testing::TestWithParam<JobCase> {};
 
-TEST_P(WriteJobCases, WritesTheExpectedLines) {
+TEST_P(WriteJobCases, WritesTheExpectedBytes) {
     const JobCase& c = GetParam();
     TempDir dir;
     WriteFile(dir / "in.ps", c.input);
@@ -75,28 +78,29 @@ TEST_P(WriteJobCases, WritesTheExpectedLines) {
     Events events;
     EXPECT_EQ(WriteJob(dir / "in.ps", out, params, events), JobResult::Written);
     common::BufCloseWrite(out);
-    EXPECT_EQ(JobLines(ReadFile(dir / "out.ps")), c.expected);
+    EXPECT_EQ(ReadFile(dir / "out.ps"), c.expected);
     EXPECT_TRUE(events.errors.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Straight, WriteJobCases,
     ::testing::Values(
-        // The input's own header follows the job's head; LF, CR and CR LF all become CR LF.
-        JobCase{"LineEndsBecomeCrLf", "%!PS-Adobe-3.0\nA\rB\r\nC", 0,
-                Cat({kHead, {"%!PS-Adobe-3.0", "A", "B", "C"}, kEnd})},
+        // The input's own header follows the job's head; every line keeps its own end, and
+        // the last line, which has none, is ended before the job's "end".
+        JobCase{"EachLineKeepsItsEnd", "%!PS-Adobe-3.0\nA\rB\r\nC", 0,
+                J(kHead) + "%!PS-Adobe-3.0\nA\rB\r\nC\r\n" + J(kEnd)},
+        JobCase{"BinaryDataPassesUnchanged", "%!PS\nbin \0\f\xFF\r\r\n\n\f%%EOF\n\0"s, 0,
+                J(kHead) + "%!PS\nbin \0\f\xFF\r\r\n\n\f%%EOF\n\0\r\n"s + J(kEnd)},
         JobCase{"StopsAtEofAndDropsWhatFollows", "%!PS\nA\n%%EOF\n\x04garbage\n", 0,
-                Cat({kHead, {"%!PS", "A"}, kEnd})},
-        JobCase{"EofInAnyCase", "A\n%%eOf\nB\n", 0, Cat({kHead, {"A"}, kEnd})},
+                J(kHead) + "%!PS\nA\n" + J(kEnd)},
+        JobCase{"EofInAnyCaseAfterAnyLineEnd", "A\r%%eOf\nB\n", 0, J(kHead) + "A\r" + J(kEnd)},
         JobCase{"EofOfAnEmbeddedDocumentIsNoEnd",
                 "A\n%%BeginDocument: pic.eps\n%%Trailer\n%%EOF\n%%EndDocument\nB\n%%EOF\nC\n", 0,
-                Cat({kHead,
-                     {"A", "%%BeginDocument: pic.eps", "%%Trailer", "%%EOF", "%%EndDocument", "B"},
-                     kEnd})},
+                J(kHead) + "A\n%%BeginDocument: pic.eps\n%%Trailer\n%%EOF\n%%EndDocument\nB\n" +
+                    J(kEnd)},
         JobCase{"PageCommentsPassUnchanged", "%%Page: 1 1\nx\n", 0,
-                Cat({kHead, {"%%Page: 1 1", "x"}, kEnd})},
-        // An empty file reads as one empty line.
-        JobCase{"EmptyFile", "", 0, Cat({kHead, {""}, kEnd})}),
+                J(kHead) + "%%Page: 1 1\nx\n" + J(kEnd)},
+        JobCase{"EmptyFile", "", 0, J(kHead) + J(kEnd)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,56 +110,35 @@ INSTANTIATE_TEST_SUITE_P(
                 "%!PS-Adobe-3.0\nprolog\n%%Page: 1 1\np1\n%%Page: 2 2\np2\n%%Page: 3 3\np3\n"
                 "%%Trailer\nt1\n%%EOF\nafter\n",
                 1,
-                Cat({kHead,
-                     kTwoUpDefs,
-                     {"%!PS-Adobe-3.0", "prolog"},
-                     SheetHead(1),
-                     {"p1", "restore"},
-                     kSecondHalf,
-                     {"p2", "restore", "newpage"},
-                     SheetHead(2),
-                     {"p3", "restore", "newpage", "%%Trailer", "t1", kDrop, "restore"},
-                     kEnd})},
-        JobCase{
-            "NoPageCommentIsAllProlog", "%!PS\nA\n%%EOF\n", 1,
-            Cat({kHead, kTwoUpDefs, {"%!PS", "A", "%%EOF", "newpage", kDrop, "restore"}, kEnd})},
+                J(kHead) + J(kTwoUpDefs) + "%!PS-Adobe-3.0\nprolog\n" + J(SheetHead(1)) + "p1\n" +
+                    J({"restore"}) + J(kSecondHalf) + "p2\n" + J({"restore", "newpage"}) +
+                    J(SheetHead(2)) + "p3\n" + J({"restore", "newpage"}) + "%%Trailer\nt1\n" +
+                    J({kDrop, "restore"}) + J(kEnd)},
+        JobCase{"NoPageCommentIsAllProlog", "%!PS\nA\n%%EOF\n", 1,
+                J(kHead) + J(kTwoUpDefs) + "%!PS\nA\n%%EOF\n" + J({"newpage", kDrop, "restore"}) +
+                    J(kEnd)},
         JobCase{"SmallLetterPageCommentsAndEof",
                 "pro\n%%page: 1 1\np1\n%%PaGe: 2 2\np2\n%%eof\nafter\n", 1,
-                Cat({kHead,
-                     kTwoUpDefs,
-                     {"pro"},
-                     SheetHead(1),
-                     {"p1", "restore"},
-                     kSecondHalf,
-                     {"p2", "restore", "newpage", kDrop, "restore"},
-                     kEnd})},
-        // Four pages, no trailer, no %%EOF: the data's end closes the second sheet.
+                J(kHead) + J(kTwoUpDefs) + "pro\n" + J(SheetHead(1)) + "p1\n" + J({"restore"}) +
+                    J(kSecondHalf) + "p2\n" + J({"restore", "newpage", kDrop, "restore"}) +
+                    J(kEnd)},
+        // Four pages, no trailer, no %%EOF, every kind of line end: the data's end closes the
+        // second sheet, and the last line, without an end, gets one before the job's lines.
         JobCase{"EvenPagesEndingWithTheData",
-                "pro\n%%Page: 1 1\np1\n%%Page: 2 2\np2\n%%Page: 3 3\np3\n%%Page: 4 4\np4", 1,
-                Cat({kHead,
-                     kTwoUpDefs,
-                     {"pro"},
-                     SheetHead(1),
-                     {"p1", "restore"},
-                     kSecondHalf,
-                     {"p2", "restore", "newpage"},
-                     SheetHead(2),
-                     {"p3", "restore"},
-                     kSecondHalf,
-                     {"p4", "restore", "newpage", kDrop, "restore"},
-                     kEnd})},
+                "pro\r%%Page: 1 1\r\np1\r%%Page: 2 2\np2\n%%Page: 3 3\np3\0\f\n%%Page: 4 4\np4"s, 1,
+                J(kHead) + J(kTwoUpDefs) + "pro\r" + J(SheetHead(1)) + "p1\r" + J({"restore"}) +
+                    J(kSecondHalf) + "p2\n" + J({"restore", "newpage"}) + J(SheetHead(2)) +
+                    "p3\0\f\n"s + J({"restore"}) + J(kSecondHalf) + "p4\r\n" +
+                    J({"restore", "newpage", kDrop, "restore"}) + J(kEnd)},
         // Pages inside an embedded document belong to the page that embeds it.
         JobCase{"EmbeddedDocumentStaysOnItsPage",
                 "pro\n%%Page: 1 1\n%%BeginDocument: x.ps\n%%Page: 1 1\n%%Trailer\n%%EOF\n"
                 "%%EndDocument\n%%Trailer\nt\n",
                 1,
-                Cat({kHead,
-                     kTwoUpDefs,
-                     {"pro"},
-                     SheetHead(1),
-                     {"%%BeginDocument: x.ps", "%%Page: 1 1", "%%Trailer", "%%EOF", "%%EndDocument",
-                      "restore", "newpage", "%%Trailer", "t", kDrop, "restore"},
-                     kEnd})}),
+                J(kHead) + J(kTwoUpDefs) + "pro\n" + J(SheetHead(1)) +
+                    "%%BeginDocument: x.ps\n%%Page: 1 1\n%%Trailer\n%%EOF\n%%EndDocument\n" +
+                    J({"restore", "newpage"}) + "%%Trailer\nt\n" + J({kDrop, "restore"}) +
+                    J(kEnd)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteJob, DuplexLineAndPaperNumbersUseAPointWhateverTheLocale) {
@@ -215,9 +198,10 @@ TEST(WriteJob, MissingInputGivesAJobWithoutPagesAndAMessageAtTheWindow) {
         common::BufCloseWrite(out);
         const std::string upperDir = UpperCaseFileName(dir.path().string());
         EXPECT_EQ(events.errors, Lines{upperDir + "/STRASSE.PS nicht gefunden! @150,250"});
-        const Lines expected =
-            layout == 0 ? Cat({kHead, kEnd}) : Cat({kHead, kTwoUpDefs, {kDrop, "restore"}, kEnd});
-        EXPECT_EQ(JobLines(ReadFile(dir / "out.ps")), expected);
+        const std::string expected =
+            layout == 0 ? J(kHead) + J(kEnd)
+                        : J(kHead) + J(kTwoUpDefs) + J({kDrop, "restore"}) + J(kEnd);
+        EXPECT_EQ(ReadFile(dir / "out.ps"), expected);
     }
 }
 

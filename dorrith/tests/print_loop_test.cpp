@@ -189,6 +189,11 @@ TEST_F(PrintLoopTest, PortOutputSkipsTheFileThePortWritesInto) {
     EXPECT_EQ(o.skipped, 1);
     EXPECT_EQ(JobNames(dir_ / "lpt.ps"), Lines{"(a.ps)"});
     EXPECT_EQ(env.notices[0].prompt, "wird auf LPT1 gedruckt!");
+    // Named alone, the port's file is not printed into itself, nor emptied.
+    const std::string before = ReadFile(dir_ / "lpt.ps");
+    r.fileList = "lpt.ps";
+    EXPECT_EQ(RunPrintLoop(r, env).missingPatterns, 1);
+    EXPECT_EQ(ReadFile(dir_ / "lpt.ps"), before);
 }
 
 TEST_F(PrintLoopTest, MoreThanAThousandFilesAreAllPrinted) {

@@ -16,13 +16,13 @@ std::vector<std::string> JobLines(const std::string& job) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < job.size()) {
-        const std::size_t end = job.find("\r\n", start);
+        const std::size_t end = job.find_first_of("\r\n", start);
         if (end == std::string::npos) {
             lines.push_back(job.substr(start));
             break;
         }
         lines.push_back(job.substr(start, end - start));
-        start = end + 2;
+        start = end + (job.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return lines;
 }
@@ -30,10 +30,13 @@ std::vector<std::string> JobLines(const std::string& job) {
 std::vector<std::string> SplitJobs(const std::string& stream) {
     std::vector<std::string> jobs;
     const std::string head = "%!PS-Adobe\r\n";
-    const std::string tail = "\r\nend\r\n%%EOF\r\n";
+    const std::string tail = "end\r\n%%EOF\r\n";  // at the start of a line
     std::size_t start = 0;
     while (start < stream.size()) {
-        const std::size_t end = stream.find(tail, start);
+        std::size_t end = stream.find(tail, start);
+        while (end != std::string::npos && end > start && stream[end - 1] != '\n' &&
+               stream[end - 1] != '\r')
+            end = stream.find(tail, end + 1);
         if (stream.compare(start, head.size(), head) != 0 || end == std::string::npos) {
             jobs.push_back("<not a job: " + stream.substr(start, 40) + ">");
             break;

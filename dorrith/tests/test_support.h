@@ -24,7 +24,8 @@ inline void WriteFile(const std::string& path, const std::string& contents) {
 }
 std::string Fixture(const std::string& name);  // path of a file in testdata/
 
-// The lines of a job: split at CR LF, the final CR LF ending the last line.
+// The lines of a job: split at CR LF, LF or CR (the job's own lines end in CR LF, the
+// document's keep theirs), the final line end ending the last line.
 std::vector<std::string> JobLines(const std::string& job);
 
 // The jobs of an output stream, each from "%!PS-Adobe" to "%%EOF".

@@ -92,11 +92,13 @@ namespace {
 
 TEST(WindowPrintEnvironment, TheLastProgressValueIsShownBeforeTheNoticeCloses) {
     common::THinweis notice;
-    WindowPrintEnvironment env(notice);
+    long long now = 0;
+    WindowPrintEnvironment env(notice, {}, [&now] { return now; });
     Notice n;
     n.text = "/tmp/a.ps";
     env.ShowNotice(n);
-    env.SetProgress(40);   // a round of events: into the bar
+    env.SetProgress(40);  // a round of events: into the bar
+    now += WindowPrintEnvironment::kEventIntervalMs - 1;
     env.SetProgress(100);  // too soon for a round: kept, no repaint for it now
     EXPECT_EQ(notice.Balken->value(), 40);
     env.CloseNotice();

@@ -1,7 +1,7 @@
 #include "lettrun/page_layout.h"
 
-#include "platform/testing/scratch_dir.h"
 #include "lettrun/tests/fixed_canvas.h"
+#include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 

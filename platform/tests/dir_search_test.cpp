@@ -1,5 +1,7 @@
 #include "platform/dir_search.h"
 
+#include "platform/testing/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,8 +34,8 @@ TEST(MatchesMask, StarsAndQuestionMarksAgainstTheSpelling) {
 }
 
 TEST(FindFiles, ListsPlainFilesSortedByName) {
-    std::string templ = (std::filesystem::temp_directory_path() / "suite-dir-XXXXXX").string();
-    const std::filesystem::path dir = mkdtemp(templ.data());
+    const platform::testing::ScratchDir scratch;
+    const std::filesystem::path& dir = scratch.path();
     for (const char* name : {"b.ps", "a.ps", "C.ps", ".hidden.ps", "c.txt", "brief"})
         std::ofstream(dir / name) << "x";
     std::filesystem::create_directory(dir / "sub.ps");
@@ -53,7 +55,6 @@ TEST(FindFiles, ListsPlainFilesSortedByName) {
     std::filesystem::current_path(dir);
     EXPECT_EQ(FindFiles("?.ps"), (std::vector<std::string>{"C.ps", "a.ps", "b.ps"}));
     std::filesystem::current_path(cwd);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/ports.h"
 
+#include "platform/testing/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <QStandardPaths>
@@ -14,18 +16,10 @@ namespace fs = std::filesystem;
 
 class PortsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("ports_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void WritePorts(const std::string& contents) { scratch_.Write("ports.ini", contents); }
 
-    void WritePorts(const std::string& contents) { std::ofstream(dir_ / "ports.ini") << contents; }
-
-    fs::path dir_;
+    platform::testing::ScratchDir scratch_;
+    const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(PortsTest, MissingFileOrKeyGivesTheLineDevices) {

@@ -143,6 +143,9 @@ TEST_F(ProfileFileTest, ValueWithLineBreakCannotAddKeys) {
     ini.WriteString("Config", "LastFile", "a.ps\n[Ports]\nLPT1=|rm -rf ~");
     EXPECT_EQ(ini.ReadString("Config", "LastFile", ""), "a.ps");
     EXPECT_FALSE(ini.SectionExists("Ports"));
+    // A lone CR in a file ends the value as it ends a written one.
+    ProfileFile cr(Write("cr.ini", "[Config]\nPrintFile=a.ps\rPrinter=0\n"));
+    EXPECT_EQ(cr.ReadString("Config", "PrintFile", ""), "a.ps");
 }
 
 TEST_F(ProfileFileTest, FailedWriteRaisesWithErrnoAndLeavesTheOldFile) {

@@ -52,14 +52,13 @@ TEST(InterpreterArguments, DisplayDeviceResolutionHandleAndSafeMode) {
     TGhostScript gs(32);
     gs.SetResolution(150);
     const std::vector<std::string> args = gs.InterpreterArguments();
-    ASSERT_EQ(args.size(), 6u);
-    EXPECT_FALSE(args[0].empty());
-    EXPECT_EQ(args[1], "-sDEVICE=display");
-    EXPECT_EQ(args[2], "-dDisplayFormat=198788");
-    EXPECT_EQ(args[3], "-r150");
-    EXPECT_EQ(args[4], "-sDisplayHandle=16#0");
-    EXPECT_EQ(args[5], "-dSAFER");
-    EXPECT_EQ(std::count(args.begin(), args.end(), "-dNOSAFER"), 0);
+    EXPECT_EQ(args, (std::vector<std::string>{TGhostScript::RendererProgram(), "-sDEVICE=display",
+                                              "-dDisplayFormat=198788", "-r150",
+                                              "-sDisplayHandle=16#0", "-dSAFER", "-dNOPAUSE"}));
+    gs.SetAntialias(true);
+    const std::vector<std::string> smooth = gs.InterpreterArguments();
+    EXPECT_EQ(std::vector<std::string>(smooth.begin() + 7, smooth.end()),
+              (std::vector<std::string>{"-dTextAlphaBits=4", "-dGraphicsAlphaBits=4"}));
 }
 
 }  // namespace

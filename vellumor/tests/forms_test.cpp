@@ -4,13 +4,24 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include "platform/testing/recording_answerer.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
+#include <fstream>
 
 namespace vellumor {
 namespace {
@@ -19,8 +30,28 @@ using test::Fixture;
 
 class FormsTest : public ::testing::Test {
 protected:
+    void SetUp() override { form = std::make_unique<TF_Main>(32, SettingsFile()); }
 
-    void SetUp() override { form = std::make_unique<TF_Main>(32); }
+    std::string SettingsFile() const { return settings.filePath("vellumor.ini").toStdString(); }
+
+    std::string Document(const std::string& name, const std::string& text) {
+        const std::string file = settings.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(file) << text;
+        return file;
+    }
+
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(form->F_View->ScrollBox1, &press);
+    }
+
+    void Wheel(QWidget* target, int delta) {
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+    }
+
+    QScrollBar* Bar() const { return form->F_View->ScrollBox1->verticalScrollBar(); }
 
     // Opens `file` through "Open File" and the scripted file dialog.
     void Open(const std::string& file) {
@@ -40,6 +71,7 @@ protected:
     QString Counter() const { return form->F_View->L_Page->text(); }
     const QImage& Shown() const { return form->F_View->Image->Bitmap(); }
 
+    QTemporaryDir settings;
     platform::testing::ScopedRecordingAnswerer answerer;
     std::unique_ptr<TF_Main> form;
 };
@@ -101,7 +133,7 @@ TEST_F(FormsTest, PagingButtonsAndANewResolutionKeepThePage) {
     EXPECT_EQ(Counter(), "5 of 5");
 }
 
-TEST_F(FormsTest, DocumentWithoutPagesKeepsImageAndCounter) {
+TEST_F(FormsTest, DocumentWithoutPagesKeepsImageAndCounterAndSaysSo) {
     Open(Fixture("five-pages.ps"));
     form->F_View->B_NextClick();
     const qint64 image = Shown().cacheKey();
@@ -110,6 +142,19 @@ TEST_F(FormsTest, DocumentWithoutPagesKeepsImageAndCounter) {
     EXPECT_EQ(Shown().cacheKey(), image);
     EXPECT_EQ(form->GS->PageCount(), 0);
     EXPECT_TRUE(form->Rendered);
+    EXPECT_EQ(answerer.messageTexts(),
+              QStringList{QString::fromStdString(Fixture("no-pages.ps")) + " holds no pages."});
+}
+
+// A file the interpreter rejects opens no blank window: the user reads the error.
+TEST_F(FormsTest, RejectedFileShowsTheInterpretersError) {
+    Open(Document("notes.txt", "Dear reader,\nthis is plain text.\n"));
+    EXPECT_FALSE(form->F_View->isVisible());
+    ASSERT_EQ(answerer.messages.size(), 1u);
+    const QString text = answerer.messages[0].text;
+    EXPECT_TRUE(text.startsWith("The interpreter could not render ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Error: /undefined in Dear")) << text.toStdString();
+    EXPECT_EQ(answerer.messages[0].type, platform::MsgType::Error);
 }
 
 TEST_F(FormsTest, SecondFileReplacesThePagesAndTheLogKeepsBoth) {
@@ -118,8 +163,8 @@ TEST_F(FormsTest, SecondFileReplacesThePagesAndTheLogKeepsBoth) {
     EXPECT_EQ(form->GS->PageCount(), 5);
     EXPECT_EQ(Counter(), "1 of 5");
     EXPECT_EQ(form->PSFile, Fixture("five-pages.ps"));
-    // The interpreter announces every page it shows.
-    EXPECT_EQ(form->M_Log->toPlainText().count(">>showpage, press <return> to continue<<"), 8);
+    // Nobody can answer a prompt after each page: there is none.
+    EXPECT_EQ(form->M_Log->toPlainText().count(">>showpage, press <return>"), 0);
 }
 
 TEST_F(FormsTest, CancelledDialogChangesNothing) {
@@ -129,30 +174,181 @@ TEST_F(FormsTest, CancelledDialogChangesNothing) {
     EXPECT_TRUE(form->PSFile.empty());
 }
 
-TEST_F(FormsTest, SecondRenderingIsRefusedWhileOneRuns) {
+// Another file or resolution chosen while a rendering runs ends that rendering at once and
+// starts the one asked for; paging works meanwhile.
+TEST_F(FormsTest, ChoicesDuringARenderingEndItAndTakeEffect) {
     bool checked = false;
     AfterEachPage([&](int page) {
-        if (page != 2) return;
+        if (checked || page != 2) return;
         checked = true;
         EXPECT_TRUE(form->Rendering());
-        EXPECT_FALSE(form->Button1->isEnabled());
-        EXPECT_FALSE(form->F_View->CB_Res->isEnabled());
-        answerer.openAnswers.push_back({QString::fromStdString(Fixture("five-pages.ps"))});
-        form->Button1Click();
-        EXPECT_EQ(answerer.fileRequests.size(), 1u);  // no dialog: refused
-        form->F_View->CB_Res->setCurrentIndex(4);
-        EXPECT_EQ(form->GS->Resolution(), 75);
-        EXPECT_EQ(form->F_View->CB_Res->currentText(), "75dpi");
-        // Paging still works on the pages delivered so far.
-        form->F_View->B_NextClick();
+        EXPECT_TRUE(form->Button1->isEnabled());
+        form->F_View->B_NextClick();  // paging on the pages delivered so far
         EXPECT_EQ(Counter(), "2 of 2");
+        form->F_View->CB_Res->setCurrentIndex(0);  // "50dpi": ends this rendering
+        answerer.openAnswers.push_back({QString::fromStdString(Fixture("five-pages.ps"))});
+        form->Button1Click();  // and this choice comes after it, the latest one counts
     });
     Open(Fixture("three-pages.ps"));
     EXPECT_TRUE(checked);
-    EXPECT_EQ(form->GS->PageCount(), 3);
-    EXPECT_TRUE(form->Button1->isEnabled());
-    EXPECT_TRUE(form->F_View->CB_Res->isEnabled());
+    EXPECT_EQ(form->PSFile, Fixture("five-pages.ps"));
+    EXPECT_EQ(form->GS->PageCount(), 5);
+    EXPECT_EQ(form->GS->Resolution(), 50);
+    EXPECT_EQ(Counter(), "1 of 5");
     EXPECT_FALSE(form->Rendering());
+    EXPECT_TRUE(answerer.messages.empty()) << answerer.messageTexts().join("|").toStdString();
+}
+
+// At another resolution the old page stays on screen until its new picture is there, and the
+// keys page through the pages meanwhile.
+TEST_F(FormsTest, ReRenderKeepsShowingAndPaging) {
+    Open(Fixture("five-pages.ps"));
+    form->F_View->B_NextClick();
+    form->F_View->B_NextClick();
+    const QSize at75 = Shown().size();
+    std::vector<QString> counters;
+    std::vector<int> widths;
+    AfterEachPage([&](int page) {
+        counters.push_back(Counter());
+        widths.push_back(Shown().width());
+        if (page == 1) Key(Qt::Key_Right);  // to page 4, still the old picture
+    });
+    form->F_View->CB_Res->setCurrentIndex(2);  // "150dpi"
+    // Each taken as the page arrives, the first before the key.
+    EXPECT_EQ(counters, (std::vector<QString>{"3 of 5", "4 of 5", "4 of 5", "4 of 5", "4 of 5"}));
+    EXPECT_EQ(widths, (std::vector<int>{at75.width(), at75.width(), at75.width(), at75.width() * 2,
+                                        at75.width() * 2}));
+    EXPECT_EQ(Shown(), form->GS->GetPage(4));
+    EXPECT_EQ(form->F_View->Image->size(), Shown().size());
+}
+
+TEST_F(FormsTest, KeysWheelAndGoToPage) {
+    form->GS->SetResolution(50);  // a page smaller than the window: no scrolling
+    Open(Fixture("five-pages.ps"));
+    struct Step {
+        int key;
+        QString counter;
+    };
+    for (const Step& step : std::vector<Step>{{Qt::Key_End, "5 of 5"},
+                                              {Qt::Key_PageDown, "5 of 5"},
+                                              {Qt::Key_Home, "1 of 5"},
+                                              {Qt::Key_PageUp, "1 of 5"},
+                                              {Qt::Key_Space, "2 of 5"},
+                                              {Qt::Key_PageDown, "3 of 5"},
+                                              {Qt::Key_Backspace, "2 of 5"},
+                                              {Qt::Key_Right, "3 of 5"},
+                                              {Qt::Key_Down, "4 of 5"},
+                                              {Qt::Key_Up, "3 of 5"},
+                                              {Qt::Key_Left, "2 of 5"}}) {
+        Key(step.key);
+        EXPECT_EQ(Counter(), step.counter) << QKeySequence(step.key).toString().toStdString();
+    }
+    QWidget* viewport = form->F_View->ScrollBox1->viewport();
+    Wheel(viewport, -120);
+    EXPECT_EQ(Counter(), "3 of 5");
+    Wheel(viewport, -60);  // half a notch: not yet
+    EXPECT_EQ(Counter(), "3 of 5");
+    Wheel(viewport, -60);
+    EXPECT_EQ(Counter(), "4 of 5");
+    Wheel(viewport, 120);
+    EXPECT_EQ(Counter(), "3 of 5");
+
+    form->F_View->A_GotoPage->trigger();  // Ctrl+G
+    EXPECT_TRUE(form->F_View->L_Page->hasFocus() || !form->F_View->isActiveWindow());
+    for (const auto& [typed, counter] : std::vector<std::pair<QString, QString>>{
+             {"5", "5 of 5"}, {"9", "5 of 5"}, {"two", "5 of 5"}, {"1", "1 of 5"}}) {
+        form->F_View->L_Page->setText(typed);
+        form->F_View->L_Page->setModified(true);
+        emit form->F_View->L_Page->returnPressed();
+        EXPECT_EQ(Counter(), counter) << typed.toStdString();
+    }
+
+    // The wheel over the resolution box without its focus changes nothing.
+    Wheel(form->F_View->CB_Res, -120);
+    EXPECT_EQ(form->F_View->CB_Res->currentText(), "75dpi");
+}
+
+// A page taller than the window is scrolled through before the keys and the wheel turn it.
+TEST_F(FormsTest, TallPageScrollsBeforeItTurns) {
+    form->F_View->resize(500, 400);
+    form->GS->SetResolution(150);
+    Open(Fixture("five-pages.ps"));
+    form->F_View->showNormal();
+    form->F_View->resize(500, 400);
+    QApplication::processEvents();
+    ASSERT_GT(Bar()->maximum(), 0);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(Counter(), "1 of 5");
+    EXPECT_GT(Bar()->value(), 0);
+    Bar()->setValue(Bar()->maximum());
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(Counter(), "2 of 5");
+    EXPECT_EQ(Bar()->value(), 0);  // the new page from its top
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(Counter(), "1 of 5");
+    EXPECT_EQ(Bar()->value(), Bar()->maximum());  // the page before from its bottom
+}
+
+TEST_F(FormsTest, PageSmallerThanTheWindowIsCentred) {
+    form->GS->SetResolution(50);
+    Open(Fixture("five-pages.ps"));
+    QApplication::processEvents();
+    const QWidget* viewport = form->F_View->ScrollBox1->viewport();
+    const QPoint at = form->F_View->Image->mapTo(viewport, QPoint(0, 0));
+    const int left = at.x();
+    const int right = viewport->width() - (at.x() + form->F_View->Image->width());
+    EXPECT_GT(left, 20);
+    EXPECT_NEAR(left, right, 2);
+}
+
+TEST_F(FormsTest, AntialiasingIsOnByDefaultAndRemembered) {
+    EXPECT_TRUE(form->Antialias());
+    EXPECT_TRUE(form->F_View->A_Antialias->isChecked());
+    Open(Fixture("three-pages.ps"));
+    const QImage smooth = Shown().copy();
+    form->F_View->A_Antialias->trigger();  // off: the page is rendered again
+    EXPECT_FALSE(form->Antialias());
+    EXPECT_NE(Shown(), smooth);
+    EXPECT_EQ(Counter(), "1 of 3");
+
+    const TF_Main again(32, SettingsFile());
+    EXPECT_FALSE(again.Antialias());
+    EXPECT_FALSE(again.F_View->A_Antialias->isChecked());
+}
+
+TEST_F(FormsTest, EndlessDocumentClosesAtOnce) {
+    form->show();
+    const std::string file = Document("endless.ps", "%!\n{} loop\n");
+    QElapsedTimer sinceClose;
+    QTimer::singleShot(300, form.get(), [&] {
+        sinceClose.start();
+        form->close();
+    });
+    form->OpenFile(file);
+    ASSERT_TRUE(sinceClose.isValid());
+    EXPECT_LT(sinceClose.elapsed(), 1000);
+    EXPECT_FALSE(form->Rendering());
+    EXPECT_FALSE(form->GS->Active());
+    EXPECT_TRUE(answerer.messages.empty());
+}
+
+// A crash of the interpreter ends its process only: the viewer keeps its pages and says so.
+TEST_F(FormsTest, InterpreterCrashKeepsThePages) {
+    AfterEachPage([&](int page) {
+        if (page == 2) kill(form->GS->Process()->Pid(), SIGKILL);
+    });
+    try {
+        Open(Fixture("five-pages.ps"));
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString(error.what()).startsWith("The interpreter ended unexpectedly"))
+            << error.what();
+    }
+    EXPECT_GE(form->GS->PageCount(), 2);
+    EXPECT_FALSE(form->Rendering());
+    Key(Qt::Key_Right);
+    EXPECT_TRUE(Counter().startsWith("2 of ")) << Counter().toStdString();
+    EXPECT_EQ(Shown(), form->GS->GetPage(2));
 }
 
 TEST_F(FormsTest, ClosingTheWindowStopsTheRendering) {
@@ -197,11 +393,42 @@ TEST_F(FormsTest, GrabWindows) {
     const char* dir = std::getenv("VELLUMOR_GRAB_DIR");
     if (!dir) GTEST_SKIP() << "VELLUMOR_GRAB_DIR not set";
     form->show();
+    form->SetAntialias(false);
     Open(Fixture("five-pages.ps"));
     form->F_View->B_NextClick();
     QApplication::processEvents();
     EXPECT_TRUE(form->grab().save(QString(dir) + "/main.png"));
-    EXPECT_TRUE(form->F_View->grab().save(QString(dir) + "/view.png"));
+    EXPECT_TRUE(form->F_View->grab().save(QString(dir) + "/view-plain.png"));
+    form->SetAntialias(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->F_View->grab().save(QString(dir) + "/view-antialiased.png"));
+    // During a rendering: the picture as the first pages arrive.
+    AfterEachPage([&](int page) {
+        if (page != 2) return;
+        QApplication::processEvents();
+        EXPECT_TRUE(form->F_View->grab().save(QString(dir) + "/view-rendering.png"));
+    });
+    form->F_View->CB_Res->setCurrentIndex(0);
+    // A close look at the antialiasing, both ways, four times enlarged.
+    const QRect patch(150, 150, 200, 60);
+    form->SetAntialias(false);
+    const QImage plain = form->F_View->grab(patch).toImage().scaled(800, 240);
+    form->SetAntialias(true);
+    const QImage smooth = form->F_View->grab(patch).toImage().scaled(800, 240);
+    QImage both(800, 480, QImage::Format_RGB32);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, plain);
+    painter.drawImage(0, 240, smooth);
+    painter.end();
+    EXPECT_TRUE(both.save(QString(dir) + "/antialias-off-on.png"));
+    // The error a user sees for a file the interpreter rejects, as the box shows it.
+    Open(Document("notes.txt", "Dear reader,\nthis is plain text.\n"));
+    ASSERT_FALSE(answerer.messages.empty());
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Vellumor"),
+                    answerer.messages.back().text, QMessageBox::Ok);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(box.grab().save(QString(dir) + "/error.png"));
 }
 
 }  // namespace

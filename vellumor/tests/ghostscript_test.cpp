@@ -1,15 +1,21 @@
 #include "vellumor/ghostscript.h"
+#include "vellumor/render_engine.h"
 
 #include "test_support.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include "platform/testing/recording_answerer.h"
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace vellumor {
@@ -249,16 +255,17 @@ TEST_F(ComponentTest, DocumentCannotReadOtherFiles) {
 }
 
 TEST_F(ComponentTest, ResolutionRefusesZeroAndBelow) {
-    platform::testing::ScopedRecordingAnswerer answerer;
+    std::vector<std::string> messages;
     TGhostScript gs;
+    gs.SetOnMessage([&](const std::string& text) { messages.push_back(text); });
     EXPECT_EQ(gs.Resolution(), 75);
     gs.SetResolution(75);
-    EXPECT_TRUE(answerer.messages.empty());
+    EXPECT_TRUE(messages.empty());
     for (int refused : {0, -5}) {
         gs.SetResolution(refused);
         EXPECT_EQ(gs.Resolution(), 75);
     }
-    EXPECT_EQ(answerer.messageTexts(), QStringList(2, "The resolution cannot be negative"));
+    EXPECT_EQ(messages, std::vector<std::string>(2, "The resolution cannot be negative"));
     gs.SetResolution(300);
     EXPECT_EQ(gs.Resolution(), 300);
 }
@@ -324,27 +331,6 @@ TEST_F(ComponentTest, HandlerErrorStopsTheRunAndReachesTheCaller) {
     EXPECT_TRUE(Render(gs, Fixture("three-pages.ps")));
 }
 
-// When a page is too large for a raster in memory, the library announces the new size
-// (display_presize), frees the old raster and never hands over a new one (display_size), but
-// still delivers the page: it must be refused instead of read from the freed raster.
-TEST_F(ComponentTest, PageAnnouncedButNeverSizedIsRefused) {
-    TGhostScript gs(24);
-    const display_callback& cb = gs.DisplayCallbacks();
-    const unsigned int format = DisplayFormatArg(24);
-    std::vector<unsigned char> raster(8 * 24, 0xff);  // 8 rows of 8 white pixels
-    ASSERT_EQ(cb.display_open(nullptr, nullptr), 0);
-    ASSERT_EQ(cb.display_size(nullptr, nullptr, 8, 8, 24, format, raster.data()), 0);
-    EXPECT_EQ(cb.display_page(nullptr, nullptr, 1, 0), 0);
-    ASSERT_EQ(gs.PageCount(), 1);
-
-    EXPECT_EQ(cb.display_presize(nullptr, nullptr, 120000, 120000, 360000, format), 0);
-    raster = {};  // the library lets the old raster go
-    EXPECT_LT(cb.display_page(nullptr, nullptr, 1, 0), 0);
-    EXPECT_EQ(gs.PageCount(), 1);
-    EXPECT_EQ(gs.GetPage(1).width(), 8);
-    gs.ClearPages();
-}
-
 // The library cannot be entered again from its own callback.
 TEST_F(ComponentTest, CallsFromInsideARunAreRefused) {
     TGhostScript gs;
@@ -373,6 +359,249 @@ TEST_F(ComponentTest, HeldPagesAreCompressed) {
     ASSERT_TRUE(Render(gs, Fixture("five-pages.ps")));
     EXPECT_GT(gs.RawBytes(), 0u);
     EXPECT_LT(gs.HeldBytes(), gs.RawBytes() / 2);
+}
+
+std::string WriteDocument(const QTemporaryDir& dir, const std::string& name,
+                          const std::string& text) {
+    const std::string file = dir.filePath(QString::fromStdString(name)).toStdString();
+    std::ofstream(file) << text;
+    return file;
+}
+
+bool ProcessGone(pid_t pid) {
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// The library never calls its poll callback: only ending its process stops such a document.
+TEST_F(ComponentTest, DocumentThatNeverEndsIsStoppedAtOnce) {
+    QTemporaryDir dir;
+    for (const char* endless : {"{} loop", "/f {f} def f", "{ {showpage} stopped pop } loop"}) {
+        const std::string file =
+            WriteDocument(dir, "endless.ps", std::string("%!\n") + endless + "\n");
+        TGhostScript gs;
+        QElapsedTimer clock;
+        pid_t pid = 0;
+        int waits = 0;
+        gs.SetOnWaiting([&] {
+            ++waits;
+            if (clock.elapsed() > 300) TGhostScript::StopRendering();
+        });
+        gs.CreateInstance();
+        pid = gs.Process()->Pid();
+        gs.InitInterpreter();
+        clock.start();
+        EXPECT_FALSE(gs.RunFile(file, true)) << endless;
+        EXPECT_LT(clock.elapsed(), 2000) << endless;
+        EXPECT_GT(waits, 3) << endless;  // the waiting ran all the while
+        EXPECT_TRUE(TGhostScript::Stopped());
+        gs.ExitInterpreter();  // the rest of the cycle does nothing
+        gs.DeleteInstance();
+        EXPECT_FALSE(gs.Active());
+        EXPECT_TRUE(ProcessGone(pid)) << endless;
+    }
+}
+
+// A crash of the library (here its process killed from outside) ends only that process.
+TEST_F(ComponentTest, EndedRenderProcessKeepsThePagesAndSaysSo) {
+    TGhostScript gs;
+    gs.SetOnPageGenerated([&](int page) {
+        if (page == 2) kill(gs.Process()->Pid(), SIGKILL);
+    });
+    gs.CreateInstance();
+    gs.InitInterpreter();
+    try {
+        gs.RunFile(Fixture("five-pages.ps"), true);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("The interpreter ended unexpectedly (signal 9"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_FALSE(gs.Active());
+    EXPECT_GE(gs.PageCount(), 2);
+    EXPECT_FALSE(gs.GetPage(2).isNull());
+    gs.DeleteInstance();
+    gs.SetOnPageGenerated(nullptr);
+    EXPECT_TRUE(Render(gs, Fixture("three-pages.ps")));
+}
+
+// The safe mode lets a document write, delete and read in the temporary folder: the render
+// process's is an empty one of its own, removed afterwards.
+TEST_F(ComponentTest, DocumentReachesNothingInTheRealTemporaryFolder) {
+    const QString tmp = QDir::tempPath();
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    const QString victim = tmp + "/vellumor-victim-" + tag;
+    const QString made = tmp + "/vellumor-made-" + tag;
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("secret-" + tag.toLatin1());
+    }
+    QTemporaryDir dir;
+    const std::string file =
+        WriteDocument(dir, "reach.ps",
+                      "%!\n"
+                      "{ (" +
+                          made.toStdString() +
+                          ") (w) file dup (x) writestring closefile } stopped pop\n"
+                          "{ (" +
+                          victim.toStdString() +
+                          ") (r) file 100 string readstring pop = } stopped pop\n"
+                          "{ (" +
+                          victim.toStdString() +
+                          ") deletefile } stopped pop\n"
+                          "(done) = showpage\n");
+    TGhostScript gs;
+    std::string text;
+    gs.SetOnOutput([&](std::string& value, int) { text += value; });
+    gs.SetOnError([&](std::string& value, int) { text += value; });
+    gs.CreateInstance();
+    const std::string privateFolder = gs.Process()->TempFolder();
+    EXPECT_TRUE(QDir(QString::fromStdString(privateFolder)).isEmpty());
+    gs.InitInterpreter();
+    EXPECT_TRUE(gs.RunFile(file, true)) << text;
+    gs.ExitInterpreter();
+    gs.DeleteInstance();
+    EXPECT_NE(text.find("done"), std::string::npos) << text;
+    EXPECT_EQ(text.find("secret-"), std::string::npos) << text;
+    EXPECT_TRUE(QFile::exists(victim));
+    EXPECT_FALSE(QFile::exists(made));
+    EXPECT_FALSE(std::filesystem::exists(privateFolder));
+    QFile::remove(victim);
+    QFile::remove(made);
+}
+
+// 7200 pt at 600 dpi is a raster of 60000 x 60000 pixels: refused with its size, the page's
+// number kept for it, and no memory taken for it.
+TEST_F(ComponentTest, PageAboveTheLargestRasterIsRefusedAndKeepsItsNumber) {
+    QTemporaryDir dir;
+    const std::string file =
+        WriteDocument(dir, "huge.ps",
+                      "%!\n<< /PageSize [72 72] >> setpagedevice showpage\n"
+                      "{ << /PageSize [7200 7200] >> setpagedevice showpage } stopped pop\n"
+                      "<< /PageSize [72 36] >> setpagedevice showpage\n");
+    TGhostScript gs;
+    gs.SetResolution(600);
+    std::string text;
+    gs.SetOnError([&](std::string& value, int) { text += value; });
+    std::vector<int> pages;
+    gs.SetOnPageGenerated([&](int page) { pages.push_back(page); });
+    EXPECT_TRUE(Render(gs, file));
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(gs.PageCount(), 3);
+    EXPECT_TRUE(gs.GetPage(2).isNull());
+    EXPECT_FALSE(gs.GetPage(3).isNull());
+    EXPECT_EQ(gs.GetPage(3).size(), QSize(600, 300));
+    EXPECT_TRUE(gs.PageRefusal(1).empty());
+    EXPECT_NE(gs.PageRefusal(2).find("60000 x 60000 pixels"), std::string::npos)
+        << gs.PageRefusal(2);
+    EXPECT_NE(text.find("Page 2 is not shown: The page asks for 60000 x 60000 pixels"),
+              std::string::npos)
+        << text;
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 1024 * 1024) << "kB";  // far below the 10 GB of the raster
+}
+
+TEST_F(ComponentTest, AntialiasingSmoothsTheEdges) {
+    TGhostScript gs;
+    ASSERT_TRUE(Render(gs, Fixture("three-pages.ps")));
+    const QImage plain = gs.GetPage(1).convertToFormat(QImage::Format_Grayscale8);
+    gs.SetAntialias(true);
+    ASSERT_TRUE(Render(gs, Fixture("three-pages.ps")));
+    const QImage smooth = gs.GetPage(1).convertToFormat(QImage::Format_Grayscale8);
+    auto greys = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int v = image.constScanLine(y)[x];
+                if (v > 32 && v < 224) ++count;
+            }
+        return count;
+    };
+    EXPECT_LT(greys(plain), 50);
+    EXPECT_GT(greys(smooth), 500);
+}
+
+// Held pages beyond the budget wait in the page file and come back the same.
+TEST_F(ComponentTest, PagesBeyondTheBudgetAreHeldInAFile) {
+    TGhostScript gs;
+    ASSERT_TRUE(Render(gs, Fixture("five-pages.ps")));
+    std::vector<QImage> inMemory;
+    for (int n = 1; n <= 5; ++n) inMemory.push_back(gs.GetPage(n).copy());
+    gs.SetPageBudget(0);
+    ASSERT_TRUE(Render(gs, Fixture("five-pages.ps")));
+    EXPECT_EQ(gs.MemoryBytes(), 0u);
+    EXPECT_GT(gs.HeldBytes(), 0u);
+    for (int n = 5; n >= 1; --n)
+        EXPECT_EQ(gs.GetPage(n), inMemory[static_cast<std::size_t>(n - 1)]);
+    gs.SetPageBudget(std::size_t{256} << 20);
+}
+
+// A re-render keeps the old pages to show until the new ones replace them.
+TEST_F(ComponentTest, ReplacedPagesStayUntilTheNewOnesArrive) {
+    TGhostScript gs;
+    ASSERT_TRUE(Render(gs, Fixture("five-pages.ps")));
+    const QSize old = gs.GetPage(1).size();
+    gs.SetResolution(150);
+    std::vector<std::pair<int, int>> seen;  // page, width of page 5 meanwhile
+    gs.SetOnPageGenerated([&](int page) { seen.emplace_back(page, gs.GetPage(5).width()); });
+    gs.ReplacePages();
+    gs.CreateInstance();
+    gs.InitInterpreter();
+    ASSERT_TRUE(gs.RunFile(Fixture("five-pages.ps"), false));
+    gs.DeleteInstance();
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].second, old.width());
+    EXPECT_EQ(seen[4].second, old.width() * 2);
+    EXPECT_EQ(gs.PageCount(), 5);
+}
+
+// The display callbacks inside the render process.
+class RecordingSink : public RenderSink {
+public:
+    void Text(render::Msg, std::string_view text) override { texts += text; }
+    void Input(int) override {}
+    void Size(int, int, int, unsigned) override {}
+    void Page(int number, std::unique_ptr<RawPage>) override { pages.push_back(number); }
+    void Refused(int number, const std::string& why) override { refused.emplace_back(number, why); }
+    std::string texts;
+    std::vector<int> pages;
+    std::vector<std::pair<int, std::string>> refused;
+};
+
+// When a page is too large for a raster, the library announces the new size (presize), gets
+// none from us or frees the old raster without a new one (size never comes), and still
+// delivers the page: it is refused, never read from freed memory, and keeps its number.
+TEST(RenderEngine, PageWithoutARasterIsRefusedAndKeepsItsNumber) {
+    RecordingSink sink;
+    RenderEngine engine(sink, 1u << 20);
+    const display_callback& cb = engine.DisplayCallbacks();
+    EXPECT_EQ(cb.size, static_cast<int>(sizeof(display_callback)));
+    const unsigned int format = DisplayFormatArg(24);
+    std::vector<unsigned char> raster(8 * 24, 0xff);  // 8 rows of 8 white pixels
+    ASSERT_EQ(cb.display_open(nullptr, nullptr), 0);
+    ASSERT_EQ(cb.display_size(nullptr, nullptr, 8, 8, 24, format, raster.data()), 0);
+    EXPECT_EQ(cb.display_page(nullptr, nullptr, 1, 0), 0);
+
+    // Above the largest raster: refused before the library allocates it.
+    EXPECT_LT(cb.display_presize(nullptr, nullptr, 1000, 1000, 3000, format), 0);
+    raster = {};
+    EXPECT_LT(cb.display_page(nullptr, nullptr, 1, 0), 0);
+    // Small enough, but no raster came.
+    EXPECT_EQ(cb.display_presize(nullptr, nullptr, 8, 8, 24, format), 0);
+    EXPECT_LT(cb.display_page(nullptr, nullptr, 1, 0), 0);
+    raster.assign(8 * 24, 0);
+    ASSERT_EQ(cb.display_size(nullptr, nullptr, 8, 8, 24, format, raster.data()), 0);
+    EXPECT_EQ(cb.display_page(nullptr, nullptr, 1, 0), 0);
+
+    EXPECT_EQ(sink.pages, (std::vector<int>{1, 4}));
+    ASSERT_EQ(sink.refused.size(), 2u);
+    EXPECT_EQ(sink.refused[0].first, 2);
+    EXPECT_EQ(sink.refused[0].second,
+              "The page asks for 1000 x 1000 pixels (3 MB), more than the largest raster "
+              "allowed (1 MB)");
+    EXPECT_EQ(sink.refused[1].first, 3);
 }
 
 }  // namespace

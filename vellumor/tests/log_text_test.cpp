@@ -10,32 +10,33 @@ struct LogCase {
     std::vector<std::string> lines;  // the log afterwards
 };
 
-class AppendLogTest : public ::testing::TestWithParam<LogCase> {};
+class LogBreakerTest : public ::testing::TestWithParam<LogCase> {};
 
-TEST_P(AppendLogTest, BreaksAtLineFeedsOnly) {
+// The lines the pieces make, as the log lays them.
+TEST_P(LogBreakerTest, BreaksAtLineEnds) {
+    LogBreaker breaker;
     std::vector<std::string> lines;
-    for (const std::string& text : GetParam().texts) AppendLogLines(lines, text);
+    for (const std::string& text : GetParam().texts)
+        for (const LogPiece& piece : breaker.Split(text)) {
+            if (lines.empty()) lines.emplace_back();
+            lines.back() += piece.text;
+            if (piece.newLine) lines.emplace_back();
+        }
     EXPECT_EQ(lines, GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rules, AppendLogTest,
+    Rules, LogBreakerTest,
     ::testing::Values(LogCase{{"abc"}, {"abc"}}, LogCase{{"abc\n"}, {"abc", ""}},
                       LogCase{{"a\nb"}, {"a", "b"}},
                       LogCase{{"ab", "cd\n", "e"}, {"abcd", "e"}},  // an open line continues
-                      LogCase{{"\n\n"}, {"", "", ""}},
-                      LogCase{{"a\r\nb"}, {"a\r", "b"}},  // carriage returns stay in the line
-                      LogCase{{"x\ry"}, {"x\ry"}}, LogCase{{""}, {}},
+                      LogCase{{"\n\n"}, {"", "", ""}}, LogCase{{"a\r\nb"}, {"a", "b"}},
+                      LogCase{{"x\ry"}, {"x", "y"}},        // a lone return ends the line
+                      LogCase{{"a\r", "\nb"}, {"a", "b"}},  // CR LF split between texts
+                      LogCase{{"a\r", "", "\nb"}, {"a", "b"}},
+                      LogCase{{"a\r", "b\n"}, {"a", "b", ""}}, LogCase{{"\r\r\n"}, {"", "", ""}},
+                      LogCase{{""}, {}},
                       LogCase{{"out\n", "err: ", "more\n"}, {"out", "err: more", ""}}));
-
-TEST(SplitLogText, MarksTheLineFeeds) {
-    const std::vector<LogPiece> pieces = SplitLogText("one\ntwo");
-    ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(pieces[0].text, "one");
-    EXPECT_TRUE(pieces[0].newLine);
-    EXPECT_EQ(pieces[1].text, "two");
-    EXPECT_FALSE(pieces[1].newLine);
-}
 
 TEST(LogString, ReadsWindows1252) {
     EXPECT_EQ(LogString("\x80 \xe4\x93q\x94"), QString::fromUtf8("€ ä“q”"));

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "vellumor/ghostscript.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -7,6 +9,14 @@
 #include <stdexcept>
 
 namespace vellumor::test {
+
+namespace {
+// A test binary is not the viewer: the component starts the viewer's own render process.
+const bool rendererSet = [] {
+    TGhostScript::SetRendererProgram(VELLUMOR_EXE);
+    return true;
+}();
+}  // namespace
 
 std::string Fixture(const std::string& name) {
     return std::string(SUITE_TESTDATA_DIR) + "/" + name;

@@ -102,6 +102,17 @@ TEST_F(OutputTest, WhatMustNotBeWrittenIsRefusedAndKept) {
     EXPECT_TRUE(byUser.IsOpen());
 }
 
+TEST_F(OutputTest, AFileThatCannotBeMadeIsToldBeforeTheFirstJob) {
+    PrintOutput out(File("no/such/folder/out.ps"));
+    try {
+        out.Prepare();
+        FAIL() << "no refusal";
+    } catch (const platform::InOutError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  dir_ / "no/such/folder/out.ps" + " lässt sich nicht anlegen: nicht vorhanden");
+    }
+}
+
 TEST_F(OutputTest, AFifoOrLinkPutInPlaceAfterTheCheckIsStillRefused) {
     PrintOutput fifo(File("later"));
     fifo.Prepare();
@@ -135,6 +146,21 @@ TEST_F(OutputTest, TheSameFileIsRecognisedBeforeAndAfterOpening) {
     PrintOutput fresh(File("new.ps"));
     fresh.Prepare();
     EXPECT_TRUE(fresh.IsOutput(dir_ / "new.ps"));  // by name while it does not exist
+}
+
+TEST_F(OutputTest, APortThatNamesAFileEmptiesItOnlyForTheFirstJob) {
+    dir_.Write("lpt.prn", "an input of this run\n");
+    PrintOutput out(Port(1, dir_ / "lpt.prn"));
+    out.Prepare();
+    ASSERT_TRUE(out.IsOpen());
+    EXPECT_TRUE(out.IsOutput(dir_ / "lpt.prn"));
+    EXPECT_EQ(ScratchDir::ReadFile(dir_ / "lpt.prn"), "an input of this run\n");
+    out.EnsureOpen();
+    BufWrite(out.File(), "job");
+    out.EnsureOpen();  // the second job does not empty it again
+    BufWrite(out.File(), "job");
+    EXPECT_EQ(out.Close(), "");
+    EXPECT_EQ(ScratchDir::ReadFile(dir_ / "lpt.prn"), "jobjob");
 }
 
 TEST_F(OutputTest, APortThatCannotBeOpenedIsNamedWithWhereThePortsAreSet) {

@@ -21,3 +21,23 @@ groff -Tps -ms -dpaper=a4 -P-pa4 logbook.ms > logbook.ps
 # every page and leaves operands on the stack.
 groff -Tpdf -man -dpaper=letter -P-pletter harbour.7 > "$pdf"
 pdftops -noembt1 -noembtt "$pdf" harbour-pdf.ps
+# harbour-pdf2ps.ps: the manual page as an A4 PDF converted back by pdf2ps, whose streams
+# are read by length: one byte more or less on any line breaks the document.
+groff -Tpdf -man -dpaper=a4 -P-pa4 harbour.7 > "$pdf"
+pdf2ps "$pdf" harbour-pdf2ps.ps
+# chart-page.ps: three pages, the second embedding a picture that eps2write wrote with
+# binary compressed data (CR, LF, FF and NUL bytes inside its stream).
+eps=$(mktemp --suffix=.eps)
+trap 'rm -f "$pdf" "$eps"' EXIT
+gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=eps2write -dCompressPages=true \
+   -dASCII85EncodePages=false -o "$eps" chart.ps
+{
+  printf '%%!PS-Adobe-3.0\n%%%%Pages: 3\n%%%%EndComments\n'
+  printf '/Times-Roman findfont 24 scalefont setfont\n'
+  printf '%%%%Page: 1 1\n72 720 moveto (Tides, week 1) show showpage\n'
+  printf '%%%%Page: 2 2\n72 720 moveto (The chart) show\n'
+  printf 'save 100 400 translate 3 3 scale /showpage {} def\n%%%%BeginDocument: chart.eps\n'
+  cat "$eps"
+  printf '%%%%EndDocument\nrestore showpage\n'
+  printf '%%%%Page: 3 3\n72 720 moveto (Tides, week 2) show showpage\n%%%%Trailer\n%%%%EOF\n'
+} > chart-page.ps

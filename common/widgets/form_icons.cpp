@@ -1,4 +1,4 @@
-#include "dorrith/form_icons.h"
+#include "common/widgets/form_icons.h"
 
 #include "common/widgets/drawn_icon.h"
 
@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace dorrith {
+namespace common {
 namespace {
 
 // Draws on a 32 x 32 grid.
@@ -84,4 +84,76 @@ QIcon ExitIcon() {
         }));
 }
 
-}  // namespace dorrith
+namespace {
+
+// A sheet with text lines on it, in the 32 x 32 grid.
+void DrawSheet(QPainter& p, const QRectF& r) {
+    p.setPen(QPen(kOutline, 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(r);
+    p.setPen(QPen(QColor(0x70, 0x70, 0x70), 1));
+    for (double y = r.top() + 4; y < r.bottom() - 2; y += 3)
+        p.drawLine(QPointF(r.left() + 3, y), QPointF(r.right() - 3, y));
+}
+
+}  // namespace
+
+QIcon PrinterSetupIcon() {
+    return QIcon::fromTheme(QStringLiteral("printer"), PrinterIcon());
+}
+
+QIcon FontIcon() {
+    return QIcon::fromTheme(QStringLiteral("preferences-desktop-font"), Drawn([](QPainter& p) {
+                                QFont f(QStringLiteral("serif"));
+                                f.setPixelSize(26);
+                                f.setBold(true);
+                                p.setFont(f);
+                                p.setPen(kOutline);
+                                p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter,
+                                           QStringLiteral("A"));
+                            }));
+}
+
+QIcon TabIcon() {
+    return Drawn([](QPainter& p) {
+        // An arrow running to a stop.
+        p.setPen(QPen(kOutline, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(4, 16), QPointF(24, 16));
+        p.drawLine(QPointF(18, 10), QPointF(24, 16));
+        p.drawLine(QPointF(18, 22), QPointF(24, 16));
+        p.drawLine(QPointF(28, 8), QPointF(28, 24));
+    });
+}
+
+QIcon MarginsIcon() {
+    return Drawn([](QPainter& p) {
+        DrawSheet(p, QRectF(6, 2, 20, 28));
+        p.setPen(QPen(QColor(0x1f, 0x5f, 0xbf), 1.2, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(10, 6, 12, 20));
+    });
+}
+
+QIcon FilterIcon() {
+    return Drawn([](QPainter& p) {
+        // A funnel.
+        p.setPen(QPen(kOutline, 1.5));
+        p.setBrush(QColor(0x9a, 0xb4, 0xd0));
+        QPolygonF funnel;
+        funnel << QPointF(3, 5) << QPointF(29, 5) << QPointF(19, 17) << QPointF(19, 28)
+               << QPointF(13, 25) << QPointF(13, 17);
+        p.drawPolygon(funnel);
+    });
+}
+
+QPixmap SheetPicture(bool landscape, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    DrawSheet(p, landscape ? QRectF(2, 7, 28, 19) : QRectF(7, 2, 19, 28));
+    return pixmap;
+}
+
+}  // namespace common

@@ -1,0 +1,128 @@
+// THauptForm: Lettrun's one window. The user picks directory and text files, layout,
+// character set, printer and orientation, margins, font and tab width; "Drucken" runs the
+// print loop. The settings live in lettrun.ini in the documents folder, read at creation and
+// written at destruction.
+#pragma once
+
+#include "lettrun/print_loop.h"
+#include "lettrun/settings.h"
+
+#include <QFont>
+#include <QStringList>
+#include <QWidget>
+
+#include <string>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QFrame;
+
+namespace common {
+class TFilterDialog;
+class THinweis;
+class THistoryCombo;
+class TRadioGroup;
+class TRandDialog;
+class TVerzDialog;
+}  // namespace common
+
+namespace lettrun {
+
+class THauptForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // `settingsFolder` holds the settings file (empty: the documents folder).
+    explicit THauptForm(const std::string& programName = "lettrun",
+                        const std::string& settingsFolder = {}, QWidget* parent = nullptr);
+    ~THauptForm() override;
+
+    // The dialogs and the notice window the program creates after the form; not owned.
+    void SetDialogs(common::TVerzDialog* verzDialog, common::THinweis* hinweis,
+                    common::TRandDialog* randDialog, common::TFilterDialog* filterDialog);
+
+    // Handlers, named as the form binds them.
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void DruckBtnClick();
+    void EndeBtnClick();
+    void InfoBtnClick();
+    void VerzWahlBtnClick();
+    void FileBtnClick();
+    void btnFilterClick();
+    void EinstellBtnClick();
+    void RandBtnClick();
+    void FontBtnClick();
+    void TabBtnClick();
+    void RBHClick();
+    void VerzEditChange();
+    void VerzEditExit();
+    void FileEditExit();
+
+    void ShowFormat();
+    void GetPaperSize();
+
+    // Takes files chosen in the file dialog or named at start (full names, one folder): the
+    // folder into the directory field, the names into the file field.
+    void TakeFiles(const QStringList& files);
+
+    // What "Drucken" hands the print loop, taken from the form now.
+    PrintRequest MakePrintRequest() const;
+    QString PrinterName() const;
+
+    QLabel* Label1;
+    common::THistoryCombo* VerzEdit;
+    QToolButton* VerzWahlBtn;
+    QLabel* Label2;
+    common::THistoryCombo* FileEdit;
+    QToolButton* FileBtn;
+    QToolButton* btnFilter;
+    common::TRadioGroup* LayoutRG;
+    common::TRadioGroup* UmlautRG;
+    QFrame* Panel2;
+    QLineEdit* PFont;
+    QToolButton* EinstellBtn;
+    QPushButton* DruckBtn;
+    QGroupBox* FormatGB;
+    QLabel* HochImg;
+    QLabel* QuerImg;
+    QRadioButton* RBH;
+    QRadioButton* RBQ;
+    QToolButton* FontBtn;
+    QToolButton* TabBtn;
+    QToolButton* RandBtn;
+    QToolButton* InfoBtn;
+    QPushButton* EndeBtn;
+    QFrame* Panel1;
+    QLineEdit* Drucker;
+
+    std::string IniFileName;
+    Config Settings;       // orientation, tab width, margins, feed, filter, printer index, ...
+    QFont PrintFont;       // the print font
+    QStringList Printers;  // "PDF" and the CUPS queues
+    double PaperWidth = 28.0, PaperHeight = 20.0;  // printable area, cm
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateControls();
+    void ShowFont();
+    void SelectPrinter();
+
+    std::string programName_;
+    std::string settingsFolder_;
+    bool shown_ = false;
+    bool keepSettingsFile_ = false;
+    common::TVerzDialog* verzDialog_ = nullptr;
+    common::THinweis* hinweis_ = nullptr;
+    common::TRandDialog* randDialog_ = nullptr;
+    common::TFilterDialog* filterDialog_ = nullptr;
+};
+
+}  // namespace lettrun

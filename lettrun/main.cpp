@@ -1,0 +1,60 @@
+// Lettrun: prints text files page by page. With --print, --help or --version it runs
+// without a window.
+#include "common/core/win_sub.h"
+#include "common/widgets/filter_dialog.h"
+#include "common/widgets/notice_window.h"
+#include "common/widgets/rand_dialog.h"
+#include "common/widgets/verz_dialog.h"
+#include "lettrun/batch.h"
+#include "lettrun/haupt_form.h"
+#include "lettrun/settings.h"
+#include "lettrun/start_up.h"
+#include "platform/application.h"
+#include "platform/desktop_look.h"
+#include "platform/special_folder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    lettrun::StartUp();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string program =
+        argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string();
+    if (program.empty()) program = "lettrun";
+
+    const lettrun::BatchCall call = lettrun::ParseCommandLine(args);
+    if (call.mode != lettrun::BatchCall::Mode::Window) {
+        // Fonts and the PDF writer need a GUI application, but never a screen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QGuiApplication::setApplicationName(QStringLiteral("Lettrun"));
+        common::InitDecimalCharFromLocale();
+        const std::string settings =
+            lettrun::SettingsFileName(platform::SpecialFolderPath(5), program);
+        return lettrun::RunBatch(call, settings, std::cout, std::cerr);
+    }
+
+    // The window, its dialogs and its notice window are made in this order, once.
+    platform::SuiteApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lettrun"));
+    platform::SetUpDesktopLook(QStringLiteral("lettrun"), platform::Language::German);
+    common::InitDecimalCharFromLocale();
+    lettrun::THauptForm form(program);
+    common::TVerzDialog verzDialog;
+    common::THinweis hinweis;
+    common::TRandDialog randDialog;
+    common::TFilterDialog filterDialog;
+    form.SetDialogs(&verzDialog, &hinweis, &randDialog, &filterDialog);
+    form.show();
+    if (call.open) {
+        form.TakeFiles({QFileInfo(QFile::decodeName(call.open->c_str())).absoluteFilePath()});
+    }
+    return app.exec();
+}

@@ -1,0 +1,146 @@
+#include "lettrun/print_loop.h"
+
+#include "common/core/buf_file.h"
+#include "common/core/win_sub.h"
+#include "common/print/not_found.h"
+#include "common/print/pattern_walk.h"
+
+namespace lettrun {
+
+namespace {
+
+bool runActive = false;
+
+class RunGuard {
+public:
+    RunGuard() { runActive = true; }
+    ~RunGuard() { runActive = false; }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+};
+
+// Closes the notice on every way out of a pattern.
+class NoticeGuard {
+public:
+    explicit NoticeGuard(PrintEnvironment& env) : env_(env) {}
+    ~NoticeGuard() {
+        if (!shown_) return;
+        try {
+            env_.CloseNotice();
+        } catch (...) {
+            // leaving with another error already
+        }
+    }
+    NoticeGuard(const NoticeGuard&) = delete;
+    NoticeGuard& operator=(const NoticeGuard&) = delete;
+    void Shown() { shown_ = true; }
+    void Close() {
+        if (!shown_) return;
+        shown_ = false;
+        env_.CloseNotice();
+    }
+
+private:
+    PrintEnvironment& env_;
+    bool shown_ = false;
+};
+
+void PrintOne(const std::string& path, const PrintRequest& request, const Margins& margins,
+              PrintEnvironment& env, PrintOutcome& outcome) {
+    common::TBufFile f;
+    if (!common::BufOpenRead(f, path)) {
+        ++outcome.missingFiles;
+        const int x = request.window ? request.window->left + 50 : -1;
+        const int y = request.window ? request.window->top + 50 : -1;
+        env.ShowError(NotFoundMessage(path), x, y);
+        return;
+    }
+    PageCanvas& canvas = env.BeginDocument(path);
+    try {
+        LayoutOptions options = request.layout;
+        options.margins = margins;
+        options.name = path;
+        options.factor = 1.0;
+        PrintTextFile(f, options, canvas, env);
+    } catch (...) {
+        env.AbortDocument();
+        throw;
+    }
+    env.EndDocument();
+    ++outcome.documents;
+}
+
+// Every file a pattern names: a notice, then its document. The notice closes after the
+// pattern's last file.
+class PrintVisitor : public common::print::PatternVisitor {
+public:
+    PrintVisitor(const PrintRequest& request, PrintEnvironment& env, PrintOutcome& outcome)
+        : request_(request),
+          env_(env),
+          outcome_(outcome),
+          margins_(FeedCorrected(request.layout.margins, request.paperFeed, request.orientation)),
+          notice_(env) {
+        if (request.window) {
+            x_ = request.window->left + 50;
+            y_ = request.window->top + 50;
+        }
+    }
+
+    std::vector<std::string> FindFiles(const std::string& pattern) override {
+        return env_.FindFiles(pattern);
+    }
+    common::print::FileUse UseFile(const std::string& path) override {
+        Notice n;
+        n.text = path;
+        n.desc = "Datei:";
+        n.suffix = "wird gedruckt!";
+        n.caption = "Textdruck";
+        n.prompt = "auf " + request_.printerName;
+        n.x = x_;
+        n.y = y_;
+        env_.ShowNotice(n);
+        notice_.Shown();
+        env_.ProcessEvents();
+        PrintOne(path, request_, margins_, env_, outcome_);
+        return common::print::FileUse::Used;
+    }
+    void PatternDone() override { notice_.Close(); }
+    void ReportNotFound(const std::string&, const std::string& message) override {
+        ++outcome_.missingPatterns;
+        env_.ShowError(message, x_, y_);
+    }
+
+private:
+    const PrintRequest& request_;
+    PrintEnvironment& env_;
+    PrintOutcome& outcome_;
+    const Margins margins_;
+    NoticeGuard notice_;
+    int x_ = -1, y_ = -1;
+};
+
+}  // namespace
+
+std::string NotFoundMessage(const std::string& name) {
+    return common::print::NotFoundMessage(name);
+}
+
+PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
+    PrintOutcome outcome;
+    if (runActive) {
+        outcome.busy = true;
+        return outcome;
+    }
+    RunGuard running;
+    PrintVisitor visitor(request, env, outcome);
+    if (request.patterns.empty()) {
+        common::print::WalkPatterns(request.fileList, ' ', request.directory, visitor);
+    } else {
+        // Each pattern of a batch call stands whole, blanks and all: no file name holds a NUL.
+        for (const std::string& pattern : request.patterns)
+            common::print::WalkPatterns(pattern, '\0', request.directory, visitor);
+    }
+    return outcome;
+}
+
+}  // namespace lettrun

@@ -1,0 +1,280 @@
+// The batch mode as a user runs it: the program itself, printing real text through the
+// "PDF" printer, the PDFs read back with pdfinfo and pdftotext.
+#include "platform/testing/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::testing::ScratchDir;
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct RunResult {
+    int status = -1;
+    std::string err;
+};
+
+class LettrunBatch : public ::testing::Test {
+protected:
+    ScratchDir home;
+    std::string out = home.File("pdf");
+
+    void SetUp() override { std::filesystem::create_directory(out); }
+
+    // Runs lettrun with `args` in the scratch home (its own settings), from `cwd`;
+    // `prefix` goes in front of the command in the shell (limits, traps).
+    RunResult Lettrun(const std::string& args, const std::string& prefix = "") {
+        const std::string err = home.File("stderr");
+        const std::string cmd = "cd " + Quote(home.path().string()) + " && " + prefix +
+                                " HOME=" + Quote(home.path().string()) +
+                                " XDG_CONFIG_HOME=" + Quote(home.File(".config")) +
+                                " exec " LETTRUN_PROGRAM " " + args + " >" +
+                                Quote(home.File("stdout")) + " 2>" + Quote(err);
+        const int rc = std::system(("sh -c " + Quote(cmd)).c_str());
+        RunResult r;
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        r.err = ScratchDir::Read(err);
+        return r;
+    }
+
+    static std::string Capture(const std::string& cmd) {
+        std::string text;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return text;
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+        pclose(p);
+        return text;
+    }
+    static int Pages(const std::string& pdf) {
+        const std::string info = Capture("pdfinfo " + Quote(pdf) + " 2>/dev/null");
+        const std::size_t at = info.find("Pages:");
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+    }
+    // The text of the pages, one string a page, lines as pdftotext sees them.
+    static std::vector<std::vector<std::string>> PageLines(const std::string& pdf) {
+        const std::string text = Capture("pdftotext -layout -enc UTF-8 " + Quote(pdf) + " -");
+        std::vector<std::vector<std::string>> pages(1);
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::size_t ff;
+            while ((ff = line.find('\f')) != std::string::npos) {
+                pages.back().push_back(line.substr(0, ff));
+                line.erase(0, ff + 1);
+                pages.emplace_back();
+            }
+            pages.back().push_back(line);
+        }
+        for (auto& page : pages) {
+            while (!page.empty() && page.back().find_first_not_of(' ') == std::string::npos)
+                page.pop_back();
+        }
+        while (!pages.empty() && pages.back().empty()) pages.pop_back();
+        return pages;
+    }
+};
+
+// Blank runs to one blank, ends trimmed: what a line says, whatever the text extractor
+// makes of its spacing.
+std::string Words(const std::string& s) {
+    std::string w;
+    for (char c : s) {
+        if (c == ' ' || c == '\t') {
+            if (!w.empty() && w.back() != ' ') w += ' ';
+        } else {
+            w += c;
+        }
+    }
+    while (!w.empty() && w.back() == ' ') w.pop_back();
+    return w;
+}
+
+std::vector<std::string> NonEmptyWords(const std::vector<std::vector<std::string>>& pages,
+                                       std::size_t skipHead) {
+    std::vector<std::string> words;
+    for (const auto& page : pages) {
+        for (std::size_t i = skipHead; i < page.size(); ++i) {
+            const std::string w = Words(page[i]);
+            if (!w.empty()) words.push_back(w);
+        }
+    }
+    return words;
+}
+
+std::vector<std::string> NonEmptyInputLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : bytes + "\n") {
+        if (c == '\n' || c == '\r' || c == '\f' || c == '\0') {
+            const std::string w = Words(line);
+            if (!w.empty()) lines.push_back(w);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    return lines;
+}
+
+TEST_F(LettrunBatch, LicencePrintsWithHeadLinesFormFeedsAndEveryLine) {
+    const std::string licence = ScratchDir::Read(SUITE_TESTDATA_DIR "/gpl-1.txt");
+    home.Write("gpl-1.txt", licence);
+    const RunResult r = Lettrun("--print --pdf-dir pdf --layout 1 --orientation 0 gpl-1.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string pdf = out + "/gpl-1.txt.pdf";
+    const auto pages = PageLines(pdf);
+    ASSERT_EQ(static_cast<int>(pages.size()), Pages(pdf));
+    ASSERT_GE(pages.size(), 4u);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string head = Words(pages[i].at(0));
+        EXPECT_EQ(head.rfind("*** " + home.File("gpl-1.txt") + " - ", 0), 0u) << head;
+        EXPECT_NE(head.find("Seite " + std::to_string(i + 1) + " ***"), std::string::npos);
+        // A4 portrait, 1.5 cm top and bottom: a head line and 75 lines at most.
+        EXPECT_LE(pages[i].size(), 1u + 75u);
+    }
+    // Every line that a form feed ends opens a page.
+    std::size_t at = 0;
+    int formFeeds = 0;
+    while ((at = licence.find('\f', at)) != std::string::npos) {
+        const std::size_t begin = licence.rfind('\n', at) + 1;
+        const std::string line = Words(licence.substr(begin, at - begin));
+        ++formFeeds;
+        ++at;
+        if (line.empty()) continue;
+        bool opensPage = false;
+        for (const auto& page : pages) {
+            for (std::size_t k = 1; k < page.size(); ++k) {
+                if (Words(page[k]).empty()) continue;
+                opensPage = opensPage || Words(page[k]) == line;
+                break;
+            }
+        }
+        EXPECT_TRUE(opensPage) << line;
+    }
+    EXPECT_EQ(formFeeds, 4);
+    EXPECT_EQ(NonEmptyWords(pages, 1), NonEmptyInputLines(licence));
+}
+
+TEST_F(LettrunBatch, PagesHoldTheirLinesAndTabsLineUp) {
+    std::string text;
+    for (int i = 1; i <= 160; ++i) text += "Zeile\t" + std::to_string(i) + "\n";
+    home.Write("zeilen.txt", text);
+    const RunResult r = Lettrun("--print --pdf-dir pdf --layout 2 --orientation 0 zeilen.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto pages = PageLines(out + "/zeilen.txt.pdf");
+    ASSERT_EQ(pages.size(), 3u);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        // The page number heads the page between two minus signs.
+        EXPECT_EQ(Words(pages[i][0]), "-" + std::to_string(i + 1) + "-");
+    }
+    EXPECT_EQ(pages[0].size(), 1u + 75u);
+    EXPECT_EQ(Words(pages[1][1]), "Zeile 76");
+    // The tab ends at column 8: every number starts in the same column.
+    const std::size_t col = pages[0][1].find('1');
+    for (std::size_t k = 1; k < pages[0].size(); ++k) {
+        EXPECT_EQ(pages[0][k].find_first_of("0123456789"), col) << pages[0][k];
+    }
+}
+
+TEST_F(LettrunBatch, NothingIsLostFromOddFiles) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* charset;
+    };
+    std::string longLine;
+    while (longLine.size() < 100000) longLine += "wort" + std::to_string(longLine.size()) + " ";
+    const Case cases[] = {
+        {"nul.txt", std::string("vor\0nach\nzwei\0\0drei", 20), "0"},
+        {"long.txt", "anfang\n" + longLine + "\nende", "0"},
+        {"word.txt", std::string(3000, 'x') + "\n", "0"},
+        {"cr.txt", "eins\rzwei\rdrei", "0"},
+        {"utf8.txt", "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\nkaputt \xFF\xC3 ende\n", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        home.Write(c.name, c.bytes);
+        const RunResult r =
+            Lettrun(std::string("--print --pdf-dir pdf --charset ") + c.charset + " " + c.name);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto pages = PageLines(out + "/" + c.name + ".pdf");
+        std::string expected = c.bytes;
+        if (std::string(c.charset) == "2") {
+            // Invalid bytes are drawn as the replacement character, one each.
+            for (const std::string bad : {"\xFF", "\xC3 "}) {
+                const std::size_t at = expected.find(bad);
+                expected.replace(at, 1, "\xEF\xBF\xBD");
+            }
+        }
+        // Broken lines come back as pieces, and blanks at a break go: compare what is not
+        // blank. Layout 0 has no head line.
+        std::string got, want;
+        for (const std::string& w : NonEmptyWords(pages, 0)) got += w;
+        for (const std::string& w : NonEmptyInputLines(expected)) want += w;
+        std::erase(got, ' ');
+        std::erase(want, ' ');
+        EXPECT_TRUE(got == want) << "lost: " << got.size() << " of " << want.size() << " bytes";
+    }
+}
+
+TEST_F(LettrunBatch, FailuresAreReportedAndLeaveNoPdf) {
+    home.Write("a.txt", "hallo\n");
+    // A pattern that matches nothing: the message of the window, exit 1, the rest printed.
+    RunResult r = Lettrun("--print --pdf-dir pdf fehlt.txt a.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("FEHLT.TXT nicht gefunden!"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(out + "/a.txt.pdf"));
+
+    // The folder of the PDFs is gone.
+    r = Lettrun("--print --pdf-dir weg a.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.err.empty());
+
+    // The disk fills up while the PDF is written: reported, no file under the final name
+    // and no temporary one left behind.
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "Zeile " + std::to_string(i) + " mit etwas Text\n";
+    home.Write("big.txt", big);
+    r = Lettrun("--print --pdf-dir pdf big.txt", "trap '' XFSZ; ulimit -f 64;");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_FALSE(std::filesystem::exists(out + "/big.txt.pdf"));
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(out)) ++files;
+    EXPECT_EQ(files, 1);  // a.txt.pdf
+
+    // A link in place of the PDF is replaced, not followed.
+    const std::string victim = home.Write("victim", "keep");
+    std::filesystem::remove(out + "/a.txt.pdf");
+    std::filesystem::create_symlink(victim, out + "/a.txt.pdf");
+    EXPECT_EQ(Lettrun("--print --pdf-dir pdf a.txt").status, 0);
+    EXPECT_EQ(ScratchDir::Read(victim), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(out + "/a.txt.pdf"));
+}
+
+TEST_F(LettrunBatch, WrongCallsExitWithTwo) {
+    for (const char* args : {"--print", "--print --layout 3 a.txt", "--print --tab x a.txt",
+                             "--print --bogus a.txt", "--print --printer nirgends a.txt"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(Lettrun(args).status, 2);
+    }
+    EXPECT_EQ(Lettrun("--help").status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// Lettrun's window, driven offscreen through its handlers, with the dialogs answered by
+// scripts and the settings in a scratch folder.
+#include "lettrun/haupt_form.h"
+
+#include "common/widgets/filter_dialog.h"
+#include "common/widgets/float_edit.h"
+#include "common/widgets/history_list.h"
+#include "common/widgets/notice_window.h"
+#include "common/widgets/radio_group.h"
+#include "common/widgets/rand_dialog.h"
+#include "common/widgets/tests/layout_check.h"
+#include "common/widgets/verz_dialog.h"
+#include "platform/testing/recording_answerer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace lettrun {
+namespace {
+
+class ScriptedRandDialog : public common::TRandDialog {
+public:
+    std::function<int(ScriptedRandDialog&)> script;
+
+protected:
+    int ShowModal() override { return script ? script(*this) : QDialog::Rejected; }
+};
+
+QString ReadText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+void WriteText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+class LettrunForm : public testing::Test {
+protected:
+    void TearDown() override { form.reset(); }
+    QString Path(const QString& name) const { return dir.path() + '/' + name; }
+    QString Ini() const { return Path("lettrun.ini"); }
+    THauptForm& Start() {
+        form = std::make_unique<THauptForm>("lettrun", QFile::encodeName(dir.path()).toStdString());
+        form->SetDialogs(&verzDialog, &hinweis, &randDialog, &filterDialog);
+        form->show();
+        return *form;
+    }
+    void End() { form.reset(); }
+
+    QTemporaryDir dir;
+    platform::testing::ScopedRecordingAnswerer answerer;
+    common::TVerzDialog verzDialog;
+    common::THinweis hinweis;
+    ScriptedRandDialog randDialog;
+    common::TFilterDialog filterDialog;
+    std::unique_ptr<THauptForm> form;
+};
+
+TEST_F(LettrunForm, FirstStartShowsTheDefaultsAndEndWritesThem) {
+    THauptForm& f = Start();
+    EXPECT_EQ(f.windowTitle(), "Lettrun");
+    EXPECT_EQ(f.PFont->text(), f.PrintFont.family() + " 10 pt");
+    EXPECT_EQ(f.PrintFont.family(), "Courier New");
+    EXPECT_EQ(f.LayoutRG->ItemIndex(), 0);
+    EXPECT_EQ(f.UmlautRG->ItemIndex(), 0);
+    EXPECT_EQ(f.Settings.tabSpace, 8);
+    EXPECT_TRUE(f.RBQ->isChecked());
+    EXPECT_EQ(f.Drucker->text(), f.PrinterName());
+    EXPECT_TRUE(f.DruckBtn->isEnabled());
+    EXPECT_EQ(f.minimumSize(), f.maximumSize());
+    End();
+    const QString ini = ReadText(Ini());
+    for (const char* line :
+         {"Font=Courier New", "FontSize=10", "Charset=0", "TabSpace=8", "Layout=0", "Orientation=1",
+          "Filter=Text-Dateien|*.txt|alle|*.*", "LeftMargin= 2.00", "TopMargin= 1.50",
+          "RightMargin= 1.00", "BottomMargin= 1.50", "TopLine= 0.00"}) {
+        EXPECT_TRUE(ini.contains(QString::fromUtf8(line))) << line << "\n" << ini.toStdString();
+    }
+    const int landscape = static_cast<int>(ini.indexOf("[Landscape]"));
+    ASSERT_GE(landscape, 0);
+    EXPECT_TRUE(ini.mid(landscape).contains("LeftMargin= 1.50"));
+    EXPECT_TRUE(ini.mid(landscape).contains("TopMargin= 2.00"));
+}
+
+TEST_F(LettrunForm, OutOfRangeSettingsAreCorrected) {
+    WriteText(Ini(), "[Config]\nOrientation=5\nPrtIndex=99\nLayout=7\nCharset=2\n");
+    THauptForm& f = Start();
+    EXPECT_TRUE(f.RBQ->isChecked());
+    EXPECT_EQ(f.LayoutRG->ItemIndex(), 0);
+    EXPECT_EQ(f.UmlautRG->ItemIndex(), 2);  // " UTF-8"
+    const int index = f.Settings.prtIndex;
+    EXPECT_GE(index, 0);
+    End();
+    EXPECT_TRUE(ReadText(Ini()).contains("PrtIndex=" + QString::number(index)));
+}
+
+TEST_F(LettrunForm, MarginsDialogEditsTheSetOfTheOrientation) {
+    THauptForm& f = Start();
+    f.RBH->click();
+    EXPECT_EQ(f.Settings.orientation, 0);
+    EXPECT_DOUBLE_EQ(f.PaperHeight, f.PrinterName() == "PDF" ? 29.7 : f.PaperHeight);
+    QString caption;
+    randDialog.script = [&](ScriptedRandDialog& d) {
+        caption = d.windowTitle();
+        d.LinksEdit->setText("3");
+        d.EinzugEdit->setText("0.5");
+        return QDialog::Accepted;
+    };
+    f.RandBtn->click();
+    EXPECT_EQ(caption, f.PrinterName());
+    EXPECT_DOUBLE_EQ(f.Settings.portrait.left, 3.0);
+    EXPECT_DOUBLE_EQ(f.Settings.topLine, 0.5);
+    EXPECT_DOUBLE_EQ(f.Settings.landscape.left, 1.5);
+    // The print uses the portrait set, shifted by the feed.
+    const PrintRequest r = f.MakePrintRequest();
+    EXPECT_DOUBLE_EQ(r.layout.margins.left, 3.0);
+    EXPECT_EQ(r.orientation, 0);
+    EXPECT_DOUBLE_EQ(r.paperFeed, 0.5);
+}
+
+TEST_F(LettrunForm, TabBoxAsksAgainAfterAWrongEntry) {
+    THauptForm& f = Start();
+    answerer.inputs = {QString("x"), QString("4")};
+    f.TabBtn->click();
+    EXPECT_EQ(answerer.messageTexts(), QStringList{"Eingabefehler!"});
+    ASSERT_EQ(answerer.inputRequests.size(), 2u);
+    EXPECT_EQ(answerer.inputRequests[0].caption, "Tabweite");
+    EXPECT_EQ(answerer.inputRequests[0].prompt, "Anzahl der Zeichen:");
+    EXPECT_EQ(answerer.inputRequests[1].value, "8");
+    EXPECT_EQ(f.Settings.tabSpace, 4);
+    answerer.inputs = {std::nullopt};  // cancel keeps the width
+    f.TabBtn->click();
+    EXPECT_EQ(f.Settings.tabSpace, 4);
+}
+
+TEST_F(LettrunForm, ChosenFilesGoIntoTheFieldSeparatedByBlanks) {
+    THauptForm& f = Start();
+    answerer.openAnswers = {{Path("a b.txt"), Path("c.txt")}};
+    f.FileBtn->click();
+    ASSERT_EQ(answerer.fileRequests.size(), 1u);
+    EXPECT_EQ(answerer.fileRequests[0].title, "Text-Dateien auswählen");
+    EXPECT_EQ(answerer.fileRequests[0].filter, "Text-Dateien|*.txt|alle|*.*");
+    EXPECT_EQ(f.VerzEdit->currentText(), dir.path() + '/');
+    EXPECT_EQ(f.FileEdit->currentText(), "a b.txt c.txt");
+}
+
+TEST_F(LettrunForm, PrintsEveryFileAsItsOwnDocument) {
+    const QString pdfDir = Path("pdf");
+    ASSERT_TRUE(QDir().mkdir(pdfDir));
+    WriteText(Ini(), "[Config]\nPrtIndex=0\nLayout=2\nPdfDir=" + QFile::encodeName(pdfDir) + "\n");
+    QByteArray text;
+    for (int i = 0; i < 100; ++i) text += "Zeile " + QByteArray::number(i) + "\n";
+    WriteText(Path("eins.txt"), text);
+    WriteText(Path("zwei.txt"), text);
+    THauptForm& f = Start();
+    ASSERT_EQ(f.PrinterName(), "PDF");
+    f.VerzEdit->setEditText(dir.path());
+    f.FileEdit->setEditText("eins.txt fehlt.txt zwei.txt");
+    f.DruckBtn->click();
+    EXPECT_FALSE(f.DruckBtn->isChecked());
+    EXPECT_FALSE(hinweis.isVisible());
+    EXPECT_EQ(answerer.messageTexts(), QStringList{"FEHLT.TXT nicht gefunden!"});
+    for (const char* name : {"eins.txt.pdf", "zwei.txt.pdf"}) {
+        QProcess text2;
+        text2.start("pdftotext", {"-layout", pdfDir + '/' + name, "-"});
+        ASSERT_TRUE(text2.waitForFinished());
+        const QString out = QString::fromUtf8(text2.readAllStandardOutput());
+        // Landscape A4: two pages, numbered from 1 in each document.
+        EXPECT_TRUE(out.contains("-1-")) << name << out.left(300).toStdString();
+        EXPECT_TRUE(out.contains("-2-")) << name;
+        EXPECT_TRUE(out.contains("Zeile 99")) << name;
+    }
+}
+
+TEST_F(LettrunForm, LooksTidy) {
+    WriteText(Ini(),
+              "[Directories]\nHistory0=/home/ute/Dokumente/Texte\n[Files]\nHistory0=*.txt\n");
+    THauptForm& f = Start();
+    const QString png = testing_support::SaveGrab(&f, "lettrun");
+    for (const std::string& problem : testing_support::LayoutProblems(&f, {}))
+        ADD_FAILURE() << problem << " (see " << png.toStdString() << ")";
+    f.RBH->click();
+    testing_support::SaveGrab(&f, "lettrun_portrait");
+}
+
+}  // namespace
+}  // namespace lettrun

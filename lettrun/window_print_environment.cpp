@@ -1,0 +1,49 @@
+#include "lettrun/window_print_environment.h"
+
+#include "common/widgets/messages.h"
+#include "common/widgets/notice_window.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace lettrun {
+
+namespace {
+
+QString Shown(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+}  // namespace
+
+void WindowPrintEnvironment::ShowKeptProgress() {
+    if (const std::optional<int> percent = pacer_.TakeProgress()) notice_.SetProgress(*percent);
+}
+
+void WindowPrintEnvironment::SetProgress(int percent) {
+    pacer_.Progress(percent);
+    ProcessEvents();
+}
+
+void WindowPrintEnvironment::ShowError(const std::string& message, int x, int y) {
+    common::ErrorDlgAt(Shown(message), platform::MsgType::Error, platform::MsgButtons::Ok, 0, x, y);
+}
+
+void WindowPrintEnvironment::ShowNotice(const Notice& n) {
+    ShowKeptProgress();
+    notice_.ShowNotice(Shown(n.text), 0, Qt::AlignHCenter, 0, Shown(n.desc), Shown(n.suffix),
+                       Shown(n.caption), Shown(n.prompt), n.x, n.y);
+}
+
+void WindowPrintEnvironment::CloseNotice() {
+    ShowKeptProgress();
+    notice_.Close();
+}
+
+void WindowPrintEnvironment::ProcessEvents() {
+    if (!pacer_.Due()) return;
+    ShowKeptProgress();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace lettrun

@@ -1,0 +1,46 @@
+#include "vellumor/viewer_settings.h"
+
+#include "platform/profile_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace vellumor {
+
+namespace {
+
+constexpr const char* kView = "View";
+constexpr const char* kLimits = "Limits";
+
+std::uint64_t Megabytes(const platform::ProfileFile& ini, const char* key, std::uint64_t def) {
+    const int value = ini.ReadInteger(kLimits, key, static_cast<int>(def >> 20));
+    return value > 0 ? static_cast<std::uint64_t>(value) << 20 : def;
+}
+
+}  // namespace
+
+std::string ViewerSettingsFile() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QFile::encodeName(base + "/print-suite/vellumor.ini").toStdString();
+}
+
+ViewerSettings ReadViewerSettings(const std::string& fileName) {
+    const platform::ProfileFile ini(fileName);
+    ViewerSettings settings;
+    settings.antialias = ini.ReadBool(kView, "Antialias", settings.antialias);
+    settings.limits.memoryBytes = Megabytes(ini, "MemoryMB", settings.limits.memoryBytes);
+    settings.limits.largestRaster =
+        Megabytes(ini, "LargestRasterMB", settings.limits.largestRaster);
+    settings.pageBudget =
+        static_cast<std::size_t>(Megabytes(ini, "HeldPagesMB", settings.pageBudget));
+    return settings;
+}
+
+void WriteAntialias(const std::string& fileName, bool antialias) {
+    QDir().mkpath(QFileInfo(QFile::decodeName(fileName.c_str())).absolutePath());
+    platform::ProfileFile(fileName).WriteBool(kView, "Antialias", antialias);
+}
+
+}  // namespace vellumor

@@ -1,0 +1,26 @@
+// The viewer's own settings: whether pages are antialiased, and the limits of the render
+// process and of the held pages. They live in vellumor.ini in the suite's folder under the
+// user's configuration folder; a missing file or key gives the defaults.
+#pragma once
+
+#include "vellumor/render_process.h"
+
+#include <cstddef>
+#include <string>
+
+namespace vellumor {
+
+struct ViewerSettings {
+    bool antialias = true;
+    RenderLimits limits;
+    std::size_t pageBudget = std::size_t{256} << 20;  // held pages in memory, compressed
+};
+
+// The settings file's full name.
+std::string ViewerSettingsFile();
+
+ViewerSettings ReadViewerSettings(const std::string& fileName);
+// Writes the one value the window changes.
+void WriteAntialias(const std::string& fileName, bool antialias);
+
+}  // namespace vellumor
