@@ -9,8 +9,40 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Text items of a batch run are measured with the screen fonts, which need the GUI
+// application object (on the offscreen platform: no display is needed). It is made only
+// when a sheet holds text, so a sheet of EPS files starts as fast as a plain copy.
+class BatchMeasure : public collavo::TextMeasure {
+public:
+    BatchMeasure(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+
+    collavo::SizeCm Measure(const std::string& screenName, double heightCm, int style,
+                            const std::string& text) override {
+        if (!measure_) {
+            if (!QGuiApplication::instance()) {
+                if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                    qputenv("QT_QPA_PLATFORM", "offscreen");
+                app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+            }
+            measure_ = std::make_unique<collavo::PlotTextMeasure>();
+        }
+        return measure_->Measure(screenName, heightCm, style, text);
+    }
+
+private:
+    int& argc_;
+    char** argv_;
+    std::unique_ptr<QGuiApplication> app_;
+    std::unique_ptr<collavo::PlotTextMeasure> measure_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     collavo::StartUp();
@@ -20,12 +52,8 @@ int main(int argc, char** argv) {
     if (program.empty()) program = "collavo";
     const collavo::BatchCall call = collavo::ParseCommandLine(args);
 
-    // Text items are measured with the screen fonts even without a window; no display is
-    // needed for that.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     const std::string documents = collavo::DocumentsFolder();
-    collavo::PlotTextMeasure measure;
+    BatchMeasure measure(argc, argv);
     return collavo::BatchMain(call, collavo::SettingsFileName(documents, program), documents,
                               measure, std::cout, std::cerr);
 }

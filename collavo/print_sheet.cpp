@@ -24,7 +24,9 @@ std::string OutputIsSheetFileMessage(const std::string& destination) {
 
 bool PrintSheet(const Sheet& sheet, const common::print::OutputTarget& target,
                 SheetMessages& messages) {
-    const std::string destination = common::print::OutputName(target);
+    // A printer number the menu does not offer still names a port, one that is not there.
+    const std::string destination = target.printer != 0 ? "LPT" + std::to_string(target.printer)
+                                                        : common::print::OutputName(target);
     if (target.printer != 0 && !common::print::IsPort(target.printer)) {
         throw platform::InOutError(ENODEV, destination,
                                    destination + " lässt sich nicht öffnen: " +

@@ -60,8 +60,7 @@ BatchCall ParseCommandLine(const std::vector<std::string>& args) {
         call.mode = BatchCall::Mode::Version;
         return call;
     }
-    if (scanned.options.empty() && call.patterns.size() == 1) {
-        call.open = call.patterns.front();
+    if ((call.open = scanned.LoneFile())) {
         call.patterns.clear();
         return call;
     }

@@ -10,7 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 testdata=$here/../dorrith/tests/testdata
 fuzzers=("$@")
 [ ${#fuzzers[@]} -gt 0 ] || fuzzers=(fuzz_line_reader fuzz_profile_file fuzz_write_job
-                                     fuzz_settings fuzz_command_line fuzz_file_mask)
+                                     fuzz_settings fuzz_command_line fuzz_file_mask
+                                     fuzz_eps_header fuzz_load_sheet)
 
 # Seeds for an empty corpus: inputs that reach the interesting places at once.
 seed() {
@@ -51,6 +52,13 @@ seed() {
       printf 'report.ps\000*.ps' >"$corpus/seed-ext"
       printf 'noext\000*.*' >"$corpus/seed-no-point"
       printf 'aXbYc.tar.gz\000a*b?c*.*' >"$corpus/seed-stars" ;;
+    fuzz_eps_header)
+      cp "$here/../collavo/tests/testdata/binary-image.eps" "$corpus/seed-binary-image"
+      head -c 6000 "$here/../collavo/tests/testdata/dos-binary-header.eps" >"$corpus/seed-dos-header"
+      printf '%%!PS\r\n%%%%BoundingBox:  10 -20 30 (atend)\n%%%%EOF' >"$corpus/seed-bbox" ;;
+    fuzz_load_sheet)
+      printf '[Global]\nCount=3\nLandscape=1\nPaperWidth=21,0\n[Frame01]\nName=a.eps\nBBox=1\nXOrigin=1.5\n[Frame03]\nName=x\nBBox=2\nFontType=0x3\nFontStyle=9\n' \
+        >"$corpus/seed-sheet" ;;
   esac
 }
 
@@ -66,14 +74,16 @@ for fuzzer in "${fuzzers[@]}"; do
   log=$build/fuzz/$fuzzer.log
   mkdir -p "$corpus"
   [ -n "$(ls -A "$corpus")" ] || seed "$fuzzer" "$corpus"
-  max_len=8192
+  max_len=8192 len_control=100
   case $fuzzer in
     fuzz_write_job) max_len=16384 ;;
-    fuzz_settings) max_len=65536 ;;  # settings of real size, not only a few hundred bytes
+    # Settings of real size at once, not only a few hundred bytes grown slowly.
+    fuzz_settings) max_len=65536 len_control=0 ;;
     fuzz_file_mask) max_len=400 ;;
+    fuzz_eps_header) max_len=70000 ;;  # across the 64 KiB read block of the EPS reader
   esac
   echo "== $fuzzer, $seconds s"
-  (cd "$build/fuzz" && "$bin" -max_total_time="$seconds" -max_len=$max_len -timeout=10 \
+  (cd "$build/fuzz" && "$bin" -max_total_time="$seconds" -max_len=$max_len -len_control=$len_control -timeout=10 \
      -print_final_stats=1 "$corpus" >"$log" 2>&1)
   rc=$?
   if [ $rc -eq 0 ]; then

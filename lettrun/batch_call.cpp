@@ -50,6 +50,7 @@ BatchCall ParseCommandLine(const std::vector<std::string>& args) {
         call.mode = BatchCall::Mode::Version;
         return call;
     }
+    if ((call.open = scanned.LoneFile())) return call;
     struct IntOption {
         const char* name;
         int low, high;
@@ -92,9 +93,11 @@ std::string HelpText() {
     return "Aufruf: lettrun --print [--pdf-dir VERZEICHNIS] [--printer NAME] [--layout 0|1|2]\n"
            "                [--charset 0|1|2] [--tab N] [--font NAME] [--size PT]\n"
            "                [--orientation 0|1] [--dir VERZEICHNIS] MUSTER...\n"
+           "       lettrun [DATEI]\n"
            "       lettrun --help | --version\n"
            "\n"
-           "Druckt Textdateien ohne Fenster, jede gefundene Datei als ein Dokument.\n"
+           "Druckt Textdateien ohne Fenster, jede gefundene Datei als ein Dokument. Ohne\n"
+           "Optionen öffnet sich das Fenster, mit DATEI in Verzeichnis und Dateiname.\n"
            "\n"
            "  --print             ohne Fenster drucken\n"
            "  --pdf-dir VERZ.     Verzeichnis des Druckers \"PDF\": jede Datei NAME wird\n"

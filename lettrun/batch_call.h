@@ -19,9 +19,12 @@ struct BatchCall {
     std::optional<std::string> font;
     std::optional<std::string> dir;
     std::vector<std::string> patterns;
+    // Window: one file named alone (as a file manager passes it), for the directory and
+    // file fields.
+    std::optional<std::string> open;
 };
 
-// Parses the arguments after the program name; none: the window.
+// Parses the arguments after the program name; none, or one file alone: the window.
 BatchCall ParseCommandLine(const std::vector<std::string>& args);
 
 std::string HelpText();

@@ -424,7 +424,10 @@ void THauptForm::FileBtnClick() {
     request.multiple = true;
     request.mustExist = true;
     request.parent = this;
-    const QStringList files = platform::Dialogs().openFiles(request);
+    TakeFiles(platform::Dialogs().openFiles(request));
+}
+
+void THauptForm::TakeFiles(const QStringList& files) {
     if (files.isEmpty()) return;
     const QString first = files.front();
     const QString dir = first.left(first.lastIndexOf('/') + 1);

@@ -67,6 +67,10 @@ public:
     void ShowFormat();
     void GetPaperSize();
 
+    // Takes files chosen in the file dialog or named at start (full names, one folder): the
+    // folder into the directory field, the names into the file field.
+    void TakeFiles(const QStringList& files);
+
     // What "Drucken" hands the print loop, taken from the form now.
     PrintRequest MakePrintRequest() const;
     QString PrinterName() const;

@@ -13,6 +13,8 @@
 #include "platform/desktop_look.h"
 #include "platform/special_folder.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <filesystem>
@@ -63,5 +65,8 @@ int main(int argc, char** argv) {
     common::TFilterDialog filterDialog;
     form.SetDialogs(&verzDialog, &hinweis, &randDialog, &filterDialog);
     form.show();
+    if (call.open) {
+        form.TakeFiles({QFileInfo(QFile::decodeName(call.open->c_str())).absoluteFilePath()});
+    }
     return app.exec();
 }

@@ -40,6 +40,11 @@ std::optional<std::string> ScannedCommandLine::Value(const std::string& name) co
     return last;
 }
 
+std::optional<std::string> ScannedCommandLine::LoneFile() const {
+    if (!Ok() || help || version || !options.empty() || positional.size() != 1) return {};
+    return positional.front();
+}
+
 ScannedCommandLine ScanCommandLine(const std::vector<std::string>& args,
                                    const std::vector<OptionSpec>& options, Language language) {
     ScannedCommandLine call;
@@ -72,12 +77,12 @@ ScannedCommandLine ScanCommandLine(const std::vector<std::string>& args,
             (name == "help" ? call.help : call.version) = true;
             continue;
         }
-        const OptionSpec* spec = Find(options, name);
-        if (!spec) {
+        const OptionSpec* known = Find(options, name);
+        if (!known) {
             fail(Unknown(shown, language));
             continue;
         }
-        if (!spec->takesValue) {
+        if (!known->takesValue) {
             if (inlineValue) fail(HasNoValue(shown, language));
             call.options.emplace_back(name, std::string());
             continue;

@@ -41,6 +41,9 @@ struct ScannedCommandLine {
     bool Has(const std::string& name) const;
     // The value given last for `name`.
     std::optional<std::string> Value(const std::string& name) const;
+    // The file of a call that names one file and nothing else, as a file manager passes a
+    // file to open: the programs open their window with it.
+    std::optional<std::string> LoneFile() const;
 };
 
 // Scans the arguments after the program name. An unknown option, a flag given a value

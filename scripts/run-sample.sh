@@ -14,7 +14,9 @@ fi
 work="$top/$build/sample-run"
 mkdir -p "$work"
 cp -r -n "$top/samples/." "$work/"  # new samples join; what a run changed stays
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+# Qt's plugins for a screen abort without one; others (offscreen, vnc) need none.
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] &&
+  [[ -z "${QT_QPA_PLATFORM:-}" || "${QT_QPA_PLATFORM}" == xcb* || "${QT_QPA_PLATFORM}" == wayland* ]]; then
   echo "make run needs a display (DISPLAY or WAYLAND_DISPLAY is not set); sample folder: $work"
   exit 0
 fi

@@ -11,8 +11,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
 
@@ -133,11 +135,15 @@ bool RemoveOldPages(const QString& folder) {
 // Written whole or not at all: a full disk leaves no page file behind.
 bool WritePage(const QImage& image, const QString& name, int page) {
     QSaveFile file(name);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
+    errno = 0;
+    bool written = file.open(QIODevice::WriteOnly) && image.save(&file, "PNG");
+    // The PNG writer keeps the system's reason to itself; errno still has it.
+    const int reason = errno;
+    written = written && file.commit();
     if (!written) {
-        Complain("Cannot write page " + std::to_string(page) + " to " + Local(name) + ": " +
-                 file.errorString().toStdString());
+        const std::string why =
+            reason != 0 ? std::string(std::strerror(reason)) : file.errorString().toStdString();
+        Complain("Cannot write page " + std::to_string(page) + " to " + Local(name) + ": " + why);
         file.cancelWriting();
     }
     return written;
@@ -220,6 +226,10 @@ int RunBatch(const std::vector<std::string>& args) {
     if (timedOut)
         Complain("vellumor: the rendering was stopped after " + std::to_string(call->timeout) +
                  " s");
+
+    // A page that was refused is a failed job, though the others are written.
+    for (int page = 1; page <= gs.PageCount(); ++page)
+        if (!gs.PageRefusal(page).empty()) status = 1;
 
     // The pages delivered before a failure are written too: they are what the file holds.
     for (int page = 1; !call->noPng && page <= gs.PageCount(); ++page) {

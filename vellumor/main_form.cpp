@@ -25,16 +25,19 @@ namespace {
 constexpr std::size_t kRunTextKept = 64 * 1024;
 constexpr int kExcerptLines = 6;
 
-// The part of the interpreter's text that says what went wrong: from its first "Error:"
-// line on, or else its last lines.
+// The part of the interpreter's text that says what went wrong: its "Error:" lines and the
+// pages it refused (the stacks that follow an error say nothing to a user), or else its
+// last lines.
 QString ErrorExcerpt(const std::string& text) {
-    QStringList lines =
-        LogString(text).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")), Qt::SkipEmptyParts);
-    qsizetype first = -1;
-    for (qsizetype i = 0; i < lines.size() && first < 0; ++i)
-        if (lines[i].contains(QLatin1String("Error:"))) first = i;
-    if (first < 0) first = std::max<qsizetype>(0, lines.size() - kExcerptLines);
-    return lines.mid(first, kExcerptLines).join(QLatin1Char('\n'));
+    const QStringList lines = LogString(text).split(
+        QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")), Qt::SkipEmptyParts);
+    QStringList said;
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1String("Error:")) ||
+            line.contains(QLatin1String(" is not shown: ")))
+            said.append(line.trimmed());
+    if (said.isEmpty()) said = lines.mid(std::max<qsizetype>(0, lines.size() - kExcerptLines));
+    return said.mid(0, kExcerptLines).join(QLatin1Char('\n'));
 }
 
 QPlainTextEdit* MakeMemo(QWidget* parent) {

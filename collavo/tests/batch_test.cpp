@@ -123,6 +123,23 @@ TEST(Batch, MissingFilesFailBeforeTheOutputIsTouched) {
     EXPECT_FALSE(std::filesystem::exists(home.File("neu.ps")));
 }
 
+TEST(Batch, PortsTakeTheJobAndUnknownPortsFail) {
+    ScratchDir home;
+    Sheet(home, Fixture("binary-image.eps"));
+    std::filesystem::create_directories(home.File(".config/print-suite"));
+    home.Write(".config/print-suite/ports.ini",
+               "[Ports]\nLPT2=|tee \"" + home.File("port.ps") + "\"\n");
+    Ran run = Collavo(home, "--print blatt.kvd --output lpt2");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(ReadFile(home.File("port.ps")).find("showpage end\r\n"), std::string::npos);
+
+    std::filesystem::create_directories(home.File("Documents"));
+    home.Write("Documents/collavo.INI", "[Config]\nPrinter=7\n");
+    run = Collavo(home, "--print blatt.kvd");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("LPT7"), std::string::npos) << run.output;
+}
+
 TEST(Batch, WrongCallsExitWithTwo) {
     ScratchDir home;
     EXPECT_EQ(Collavo(home, "--print").status, 2);

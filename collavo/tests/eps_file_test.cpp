@@ -168,7 +168,7 @@ TEST(ReadEpsHeader, RealProducers) {
         SizeCm origin, size;
     };
     const Case cases[] = {
-        {"mime-spec-page1.eps", {0, 0}, {610 / 28.35, 790 / 28.35}},
+        {"manual-page1.eps", {0, 0}, {612 / 28.35, 792 / 28.35}},
         {"gnuplot-sine.eps", {50 / 28.35, 50 / 28.35}, {226 / 28.35, 141 / 28.35}},
         // The header of the PostScript section, not the bytes of the preview behind it.
         {"dos-binary-header.eps", {50 / 28.35, 50 / 28.35}, {226 / 28.35, 141 / 28.35}},
@@ -217,7 +217,7 @@ TEST(EpsFile, DosHeaderPointingPastTheEndGivesAnEmptySection) {
 
 TEST(EpsFile, LinesEndAtCrLfFormFeedAndNul) {
     ScratchDir dir;
-    const std::string file = dir.Write("l.eps", std::string("A\r\nB\rC\nD\fE\0F\r\n\n\nG", 19));
+    const std::string file = dir.Write("l.eps", std::string("A\r\nB\rC\nD\fE\0F\r\n\n\nG", 17));
     EpsFile eps;
     ASSERT_TRUE(eps.Open(file));
     std::vector<std::string> lines;

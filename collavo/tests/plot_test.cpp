@@ -273,3 +273,27 @@ TEST(PlotTextMeasure, MeasuresThroughThePlotAndLeavesItsSettings) {
 
 }  // namespace
 }  // namespace collavo
+
+namespace collavo {
+namespace {
+
+TEST(TPlot, LogarithmicAxisMapsDecadesEvenly) {
+    PixelPlot p(6, 2);
+    p.plot.SetFrame(1, 1, 4, 0.5, 1.5);
+    p.plot.SetAxis(2, 2, 1, 1000);
+    EXPECT_FALSE(p.plot.Axes[2].Linear);
+    EXPECT_DOUBLE_EQ(p.plot.AxisToWorld(2, 1), 1);
+    EXPECT_NEAR(p.plot.AxisToWorld(2, 10), 2, 1e-12);
+    EXPECT_NEAR(p.plot.AxisToWorld(2, 1000), 4, 1e-12);
+    EXPECT_EQ(p.plot.AxisToWorld(9, 10), 1);     // no such axis
+    p.plot.DrawAxisIndexed(2, 0, 0, 2, 1, 1.0);  // ticks only
+    const QImage img = p.Done();
+    const int y = 200 - 100 - 12;  // above the axis line, where only the long ticks reach
+    int runs = 0;
+    for (int x = 50; x < 450; ++x)
+        if (Dark(img, x, y) && !Dark(img, x - 1, y)) ++runs;
+    EXPECT_EQ(runs, 4);  // 1, 10, 100, 1000
+}
+
+}  // namespace
+}  // namespace collavo

@@ -119,7 +119,9 @@ TEST(BatchCall, OptionsAndWrongCalls) {
         {{"--version"}, BatchCall::Mode::Version},
         {{"--print", "a b.txt"}, BatchCall::Mode::Print},
         {{"--print"}, BatchCall::Mode::Wrong},
-        {{"a.txt"}, BatchCall::Mode::Wrong},
+        {{"a.txt"}, BatchCall::Mode::Window},  // as a file manager opens it
+        {{"a.txt", "b.txt"}, BatchCall::Mode::Wrong},
+        {{"--layout", "1", "a.txt"}, BatchCall::Mode::Wrong},
         {{"--print", "--layout", "3", "a"}, BatchCall::Mode::Wrong},
         {{"--print", "--charset=x", "a"}, BatchCall::Mode::Wrong},
         {{"--print", "--orientation", "2", "a"}, BatchCall::Mode::Wrong},
@@ -132,6 +134,8 @@ TEST(BatchCall, OptionsAndWrongCalls) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         EXPECT_EQ(ParseCommandLine(c.args).mode, c.mode);
     }
+    EXPECT_EQ(ParseCommandLine({"a.txt"}).open, "a.txt");
+    EXPECT_FALSE(ParseCommandLine({}).open);
     const BatchCall call = ParseCommandLine(
         {"--print",   "--layout=1",      "--charset",     "2",    "--tab", "0",  "--size",    "12",
          "--font",    "Liberation Sans", "--orientation", "0",    "--dir", "/t", "--pdf-dir", "/o",

@@ -33,6 +33,15 @@ TEST(ScanCommandLine, HelpAndVersionAreStandard) {
     EXPECT_EQ(VersionText("dorrith").rfind("dorrith ", 0), 0u);
 }
 
+TEST(ScanCommandLine, ALoneFileIsOneFileAndNothingElse) {
+    EXPECT_EQ(ScanCommandLine({"brief.ps"}, kOptions).LoneFile(), "brief.ps");
+    EXPECT_EQ(ScanCommandLine({"--", "--brief.ps"}, kOptions).LoneFile(), "--brief.ps");
+    for (const Args& args :
+         {Args{}, Args{"a.ps", "b.ps"}, Args{"--print", "a.ps"}, Args{"--help", "a.ps"},
+          Args{"--version", "a.ps"}, Args{"--colour", "a.ps"}})
+        EXPECT_FALSE(ScanCommandLine(args, kOptions).LoneFile()) << args.size();
+}
+
 struct WrongCase {
     Args args;
     Language language;

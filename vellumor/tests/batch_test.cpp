@@ -2,11 +2,16 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace vellumor {
 namespace {
@@ -19,9 +24,13 @@ struct Outcome {
     QString err;
 };
 
-Outcome Vellumor(const QStringList& args) {
+Outcome Vellumor(const QStringList& args, const QString& program = QStringLiteral(VELLUMOR_EXE)) {
     QProcess process;
-    process.start(QStringLiteral(VELLUMOR_EXE), args);
+    if (program == QStringLiteral(VELLUMOR_EXE))
+        process.start(program, args);
+    else  // through a shell that sets a limit first
+        process.start(QStringLiteral("/bin/sh"),
+                      QStringList{"-c", program + " \"$@\"", "sh", VELLUMOR_EXE} + args);
     Outcome run;
     if (!process.waitForFinished(120000)) return run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -127,6 +136,110 @@ TEST(Batch, HelpGoesToStdout) {
     const Outcome run = Vellumor({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.contains("--png-dir"));
+}
+
+// The library never asks its poll callback: only the time limit ends such a document.
+TEST(Batch, TimeoutEndsADocumentThatNeverEnds) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("endless.ps");
+    QFile endless(file);
+    ASSERT_TRUE(endless.open(QIODevice::WriteOnly));
+    endless.write("%!\n{} loop\n");
+    endless.close();
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome run = Vellumor({"--render", file, "--no-png", "--timeout", "2"});
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("the rendering was stopped after 2 s")) << run.err.toStdString();
+}
+
+// A render into a folder that held a longer document's pages leaves only the new ones; other
+// files stay, and a page name that is a link loses the link, not what it points to.
+TEST(Batch, OldPagesOfTheFolderGo) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    for (int n = 1; n <= 7; ++n) {
+        QFile page(out + "/page-" + QString::number(n) + ".png");
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("old");
+    }
+    for (const char* other : {"notes.txt", "page-x.png", "page-2.png.bak"}) {
+        QFile file(out + "/" + other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    }
+    QFile target(dir.filePath("target.png"));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write("target");
+    target.close();
+    ASSERT_TRUE(QFile::link(dir.filePath("target.png"), out + "/page-9.png"));
+    const Outcome run = Vellumor({"--render", Q(Fixture("three-pages.ps")), "--png-dir", out});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::System, QDir::Name),
+              (QStringList{"notes.txt", "page-1.png", "page-2.png", "page-2.png.bak", "page-3.png",
+                           "page-x.png"}));
+    EXPECT_FALSE(QImage(out + "/page-3.png").isNull());
+    EXPECT_TRUE(QFile::exists(dir.filePath("target.png")));
+}
+
+// Each page is written whole or not at all: on a full disk the job fails naming the page and
+// leaves no empty or partial file.
+TEST(Batch, FullDiskFailsAndNamesThePage) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("small");
+    ASSERT_TRUE(QDir().mkpath(out));
+    // A real full disk where the test may mount one; a file size limit elsewhere.
+    const bool mounted =
+        geteuid() == 0 &&
+        QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=48k", "tmpfs", out}) == 0;
+    const QString program =
+        mounted ? QStringLiteral(VELLUMOR_EXE) : QStringLiteral("trap '' XFSZ; ulimit -f 40; exec");
+    const Outcome run =
+        Vellumor({"--render", Q(Fixture("five-pages.ps")), "--resolution", "150", "--png-dir", out},
+                 program);
+    const QFileInfoList left = QDir(out).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    if (mounted) QProcess::execute("umount", {out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(
+        run.err.contains(QRegularExpression("Cannot write page [0-9]+ to .*/page-[0-9]+\\.png")))
+        << run.err.toStdString();
+    for (const QFileInfo& file : left) {
+        EXPECT_TRUE(file.fileName().startsWith("page-")) << file.fileName().toStdString();
+        EXPECT_FALSE(QImage(file.filePath()).isNull()) << file.fileName().toStdString();
+    }
+}
+
+TEST(Batch, AntialiasSmoothsThePages) {
+    QTemporaryDir dir;
+    const Outcome run = Vellumor(
+        {"--render", Q(Fixture("three-pages.ps")), "--png-dir", dir.path(), "--antialias"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const QImage page(dir.filePath("page-1.png"));
+    const QImage plain = test::GhostscriptPages(Fixture("three-pages.ps"), 75).at(0);
+    ASSERT_EQ(page.size(), plain.size());
+    EXPECT_GT(test::DifferingShare(page, plain), 0.005);
+}
+
+// A page above the largest raster is refused; the pages after it keep their numbers.
+TEST(Batch, RefusedPageFailsTheJobAndKeepsTheNumbers) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("huge.ps");
+    QFile huge(file);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write(
+        "%!\n<< /PageSize [72 72] >> setpagedevice showpage\n"
+        "{ << /PageSize [7200 7200] >> setpagedevice showpage } stopped pop\n"
+        "<< /PageSize [72 36] >> setpagedevice showpage\n");
+    huge.close();
+    const Outcome run =
+        Vellumor({"--render", file, "--resolution", "600", "--png-dir", dir.filePath("out")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("Page 2 is not shown: The page asks for 60000 x 60000 pixels"))
+        << run.err.toStdString();
+    EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files, QDir::Name),
+              (QStringList{"page-1.png", "page-3.png"}));
 }
 
 }  // namespace

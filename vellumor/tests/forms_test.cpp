@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -333,7 +335,7 @@ TEST_F(FormsTest, EndlessDocumentClosesAtOnce) {
 // A crash of the interpreter ends its process only: the viewer keeps its pages and says so.
 TEST_F(FormsTest, InterpreterCrashKeepsThePages) {
     AfterEachPage([&](int page) {
-        if (page == 2) kill(form->GS->Process()->Pid(), SIGSEGV);
+        if (page == 2) kill(form->GS->Process()->Pid(), SIGKILL);
     });
     try {
         Open(Fixture("five-pages.ps"));
@@ -407,6 +409,26 @@ TEST_F(FormsTest, GrabWindows) {
         EXPECT_TRUE(form->F_View->grab().save(QString(dir) + "/view-rendering.png"));
     });
     form->F_View->CB_Res->setCurrentIndex(0);
+    // A close look at the antialiasing, both ways, four times enlarged.
+    const QRect patch(150, 150, 200, 60);
+    form->SetAntialias(false);
+    const QImage plain = form->F_View->grab(patch).toImage().scaled(800, 240);
+    form->SetAntialias(true);
+    const QImage smooth = form->F_View->grab(patch).toImage().scaled(800, 240);
+    QImage both(800, 480, QImage::Format_RGB32);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, plain);
+    painter.drawImage(0, 240, smooth);
+    painter.end();
+    EXPECT_TRUE(both.save(QString(dir) + "/antialias-off-on.png"));
+    // The error a user sees for a file the interpreter rejects, as the box shows it.
+    Open(Document("notes.txt", "Dear reader,\nthis is plain text.\n"));
+    ASSERT_FALSE(answerer.messages.empty());
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Vellumor"),
+                    answerer.messages.back().text, QMessageBox::Ok);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(box.grab().save(QString(dir) + "/error.png"));
 }
 
 }  // namespace

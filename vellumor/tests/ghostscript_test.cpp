@@ -405,7 +405,7 @@ TEST_F(ComponentTest, DocumentThatNeverEndsIsStoppedAtOnce) {
 TEST_F(ComponentTest, EndedRenderProcessKeepsThePagesAndSaysSo) {
     TGhostScript gs;
     gs.SetOnPageGenerated([&](int page) {
-        if (page == 2) kill(gs.Process()->Pid(), SIGSEGV);
+        if (page == 2) kill(gs.Process()->Pid(), SIGKILL);
     });
     gs.CreateInstance();
     gs.InitInterpreter();
@@ -413,7 +413,7 @@ TEST_F(ComponentTest, EndedRenderProcessKeepsThePagesAndSaysSo) {
         gs.RunFile(Fixture("five-pages.ps"), true);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("The interpreter ended unexpectedly (signal 11"),
+        EXPECT_NE(std::string(error.what()).find("The interpreter ended unexpectedly (signal 9"),
                   std::string::npos)
             << error.what();
     }
@@ -475,12 +475,11 @@ TEST_F(ComponentTest, DocumentReachesNothingInTheRealTemporaryFolder) {
 // number kept for it, and no memory taken for it.
 TEST_F(ComponentTest, PageAboveTheLargestRasterIsRefusedAndKeepsItsNumber) {
     QTemporaryDir dir;
-    const std::string file = WriteDocument(
-        dir, "huge.ps",
-        "%!\n/Helvetica findfont 40 scalefont setfont\n"
-        "72 600 moveto (one) show showpage\n"
-        "{ << /PageSize [7200 7200] >> setpagedevice showpage } stopped pop\n"
-        "<< /PageSize [612 792] >> setpagedevice 72 600 moveto (three) show showpage\n");
+    const std::string file =
+        WriteDocument(dir, "huge.ps",
+                      "%!\n<< /PageSize [72 72] >> setpagedevice showpage\n"
+                      "{ << /PageSize [7200 7200] >> setpagedevice showpage } stopped pop\n"
+                      "<< /PageSize [72 36] >> setpagedevice showpage\n");
     TGhostScript gs;
     gs.SetResolution(600);
     std::string text;
@@ -492,7 +491,7 @@ TEST_F(ComponentTest, PageAboveTheLargestRasterIsRefusedAndKeepsItsNumber) {
     ASSERT_EQ(gs.PageCount(), 3);
     EXPECT_TRUE(gs.GetPage(2).isNull());
     EXPECT_FALSE(gs.GetPage(3).isNull());
-    EXPECT_EQ(gs.GetPage(3).size(), QSize(5100, 6600));  // US letter again
+    EXPECT_EQ(gs.GetPage(3).size(), QSize(600, 300));
     EXPECT_TRUE(gs.PageRefusal(1).empty());
     EXPECT_NE(gs.PageRefusal(2).find("60000 x 60000 pixels"), std::string::npos)
         << gs.PageRefusal(2);

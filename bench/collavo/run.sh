@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Collavo on a sheet that embeds a large EPS file (about 30 MB), measured side by side with
+# cat of that file (target: ratio <= 4.0).
+# Usage: bench/collavo/run.sh BUILD_DIR   (a build with -DSUITE_BENCH=ON)
+set -euo pipefail
+build=$(cd "${1:-build-bench}" && pwd)
+exe="$build/collavo/collavo"
+[ -x "$exe" ] || { echo "missing $exe (build with -DSUITE_BENCH=ON)" >&2; exit 2; }
+for tool in hyperfine python3; do
+  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/collavo-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# A large EPS file, always the same: a plot of many short paths, comment lines among them,
+# and a block of binary image data, with LF, CR LF and CR line ends.
+python3 - <<'PY'
+import random
+random.seed(11)
+with open("big.eps", "wb") as f:
+    f.write(b"%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 500 500\r\n%%EndComments\r\n")
+    n = 0
+    ends = [b"\n", b"\r\n", b"\r"]
+    while n < 30_000_000:
+        if random.random() < 0.02:
+            line = b"%%Page-ish comment " + str(n).encode()
+        else:
+            pts = " ".join(f"{random.uniform(0, 500):.2f} {random.uniform(0, 500):.2f}"
+                           for _ in range(4))
+            line = f"newpath {pts} moveto lineto lineto lineto stroke".encode()
+        line += random.choice(ends)
+        f.write(line)
+        n += len(line)
+    f.write(b"/picstr 256 string def 16 16 8 [16 0 0 16 0 0] {currentfile picstr readstring pop} image\n")
+    f.write(bytes(range(256)))
+    f.write(b"\n%%EOF\n")
+PY
+printf '[Global]\nCount=1\n[Frame01]\nName=%s\nBBox=1\nXOrigin=2.0\nYOrigin=3.0\n' \
+  "$work/big.eps" >sheet.kvd
+echo "EPS file: $(du -m big.eps | cut -f1) MB"
+
+export HOME="$work"  # the settings of the run: none
+hyperfine -N --warmup 3 --runs 15 --export-json times.json \
+  -n collavo "$exe --print $work/sheet.kvd --output $work/job.ps" \
+  -n cat "sh -c 'cat $work/big.eps > $work/cat.ps'" >/dev/null
+
+python3 - <<'PY'
+import json
+res = {r["command"]: r for r in json.load(open("times.json"))["results"]}
+med = {k: v["median"] * 1000 for k, v in res.items()}
+for k in ("collavo", "cat"):
+    print(f"  {k:8s} {med[k]:8.1f} ms (median)")
+print(f"collavo sheet job / cat = {med['collavo'] / med['cat']:.2f} (target <= 4.00)")
+PY
