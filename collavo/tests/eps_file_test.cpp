@@ -168,7 +168,7 @@ TEST(ReadEpsHeader, RealProducers) {
         SizeCm origin, size;
     };
     const Case cases[] = {
-        {"mime-spec-page1.eps", {0, 0}, {610 / 28.35, 790 / 28.35}},
+        {"manual-page1.eps", {0, 0}, {612 / 28.35, 792 / 28.35}},
         {"gnuplot-sine.eps", {50 / 28.35, 50 / 28.35}, {226 / 28.35, 141 / 28.35}},
         // The header of the PostScript section, not the bytes of the preview behind it.
         {"dos-binary-header.eps", {50 / 28.35, 50 / 28.35}, {226 / 28.35, 141 / 28.35}},

@@ -58,7 +58,7 @@ TEST(SheetJobGhostscript, RealEpsFilesAndTextRenderWithoutError) {
     ScratchDir dir;
     Sheet sheet;
     // pdftops leaves its dictionary and operands behind; gnuplot's file is a plain plot.
-    sheet.Boxes.push_back(Box(Fixture("mime-spec-page1.eps"), bkBoundingBox, 0, 0));
+    sheet.Boxes.push_back(Box(Fixture("manual-page1.eps"), bkBoundingBox, 0, 0));
     sheet.Boxes.push_back(Box(Fixture("gnuplot-sine.eps"), bkBoundingBox, 2.0, 15.5));
     sheet.Boxes.push_back(Box(Fixture("dos-binary-header.eps"), bkBoundingBox, 8, 3));
     sheet.Boxes.push_back(Box(Fixture("binary-image.eps"), bkBoundingBox, 1, 1));

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Makes the EPS fixtures of testdata/ with real producers. The files are committed; run this
-# only to make them again (needs poppler-utils, gnuplot-nox and python3):
+# only to make them again (needs poppler-utils, libtasn1-doc, gnuplot-nox and python3):
 #   collavo/tests/make-fixtures.sh
 set -euo pipefail
 cd "$(dirname "$0")/testdata"
 
 # A page of a PDF from the system's documentation, as pdftops writes EPS: it leaves its own
 # dictionary on the stack, which the job's clean-up lines must take off again.
-pdftops -eps -f 1 -l 1 /usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf \
-  mime-spec-page1.eps
+pdftops -eps -f 1 -l 1 /usr/share/doc/libtasn1-doc/libtasn1.pdf manual-page1.eps
 
 # A gnuplot plot with text, lines and a filled curve.
 gnuplot <<'GP'

@@ -1,5 +1,6 @@
 // The batch mode as a user runs it: the program itself, printing real text through the
 // "PDF" printer, the PDFs read back with pdfinfo and pdftotext.
+#include "lettrun/tests/shell.h"
 #include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,10 @@
 
 namespace {
 
+using lettrun::testing::Capture;
+using lettrun::testing::Quote;
+using lettrun::testing::Shell;
 using platform::testing::ScratchDir;
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 struct RunResult {
     int status = -1;
@@ -43,23 +41,12 @@ protected:
                                 " XDG_CONFIG_HOME=" + Quote(home.File(".config")) +
                                 " exec " LETTRUN_PROGRAM " " + args + " >" +
                                 Quote(home.File("stdout")) + " 2>" + Quote(err);
-        const int rc = std::system(("sh -c " + Quote(cmd)).c_str());
         RunResult r;
-        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        r.status = Shell(cmd);
         r.err = ScratchDir::Read(err);
         return r;
     }
 
-    static std::string Capture(const std::string& cmd) {
-        std::string text;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return text;
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-        pclose(p);
-        return text;
-    }
     static int Pages(const std::string& pdf) {
         const std::string info = Capture("pdfinfo " + Quote(pdf) + " 2>/dev/null");
         const std::size_t at = info.find("Pages:");
