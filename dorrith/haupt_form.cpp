@@ -1,12 +1,12 @@
 #include "dorrith/haupt_form.h"
 
 #include "common/core/ini_file_ext.h"
+#include "common/widgets/form_icons.h"
 #include "common/widgets/history_list.h"
 #include "common/widgets/messages.h"
 #include "common/widgets/notice_window.h"
 #include "common/widgets/radio_group.h"
 #include "common/widgets/verz_dialog.h"
-#include "common/widgets/form_icons.h"
 #include "dorrith/print_loop.h"
 #include "dorrith/settings.h"
 #include "dorrith/window_print_environment.h"
