@@ -224,7 +224,9 @@ private:
     QImage sheetImage_;
     bool sheetImageValid_ = false;
     int sheetRenders_ = 0;
-    QPoint pointerPixel_;  // where the pointer was seen or put last, paint box pixels
+    QPoint pointerPixel_;
+    // What of the sheet the last paint showed, in cm from the ruler origin.
+    ViewArea view_;  // where the pointer was seen or put last, paint box pixels
 };
 
 }  // namespace collavo
