@@ -52,7 +52,9 @@ WinColor FromQColor(const QColor& c) {
 
 QString ScreenFontFamily(const std::string& name) {
     if (name == "Arial") return QStringLiteral("Liberation Sans");
-    if (name == "Times New Roman") return QStringLiteral("Liberation Serif");
+    // Times-Roman and Times New Roman differ by some per cent in width; the printer sets the
+    // first, so the preview measures with its URW twin, the font Ghostscript sets it with.
+    if (name == "Times New Roman") return QStringLiteral("Nimbus Roman");
     if (name == "Courier New") return QStringLiteral("Liberation Mono");
     if (name == "Symbol") return QStringLiteral("Standard Symbols PS");
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Collavo on a sheet that embeds a large EPS file (about 30 MB), measured side by side with
-# cat of that file (target: ratio <= 4.0).
+# cat of that file (target: ratio <= 4.0); then the window's sheet view (see the end).
 # Usage: bench/collavo/run.sh BUILD_DIR   (a build with -DSUITE_BENCH=ON)
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
