@@ -22,6 +22,30 @@ bool IsAscii(std::string_view s) {
     return all < 0x80;
 }
 
+bool IsPrintableAscii(std::string_view s) {
+    bool ok = true;
+    for (const char c : s) ok &= c >= 0x20 && c < 0x7F;
+    return ok;
+}
+
+bool ShowControls(std::string_view s, std::string& out) {
+    const auto isControl = [](char c) { return (c >= 0 && c < 0x20) || c == 0x7F; };
+    std::size_t i = 0;
+    while (i < s.size() && !isControl(s[i])) ++i;
+    if (i == s.size()) return false;
+    std::string shown(s.substr(0, i));
+    for (; i < s.size(); ++i) {
+        if (isControl(s[i])) {
+            shown += '^';
+            shown += static_cast<char>(s[i] ^ 0x40);
+        } else {
+            shown += s[i];
+        }
+    }
+    out = std::move(shown);
+    return true;
+}
+
 void AppendUtf16(std::u16string& out, std::string_view s, TextCode code) {
     out.reserve(out.size() + s.size());
     std::size_t i = 0;
@@ -29,9 +53,12 @@ void AppendUtf16(std::u16string& out, std::string_view s, TextCode code) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
         char32_t c = b;
         std::size_t n = 1;
-        if (b >= 0x80) {
+        if (b < 0x20 || b == 0x7F) {
+            c = 0xFFFD;  // would print as nothing (the layout shows them as ^X before)
+        } else if (b >= 0x80) {
             if (code == TextCode::Windows1252) {
                 c = common::Win1252ToChar(b);
+                if (c < 0xA0) c = 0xFFFD;  // the five bytes that are no character
             } else if ((n = common::DecodeUtf8(s, i, c)) == 0) {
                 c = 0xFFFD;  // one replacement character for every invalid byte
                 n = 1;

@@ -192,6 +192,7 @@ TEST_F(LettrunBatch, NothingIsLostFromOddFiles) {
         {"long.txt", "anfang\n" + longLine + "\nende", "0"},
         {"word.txt", std::string(3000, 'x') + "\n", "0"},
         {"cr.txt", "eins\rzwei\rdrei", "0"},
+        {"control.txt", "esc\x1B[1m fett\x7F ende\n", "0"},
         {"utf8.txt", "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\nkaputt \xFF\xC3 ende\n", "2"},
     };
     for (const Case& c : cases) {
@@ -202,6 +203,10 @@ TEST_F(LettrunBatch, NothingIsLostFromOddFiles) {
         ASSERT_EQ(r.status, 0) << r.err;
         const auto pages = PageLines(out + "/" + c.name + ".pdf");
         std::string expected = c.bytes;
+        if (std::string(c.name) == "control.txt") {
+            // Control characters are shown as ^X.
+            expected = "esc^[[1m fett^? ende\n";
+        }
         if (std::string(c.charset) == "2") {
             // Invalid bytes are drawn as the replacement character, one each.
             for (const std::string bad : {"\xFF", "\xC3 "}) {
