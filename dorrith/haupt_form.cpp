@@ -1,12 +1,12 @@
 #include "dorrith/haupt_form.h"
 
 #include "common/core/ini_file_ext.h"
+#include "common/widgets/form_icons.h"
 #include "common/widgets/history_list.h"
 #include "common/widgets/messages.h"
 #include "common/widgets/notice_window.h"
 #include "common/widgets/radio_group.h"
 #include "common/widgets/verz_dialog.h"
-#include "common/widgets/form_icons.h"
 #include "dorrith/print_loop.h"
 #include "dorrith/settings.h"
 #include "dorrith/window_print_environment.h"
@@ -226,7 +226,7 @@ void THauptForm::FormDestroy() {
     if (keepSettingsFile_) return;
     // The settings and both histories go to disk as one replace of the file: a kill or a
     // power cut while closing leaves the old settings or the new ones, never a mixture.
-    common::TIniFileExt ini(IniFileName);
+    common::TIniFileExt ini(IniFileName, platform::ProfileLinks::Refuse);
     platform::ProfileUpdate update(ini);
     ini.WriteInteger("Config", "Layout", LayoutRG->ItemIndex());
     ini.WriteInteger("Config", "Duplex", DuplexRG->ItemIndex());

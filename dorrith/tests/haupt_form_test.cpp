@@ -355,6 +355,22 @@ TEST_F(HauptFormTest, UnreadableSettingsAreReportedOnceAndLeftAlone) {
     EXPECT_TRUE(QFileInfo(Ini() + "/inside").isDir());
 }
 
+// A folder's settings file that is a link to a file of the user's: the window neither reads
+// that file as its settings nor writes its settings and histories into it at the end.
+TEST_F(HauptFormTest, ASettingsFileThatIsALinkIsNeverWrittenThrough) {
+    WriteText(Path("victim"), "[Config]\nPrinter=0\nPrintFile=victim\n");
+    ASSERT_TRUE(QFile::link(Path("victim"), Ini()));
+    THauptForm& f = Start();
+    EXPECT_EQ(f.Printer, 3);
+    f.VerzEdit->AddEntry("/neu");
+    End();
+    ASSERT_EQ(answerer.messages.size(), 1u);
+    EXPECT_TRUE(answerer.messages[0].text.contains("symbolischer Link"))
+        << answerer.messages[0].text.toStdString();
+    EXPECT_EQ(ReadText(Path("victim")), "[Config]\nPrinter=0\nPrintFile=victim\n");
+    EXPECT_TRUE(QFileInfo(Ini()).isSymLink());
+}
+
 bool GhostscriptAccepts(const QString& file, QString& errors) {
     QProcess gs;
     gs.start(GS_PROGRAM, {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", file});
