@@ -58,6 +58,9 @@ THauptForm::~THauptForm() {
         // The program is ending; the settings of this run are lost.
         qWarning("%s", error.what());
     }
+    // The histories went into the same replace, or failed with it: not again, one by one.
+    VerzEdit->IniFileName.clear();
+    FileEdit->IniFileName.clear();
 }
 
 void THauptForm::CreateControls() {

@@ -1,5 +1,6 @@
 // The settings file on any bytes: reading never fails, and one write changes exactly the
-// value written: every other key of the sections looked at reads as before.
+// value written: every other key of the sections looked at reads as before. The same writes
+// gathered in an update reach the disk only at the commit, as the same file.
 #include "platform/profile_file.h"
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -44,6 +46,11 @@ std::map<std::string, std::string> Snapshot(const platform::ProfileFile& ini) {
     return values;
 }
 
+std::string ReadAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -69,5 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (after != before) Fail("a write changed another value");
     ini.DeleteKey("Config", "FuzzKey");
     if (ini.ValueExists("Config", "FuzzKey")) Fail("key not deleted");
+
+    // The same writes as one update: the disk keeps the old file until the commit, and the
+    // committed file is the one the single writes gave.
+    const std::string single = ReadAll(file);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << input;
+    {
+        platform::ProfileUpdate update(ini);
+        ini.WriteString("Config", "FuzzKey", value);
+        if (ini.ReadString("config", "fuzzkey", "\x01") != Trim(value)) Fail("update not read");
+        ini.DeleteKey("Config", "FuzzKey");
+        if (ReadAll(file) != input) Fail("the disk changed before the commit");
+        update.Commit();
+    }
+    if (ReadAll(file) != single) Fail("update differs from the single writes");
     return 0;
 }

@@ -45,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string otherBefore = common::TIniFileExt(file).ReadString("Other", "Key", "\x01");
     // The window's writing: the values it holds (here from the input) over the file's own.
     std::string printFile = input.substr(0, std::min<std::size_t>(24, input.find_first_of("\r\n")));
-    printFile = common::TIniFileExt(file).ReadString("x", "x", printFile);  // trims like a read
+    // Written as given, read back without surrounding blanks.
+    const std::size_t b = printFile.find_first_not_of(" \t");
+    printFile = b == std::string::npos
+                    ? std::string()
+                    : printFile.substr(b, printFile.find_last_not_of(" \t") - b + 1);
     const double width = 1 + (size % 400) / 10.0, height = 1 + (size % 373) / 10.0;
     {
         common::TIniFileExt ini(file);

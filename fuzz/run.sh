@@ -74,15 +74,16 @@ for fuzzer in "${fuzzers[@]}"; do
   log=$build/fuzz/$fuzzer.log
   mkdir -p "$corpus"
   [ -n "$(ls -A "$corpus")" ] || seed "$fuzzer" "$corpus"
-  max_len=8192
+  max_len=8192 len_control=100
   case $fuzzer in
     fuzz_write_job) max_len=16384 ;;
-    fuzz_settings) max_len=65536 ;;  # settings of real size, not only a few hundred bytes
+    # Settings of real size at once, not only a few hundred bytes grown slowly.
+    fuzz_settings) max_len=65536 len_control=0 ;;
     fuzz_file_mask) max_len=400 ;;
     fuzz_eps_header) max_len=70000 ;;  # across the 64 KiB read block of the EPS reader
   esac
   echo "== $fuzzer, $seconds s"
-  (cd "$build/fuzz" && "$bin" -max_total_time="$seconds" -max_len=$max_len -timeout=10 \
+  (cd "$build/fuzz" && "$bin" -max_total_time="$seconds" -max_len=$max_len -len_control=$len_control -timeout=10 \
      -print_final_stats=1 "$corpus" >"$log" 2>&1)
   rc=$?
   if [ $rc -eq 0 ]; then

@@ -1,4 +1,4 @@
-// The line reader over a 30 MB PostScript-like file: Google Benchmark figures (bytes per
+// The line readers over a 30 MB PostScript-like file: Google Benchmark figures (bytes per
 // second), plus two plain modes that run.sh times against `wc -l`:
 //   line_reader_bench --make-sample FILE    writes the sample file
 //   line_reader_bench --count FILE          reads FILE line by line once, prints the lines
@@ -19,7 +19,7 @@ constexpr long long kSampleBytes = 30LL * 1024 * 1024;
 
 std::string g_sample;
 
-long long CountLines(const std::string& file, long long* bytes = nullptr) {
+long long CountLines(const std::string& file, long long* bytes = nullptr, bool raw = false) {
     common::TBufFile f;
     if (!common::BufOpenRead(f, file)) {
         std::fprintf(stderr, "cannot open %s\n", file.c_str());
@@ -28,7 +28,10 @@ long long CountLines(const std::string& file, long long* bytes = nullptr) {
     std::string line;
     long long lines = 0, chars = 0;
     while (!common::BufEof(f)) {
-        common::BufReadLine(f, line);
+        if (raw)
+            common::BufReadRawLine(f, line);
+        else
+            common::BufReadLine(f, line);
         chars += static_cast<long long>(line.size());
         ++lines;
     }
@@ -45,6 +48,15 @@ void BM_BufReadLine(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_BufReadLine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The byte-exact reader that the PostScript printer copies documents with.
+void BM_BufReadRawLine(benchmark::State& state) {
+    long long bytes = 0, lines = 0;
+    for (auto _ : state) lines = CountLines(g_sample, &bytes, true);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_BufReadRawLine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_BufReadChar(benchmark::State& state) {
     long long bytes = 0;

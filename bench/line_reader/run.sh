@@ -18,7 +18,7 @@ lines_wc=$(wc -l <"$sample")
 lines_ours=$("$bin" --count "$sample")
 echo "sample: $bytes bytes, $lines_wc lines (wc -l), $lines_ours lines (BufReadLine)"
 
-SUITE_PS_SAMPLE=$sample "$bin" --benchmark_filter=BM_BufReadLine
+SUITE_PS_SAMPLE=$sample "$bin" --benchmark_filter='BM_BufRead(Raw)?Line'
 
 median_of_runs() {  # command... -> median wall time in seconds over 21 runs
     local times=() i start end
