@@ -79,6 +79,10 @@ struct PrintOutcome {
     int missingPatterns = 0;    // patterns that matched no file (reported)
     int skipped = 0;            // files skipped because they are the output
     std::string failureDetail;  // how the output failed at its close, e.g. a program's exit
+
+    // The run searched the list and printed nothing because no piece of it named a file
+    // (a typo, or only the output itself).
+    bool FoundNothing() const { return !busy && !failed && jobs == 0 && missingPatterns > 0; }
 };
 
 // The message for paper whose usable area (1 cm of margins taken off) is empty.
