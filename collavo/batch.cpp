@@ -49,6 +49,9 @@ BatchCall ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (!scanned.Has("print")) {
         if (scanned.Has("output")) return Wrong("--output gilt nur mit --print (siehe --help)");
+        if (scanned.positional.size() > 1)
+            return Wrong("unerwartetes Argument \"" + scanned.positional[1] + "\"");
+        if (!scanned.positional.empty()) call.open = scanned.positional.front();
         return call;  // the window
     }
     if (!scanned.positional.empty())
@@ -64,7 +67,7 @@ BatchCall ParseCommandLine(const std::vector<std::string>& args) {
 std::string HelpText() {
     return "Aufruf: collavo --print BLATT.kvd [--output DATEI]\n"
            "       collavo --help | --version\n"
-           "       collavo                      (das Fenster)\n"
+           "       collavo [BLATT.kvd]          (das Fenster, mit dem Blatt)\n"
            "\n"
            "Schreibt das Blatt aus BLATT.kvd ohne Fenster als einen PostScript-Druckauftrag.\n"
            "\n"

@@ -19,6 +19,7 @@ struct BatchCall {
     std::string error;                  // what is wrong with a Wrong call
     std::string sheetFile;              // --print SHEET.kvd
     std::optional<std::string> output;  // --output; "LPT1".."LPT4" name a port
+    std::optional<std::string> open;    // the window: the sheet file to open at start
 };
 
 // Parses the arguments after the program name. Without --print, --help or --version: the

@@ -66,6 +66,10 @@ Config ReadConfig(const std::string& fileName, const std::string& documentsDir) 
 
 void WriteConfig(const std::string& fileName, const Config& c, char decimalSeparator) {
     platform::ProfileFile ini(fileName);
+    WriteConfig(ini, c, decimalSeparator);
+}
+
+void WriteConfig(platform::ProfileFile& ini, const Config& c, char decimalSeparator) {
     platform::ProfileUpdate update(ini);
     ini.WriteString("Config", "WorkDir", c.workDir);
     ini.WriteString("Config", "Filter", c.filter);

@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace platform {
+class ProfileFile;
+}
+
 namespace collavo {
 
 struct Config {
@@ -36,5 +40,8 @@ Config ReadConfig(const std::string& fileName, const std::string& documentsDir);
 // Writes every setting as one replace (the history of sheet files is the window's).
 // Raises platform::InOutError when the file cannot be written.
 void WriteConfig(const std::string& fileName, const Config& config, char decimalSeparator);
+// The same into `ini`, joining an update the caller has begun (the window writes its history
+// of sheet files in the same replace).
+void WriteConfig(platform::ProfileFile& ini, const Config& config, char decimalSeparator);
 
 }  // namespace collavo

@@ -229,7 +229,7 @@ void THauptForm::FormDestroy() {
     if (keepSettingsFile_) return;
     // The settings and both histories go to disk as one replace of the file: a kill or a
     // power cut while closing leaves the old settings or the new ones, never a mixture.
-    common::TIniFileExt ini(IniFileName);
+    common::TIniFileExt ini(IniFileName, platform::ProfileLinks::Refuse);
     platform::ProfileUpdate update(ini);
     ini.WriteInteger("Config", "Layout", LayoutRG->ItemIndex());
     ini.WriteInteger("Config", "Duplex", DuplexRG->ItemIndex());
@@ -303,8 +303,25 @@ void THauptForm::DruckBtnClick() {
     if (!hinweis_) return;
     WindowPrintEnvironment environment(*hinweis_, PortsDir);
     // A click while a run is going on (events run during the jobs) comes back busy at once.
+    const QString list = FileEdit->currentText();
     const PrintOutcome outcome = RunPrintLoop(MakePrintRequest(), environment);
-    if (!outcome.busy) Scale = outcome.scale;
+    if (outcome.busy) return;
+    Scale = outcome.scale;
+    if (outcome.FoundNothing()) {
+        notFoundList_ = list;
+        if (fileExitList_ == list) {
+            // Back to the history before the list was typed, also an entry it pushed out.
+            common::THistoryList& history = FileEdit->History();
+            history.RemoveEntry(list);
+            for (auto entry = fileHistoryBeforeExit_.crbegin();
+                 entry != fileHistoryBeforeExit_.crend(); ++entry)
+                history.AddEntry(*entry);
+            FileEdit->UpdateItems();
+        }
+    } else {
+        notFoundList_.clear();
+    }
+    fileExitList_.clear();
 }
 
 void THauptForm::EndeBtnClick() {
@@ -375,7 +392,11 @@ void THauptForm::VerzEditExit() {
 }
 
 void THauptForm::FileEditExit() {
-    FileEdit->AddEntry(FileEdit->currentText());
+    const QString list = FileEdit->currentText();
+    if (list == notFoundList_) return;
+    fileExitList_ = list;
+    fileHistoryBeforeExit_ = FileEdit->History();
+    FileEdit->AddEntry(list);
 }
 
 }  // namespace dorrith

@@ -102,6 +102,12 @@ private:
     common::TVerzDialog* verzDialog_ = nullptr;
     common::TSizeDialog* sizeDialog_ = nullptr;
     common::THinweis* hinweis_ = nullptr;
+    // A mistyped list does not stay in the history: the list the file field last added on
+    // leaving, with the history as it was before, and the list of a run that found nothing
+    // (not added again when the field is left).
+    QString fileExitList_;
+    QStringList fileHistoryBeforeExit_;
+    QString notFoundList_;
 };
 
 }  // namespace dorrith

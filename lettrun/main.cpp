@@ -22,6 +22,17 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// A batch run's stderr holds its own messages only: Qt's notes on fonts and folders (a
+// script with no font for it, an unset runtime folder) are not the user's business there.
+void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::cerr << "lettrun: " << message.toLocal8Bit().constData() << '\n';
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     lettrun::StartUp();
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -33,6 +44,7 @@ int main(int argc, char** argv) {
     if (call.mode != lettrun::BatchCall::Mode::Window) {
         // Fonts and the PDF writer need a GUI application, but never a screen.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(QuietQtNotes);
         QGuiApplication app(argc, argv);
         QGuiApplication::setApplicationName(QStringLiteral("Lettrun"));
         common::InitDecimalCharFromLocale();

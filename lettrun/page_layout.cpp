@@ -275,7 +275,7 @@ PrintStats PrintTextFile(common::TBufFile& f, const LayoutOptions& options, Page
     TextPrinter printer(options, canvas);
     const TextCode code = options.charset == kCharsetUtf8 ? TextCode::Utf8 : TextCode::Windows1252;
     const long long size = common::BufSize(f);
-    std::string raw, expanded;
+    std::string raw, expanded, shown;
     bool afterCR = false;
     while (!common::BufEof(f)) {
         common::BufReadLine(f, raw);
@@ -294,6 +294,8 @@ PrintStats PrintTextFile(common::TBufFile& f, const LayoutOptions& options, Page
             expanded = common::DosToWin(*line);
             line = &expanded;
         }
+        // A control character would print as nothing; it is shown as ^X instead.
+        if (ShowControls(*line, shown)) line = &shown;
         progress.SetProgress(
             size > 0 ? static_cast<int>(common::RoundHalfEven(common::BufPos(f) * 100.0 / size))
                      : 100);

@@ -36,7 +36,7 @@ int QtPageCanvas::MaxCharWidth() {
 }
 
 const QString& QtPageCanvas::Decode(std::string_view text, TextCode code) {
-    if (IsAscii(text)) {
+    if (IsPrintableAscii(text)) {
         text_ = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
         return text_;
     }

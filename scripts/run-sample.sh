@@ -24,6 +24,12 @@ cd "$work"
 echo "running $program in the sample folder $work (kept between runs)"
 case "$program" in
   vellumor) exec "$exe" viewer-sample.ps ;;
+  collavo)
+    # The sample sheet names its EPS files with full paths: those of the sample folder.
+    if [ ! -e collavo-beispiel.kvd ]; then
+      sed "s#@DIR@#$work#" collavo-beispiel.kvd.in > collavo-beispiel.kvd
+    fi
+    exec "$exe" collavo-beispiel.kvd ;;
   kestawel)
     # The launcher asks for a text file for the text printer, or for a PostScript file for
     # the viewer where the text printer has not been built.

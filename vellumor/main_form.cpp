@@ -206,11 +206,18 @@ void TF_Main::RenderFile(bool replace) {
 }
 
 void TF_Main::ReportRendering(bool done) {
-    if (done && GS->PageCount() > 0) return;
+    QStringList refused;  // a page that stays blank says why
+    for (int page = 1; page <= GS->PageCount() && refused.size() < kExcerptLines; ++page)
+        if (const std::string why = GS->PageRefusal(page); !why.empty())
+            refused.append(QStringLiteral("Page %1 is not shown: %2.")
+                               .arg(page)
+                               .arg(QString::fromStdString(why)));
+    if (done && GS->PageCount() > 0 && refused.isEmpty()) return;
     const QString file = QFile::decodeName(PSFile.c_str());
-    QString text =
-        done ? file + QStringLiteral(" holds no pages.")
-             : QStringLiteral("The interpreter could not render ") + file + QStringLiteral(".");
+    QString text = QStringLiteral("The interpreter could not render ") + file + QStringLiteral(".");
+    if (done)
+        text = GS->PageCount() > 0 ? refused.join(QLatin1Char('\n'))
+                                   : file + QStringLiteral(" holds no pages.");
     const QString excerpt = ErrorExcerpt(runText_);
     if (!done && !excerpt.isEmpty()) text += QStringLiteral("\n\n") + excerpt;
     platform::MessageRequest request;

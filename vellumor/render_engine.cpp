@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <condition_variable>
 #include <csignal>
@@ -27,6 +28,26 @@ namespace {
 RenderEngine* current = nullptr;
 
 constexpr int kCallbackFailed = -1;
+
+// Copies a page raster. A raster of a high resolution is copied in parts side by side: one
+// core alone cannot move a page of a hundred megabytes as fast as the library renders it.
+void CopyRaster(unsigned char* to, const unsigned char* from, std::size_t bytes) {
+    constexpr std::size_t kPartBytes = 8u << 20;
+    const std::size_t parts = std::min<std::size_t>(4, (bytes + kPartBytes - 1) / kPartBytes);
+    if (parts <= 1) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    const std::size_t part = (bytes / parts + 63) / 64 * 64;
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < parts; ++i) {
+        const std::size_t start = std::min(bytes, i * part);
+        const std::size_t count = std::min(bytes, start + part) - start;
+        helpers.emplace_back([=] { std::memcpy(to + start, from + start, count); });
+    }
+    std::memcpy(to, from, std::min(bytes, part));
+    for (std::thread& helper : helpers) helper.join();
+}
 
 std::string Megabytes(std::uint64_t bytes) {
     return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
@@ -177,7 +198,7 @@ int RenderEngine::DisplayPage(void*, void*, int, int) {
         const std::size_t bytes =
             static_cast<std::size_t>(info.raster) * static_cast<std::size_t>(info.header.biHeight);
         page->bytes.resize(bytes);
-        std::memcpy(page->bytes.data(), info.image, bytes);
+        CopyRaster(page->bytes.data(), info.image, bytes);
         page->info = info;
         page->info.image = page->bytes.data();
         engine.sink_.Page(number, std::move(page));

@@ -1,5 +1,6 @@
 #include "vellumor/render_process.h"
 
+#include "platform/process.h"
 #include "vellumor/render_engine.h"
 
 #include <fcntl.h>
@@ -178,12 +179,7 @@ void RenderProcess::Reap(bool wait) {
 
 std::string RenderProcess::Ending() const {
     if (!ended_) return "still running";
-    if (WIFSIGNALED(status_)) {
-        const int signal = WTERMSIG(status_);
-        const char* name = strsignal(signal);
-        return "signal " + std::to_string(signal) + (name ? std::string(", ") + name : "");
-    }
-    return "exit status " + std::to_string(WEXITSTATUS(status_));
+    return platform::DescribeExit(platform::FromWaitStatus(status_));
 }
 
 }  // namespace vellumor

@@ -39,7 +39,7 @@ public:
     // Asks the process to end (no more requests), gives it `graceMs`, then ends it.
     void Finish(int graceMs);
     bool Running() const { return pid_ > 0; }
-    // How the process ended, for a message: "signal 9", "exit status 1".
+    // How the process ended, for a message: "signal 9 (Killed)", "exit status 1".
     std::string Ending() const;
     pid_t Pid() const { return pid_; }
     const std::string& TempFolder() const { return tempFolder_; }

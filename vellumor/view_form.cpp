@@ -108,6 +108,7 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     connect(B_Next, &QPushButton::clicked, this, platform::Guarded([this] { B_NextClick(); }));
     connect(CB_Res, &QComboBox::currentIndexChanged, this,
             platform::Guarded([this] { CB_ResChange(); }));
+    L_Page->installEventFilter(this);
     connect(L_Page, &QLineEdit::returnPressed, this, platform::Guarded([this] { L_PageEnter(); }));
     connect(A_Antialias, &QAction::triggered, this,
             platform::Guarded([this] { owner_.SetAntialias(A_Antialias->isChecked()); }));
@@ -277,7 +278,14 @@ bool TF_View::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (event->type() == QEvent::KeyPress && watched == L_Page) return false;
+    if (event->type() == QEvent::KeyPress && watched == L_Page &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // A number half typed is dropped; the counter shows the page again.
+        L_Page->setModified(false);
+        ScrollBox1->setFocus();
+        ShowPageNumber();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -36,8 +36,8 @@ echo "document: $pages pages of text (enscript)"
 
 # Taken in turn, pair by pair: the machine's speed drifts too much between two series.
 source "$(dirname "$0")/../lib/paired.sh"
-for spec in "150 11 1.1" "600 3 1.3"; do
-  read -r dpi runs target <<<"$spec"
+for setting in "150 11 1.1" "600 3 1.3"; do
+  read -r dpi runs target <<<"$setting"
   ours="$vellumor --render $work/doc.ps --resolution $dpi --no-png"
   theirs="gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r$dpi -o /dev/null $work/doc.ps"
   read -r t_ours t_theirs ratio < <(paired_ratio "$runs" "$ours" "$theirs")

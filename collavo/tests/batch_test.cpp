@@ -34,12 +34,17 @@ TEST(BatchCommandLine, Calls) {
         {{"--output", "o.ps"}, Mode::Wrong, "", ""},
         {{"--print", "a.kvd", "--output="}, Mode::Wrong, "", ""},
         {{"--print", "a.kvd", "--two-up"}, Mode::Wrong, "", ""},
+        {{"a.kvd"}, Mode::Window, "a.kvd", ""},
+        {{"a.kvd", "b.kvd"}, Mode::Wrong, "", ""},
     };
     for (const Case& c : cases) {
         const BatchCall call = ParseCommandLine(c.args);
         EXPECT_EQ(call.mode, c.mode) << (c.args.empty() ? "" : c.args[0]);
         if (c.mode == Mode::Wrong) {
             EXPECT_FALSE(call.error.empty());
+        }
+        if (c.mode == Mode::Window) {
+            EXPECT_EQ(call.open.value_or(""), c.sheet);
         }
         if (c.mode != Mode::Print) continue;
         EXPECT_EQ(call.sheetFile, c.sheet);
@@ -144,7 +149,7 @@ TEST(Batch, WrongCallsExitWithTwo) {
     ScratchDir home;
     EXPECT_EQ(Collavo(home, "--print").status, 2);
     EXPECT_EQ(Collavo(home, "--bogus").status, 2);
-    EXPECT_EQ(Collavo(home, "").status, 2);
+    EXPECT_EQ(Collavo(home, "a.kvd b.kvd").status, 2);  // the window opens one sheet
     const Ran help = Collavo(home, "--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--print BLATT.kvd"), std::string::npos);

@@ -19,8 +19,9 @@ char ToByte(char32_t c) {
     return '?';
 }
 
-// Decodes one UTF-8 sequence at s[i]; its length, or 0 when it is not valid UTF-8.
-std::size_t Decode(const std::string& s, std::size_t i, char32_t& c) {
+// Decodes one UTF-8 sequence of two to four bytes at s[i]; its length, or 0 when it is not
+// valid UTF-8.
+std::size_t Decode(std::string_view s, std::size_t i, char32_t& c) {
     const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
     const unsigned char lead = b(0);
     std::size_t n;
@@ -44,6 +45,20 @@ std::size_t Decode(const std::string& s, std::size_t i, char32_t& c) {
 }
 
 }  // namespace
+
+char32_t Win1252ToChar(unsigned char b) {
+    if (b < 0x80 || b >= 0xA0) return b;
+    return kHigh[b - 0x80] != 0 ? kHigh[b - 0x80] : b;
+}
+
+std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c) {
+    const unsigned char lead = static_cast<unsigned char>(s[i]);
+    if (lead < 0x80) {
+        c = lead;
+        return 1;
+    }
+    return Decode(s, i, c);
+}
 
 std::string Utf8ToWin1252(const std::string& utf8) {
     std::string out;

@@ -1,8 +1,10 @@
 // Windows-1252, the single-byte character set of texts sent to printers: conversion from the
-// UTF-8 that the windows hand over.
+// UTF-8 that the windows hand over, and the characters of both for drawing text.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace common {
 
@@ -10,5 +12,14 @@ namespace common {
 // not part of valid UTF-8 is taken as a Windows-1252 byte already and kept (a text stored by
 // an older program).
 std::string Utf8ToWin1252(const std::string& utf8);
+
+// The character of the Windows-1252 byte `b`; the five bytes that have none give their C1
+// control code, as the system's conversion does.
+char32_t Win1252ToChar(unsigned char b);
+
+// Decodes the UTF-8 sequence that starts at s[i] (i < s.size()) into `c`: its length, or 0
+// when s[i] starts no valid sequence (overlong forms, surrogates and values beyond U+10FFFF
+// are not valid).
+std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c);
 
 }  // namespace common

@@ -146,14 +146,21 @@ void PrintOutput::Prepare() {
             return;
         }
         // A port names a device (or a file) that must be there; it is never created. A file
-        // there is emptied only for the first job, as a print file is.
-        const int fd = ::open(where.device.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        // there is emptied only for the first job, as a print file is. O_NONBLOCK keeps a
+        // FIFO without a reader from holding the open (it fails with ENXIO); the writes then
+        // wait for the device as usual.
+        const int fd = ::open(where.device.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) {
             const int code = errno;
             Refuse(code, where.device,
                    (de ? port + " (" + where.device + ") lässt sich nicht öffnen: "
                        : port + " (" + where.device + ") cannot be opened: ") +
                        SystemErrorText(code, target_.language) + inFile);
+        }
+        if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            const int code = errno;
+            ::close(fd);
+            Refuse(code, where.device, port + ": " + SystemErrorText(code, target_.language));
         }
         struct stat st;
         emptyPending_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

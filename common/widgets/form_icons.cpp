@@ -1,28 +1,18 @@
 #include "common/widgets/form_icons.h"
 
+#include "common/widgets/drawn_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include <functional>
 
 namespace common {
 namespace {
 
-// Draws on a 32 x 32 grid and renders the picture at the sizes buttons ask for.
+// Draws on a 32 x 32 grid.
 QIcon Drawn(const std::function<void(QPainter&)>& draw) {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size / 32.0, size / 32.0);
-        draw(painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return common::DrawnIcon(draw, 32);
 }
 
 const QColor kOutline(0x40, 0x40, 0x40);

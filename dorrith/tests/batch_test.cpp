@@ -344,14 +344,26 @@ TEST(Program, BatchModeFromTheCommandLine) {
 TEST(Program, UnreadableSettingsAreReportedOnceAndLeftAlone) {
     TempDir dir;
     fs::copy_file(Fixture("harbour.ps"), dir.path() / "harbour.ps");
-    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
-        {"directory", [&] { fs::create_directory(dir.path() / "dorrith.INI"); }},
-        {"fifo", [&] { ASSERT_EQ(mkfifo((dir / "dorrith.INI").c_str(), 0600), 0); }},
-        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", dir.path() / "dorrith.INI"); }},
+    WriteFile(dir / "victim", "[Config]\nPrinter=0\nPrintFile=victim\n");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
     };
-    for (const auto& [name, make] : cases) {
-        SCOPED_TRACE(name);
-        make();
+    const std::vector<Case> cases = {
+        {"directory", [&] { fs::create_directory(dir.path() / "dorrith.INI"); },
+         "keine gewöhnliche Datei"},
+        {"fifo", [&] { ASSERT_EQ(mkfifo((dir / "dorrith.INI").c_str(), 0600), 0); },
+         "keine gewöhnliche Datei"},
+        // The folder's settings may point anywhere; a link is never followed.
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", dir.path() / "dorrith.INI"); },
+         "ein symbolischer Link, dem nicht gefolgt wird"},
+        {"link to a file", [&] { fs::create_symlink(dir / "victim", dir.path() / "dorrith.INI"); },
+         "ein symbolischer Link, dem nicht gefolgt wird"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
         const fs::file_type type = fs::symlink_status(dir / "dorrith.INI").type();
         std::string out;
         std::string err;
@@ -359,8 +371,8 @@ TEST(Program, UnreadableSettingsAreReportedOnceAndLeftAlone) {
                              out, err),
                   0);
         EXPECT_EQ(err, "dorrith: Die Einstellungsdatei " + dir / "dorrith.INI" +
-                           " kann nicht gelesen werden (keine gewöhnliche Datei). Es gelten die "
-                           "Voreinstellungen; die Datei bleibt unverändert.\n");
+                           " kann nicht gelesen werden (" + c.reason +
+                           "). Es gelten die Voreinstellungen; die Datei bleibt unverändert.\n");
         EXPECT_EQ(SplitJobs(ReadFile(dir / "out.ps")).size(), 1u);
         EXPECT_EQ(fs::symlink_status(dir / "dorrith.INI").type(), type);
         fs::remove(dir / "dorrith.INI");

@@ -293,6 +293,24 @@ TEST_F(KestawelForm, InfoShowsTheUsageText) {
     EXPECT_EQ(Ini("tool", "FilterCount"), "2");
 }
 
+TEST_F(KestawelForm, ASettingsFileThatIsNoFileIsReadAsEmptyAndNotReplaced) {
+    const std::string tool = dir.Write("tool", "");
+    std::filesystem::create_directory(dir.File("kestawel.INI"));
+    {
+        TKestawelForm form(Settle({tool}));
+        EXPECT_EQ(form.OpenDialogFilter, "Vorgabe (*.)|*.|alle|*.*");
+        form.Start = [](const std::vector<std::string>&) {};
+        form.show();
+        form.TextEdit->setEditText("a.txt");
+        form.OKBtn->click();
+        // Closing says once that the settings could not be written.
+        ASSERT_EQ(answers.messages.size(), 1u);
+        EXPECT_TRUE(answers.messages[0].text.contains("kestawel.INI"))
+            << answers.messages[0].text.toStdString();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("kestawel.INI")));
+}
+
 // The program itself: the checks that end it show their box and end with 0, writing nothing.
 TEST(KestawelProgram, EndsWithABoxBeforeItsWindow) {
     ScratchDir dir;

@@ -1,5 +1,6 @@
 // The batch mode as a user runs it: the program itself, printing real text through the
 // "PDF" printer, the PDFs read back with pdfinfo and pdftotext.
+#include "lettrun/tests/shell.h"
 #include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,10 @@
 
 namespace {
 
+using lettrun::testing::Capture;
+using lettrun::testing::Quote;
+using lettrun::testing::Shell;
 using platform::testing::ScratchDir;
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 struct RunResult {
     int status = -1;
@@ -43,23 +41,12 @@ protected:
                                 " XDG_CONFIG_HOME=" + Quote(home.File(".config")) +
                                 " exec " LETTRUN_PROGRAM " " + args + " >" +
                                 Quote(home.File("stdout")) + " 2>" + Quote(err);
-        const int rc = std::system(("sh -c " + Quote(cmd)).c_str());
         RunResult r;
-        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        r.status = Shell(cmd);
         r.err = ScratchDir::Read(err);
         return r;
     }
 
-    static std::string Capture(const std::string& cmd) {
-        std::string text;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return text;
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-        pclose(p);
-        return text;
-    }
     static int Pages(const std::string& pdf) {
         const std::string info = Capture("pdfinfo " + Quote(pdf) + " 2>/dev/null");
         const std::size_t at = info.find("Pages:");
@@ -205,6 +192,7 @@ TEST_F(LettrunBatch, NothingIsLostFromOddFiles) {
         {"long.txt", "anfang\n" + longLine + "\nende", "0"},
         {"word.txt", std::string(3000, 'x') + "\n", "0"},
         {"cr.txt", "eins\rzwei\rdrei", "0"},
+        {"control.txt", "esc\x1B[1m fett\x7F ende\n", "0"},
         {"utf8.txt", "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\nkaputt \xFF\xC3 ende\n", "2"},
     };
     for (const Case& c : cases) {
@@ -215,6 +203,10 @@ TEST_F(LettrunBatch, NothingIsLostFromOddFiles) {
         ASSERT_EQ(r.status, 0) << r.err;
         const auto pages = PageLines(out + "/" + c.name + ".pdf");
         std::string expected = c.bytes;
+        if (std::string(c.name) == "control.txt") {
+            // Control characters are shown as ^X.
+            expected = "esc^[[1m fett^? ende\n";
+        }
         if (std::string(c.charset) == "2") {
             // Invalid bytes are drawn as the replacement character, one each.
             for (const std::string bad : {"\xFF", "\xC3 "}) {

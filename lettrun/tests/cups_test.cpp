@@ -2,6 +2,7 @@
 // socket, so it runs beside other tests and needs no rights), with queues whose backend
 // writes each job into a file, read back afterwards. Lettrun prints a text file to a queue
 // through QPrinter; Dorrith sends a PostScript file through a "|lp -d QUEUE -o raw" port.
+#include "lettrun/tests/shell.h"
 #include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -27,29 +28,10 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using lettrun::testing::Capture;
+using lettrun::testing::Quote;
+using lettrun::testing::Shell;
 using platform::testing::ScratchDir;
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-int Shell(const std::string& cmd) {
-    const int rc = std::system(("sh -c " + Quote(cmd)).c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-std::string Capture(const std::string& cmd) {
-    std::string text;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    pclose(p);
-    return text;
-}
 
 // The backend of the test queues: "capture:/path" writes the job into /path, whole or not
 // at all.

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +28,23 @@
 
 namespace lettrun {
 namespace {
+
+class ScriptedVerzDialog : public common::TVerzDialog {
+public:
+    std::function<int(ScriptedVerzDialog&)> script;
+
+protected:
+    int ShowModal() override { return script ? script(*this) : QDialog::Rejected; }
+};
+
+// The printer set-up answered by a script on the printer object; the font dialog by a font.
+class PrinterAnswerer : public platform::testing::RecordingAnswerer {
+public:
+    std::function<bool(QPrinter&)> setup;
+    std::optional<QFont> chosenFont;
+    bool printerSetup(QPrinter& printer, QWidget*) override { return setup && setup(printer); }
+    std::optional<QFont> font(const QFont&, QWidget*) override { return chosenFont; }
+};
 
 class ScriptedRandDialog : public common::TRandDialog {
 public:
@@ -63,7 +81,7 @@ protected:
 
     QTemporaryDir dir;
     platform::testing::ScopedRecordingAnswerer answerer;
-    common::TVerzDialog verzDialog;
+    ScriptedVerzDialog verzDialog;
     common::THinweis hinweis;
     ScriptedRandDialog randDialog;
     common::TFilterDialog filterDialog;
@@ -186,6 +204,51 @@ TEST_F(LettrunForm, PrintsEveryFileAsItsOwnDocument) {
     }
 }
 
+TEST_F(LettrunForm, PrinterSetupOnPrintToFileChoosesThePdfPrinterAndItsFolder) {
+    PrinterAnswerer printers;
+    platform::ScopedAnswerer scope(printers);
+    THauptForm& f = Start();
+    printers.setup = [](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageOrientation(QPageLayout::Portrait);
+        return true;
+    };
+    const QString folder = Path("ausgabe");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    QString caption;
+    verzDialog.script = [&](ScriptedVerzDialog& d) {
+        caption = d.windowTitle();
+        d.SetDirectory(folder);
+        return int(QDialog::Accepted);
+    };
+    f.EinstellBtn->click();
+    EXPECT_EQ(f.PrinterName(), "PDF");
+    EXPECT_EQ(f.Drucker->text(), "PDF");
+    EXPECT_EQ(caption, "Verzeichnis für PDF-Dateien");
+    EXPECT_EQ(QFile::decodeName(f.Settings.pdfDir.c_str()), folder);
+    EXPECT_TRUE(f.RBH->isChecked());
+    EXPECT_DOUBLE_EQ(f.PaperWidth, 21.0);
+    EXPECT_DOUBLE_EQ(f.PaperHeight, 29.7);
+    End();
+    EXPECT_TRUE(ReadText(Ini()).contains("PdfDir=" + folder));
+}
+
+TEST_F(LettrunForm, FontDialogKeepsTheSizesSixToFourteen) {
+    PrinterAnswerer fonts;
+    platform::ScopedAnswerer scope(fonts);
+    THauptForm& f = Start();
+    fonts.chosenFont = QFont("Liberation Serif", 20);
+    f.FontBtn->click();
+    EXPECT_EQ(f.PFont->text(), "Liberation Serif 14 pt");
+    fonts.chosenFont.reset();  // cancel keeps the font
+    f.FontBtn->click();
+    EXPECT_EQ(f.PFont->text(), "Liberation Serif 14 pt");
+    End();
+    const QString ini = ReadText(Ini());
+    EXPECT_TRUE(ini.contains("Font=Liberation Serif"));
+    EXPECT_TRUE(ini.contains("FontSize=14"));
+}
+
 TEST_F(LettrunForm, LooksTidy) {
     WriteText(Ini(),
               "[Directories]\nHistory0=/home/ute/Dokumente/Texte\n[Files]\nHistory0=*.txt\n");
@@ -195,6 +258,19 @@ TEST_F(LettrunForm, LooksTidy) {
         ADD_FAILURE() << problem << " (see " << png.toStdString() << ")";
     f.RBH->click();
     testing_support::SaveGrab(&f, "lettrun_portrait");
+    // The dialogs as this program shows them.
+    randDialog.script = [&](ScriptedRandDialog& d) {
+        d.show();
+        testing_support::SaveGrab(&d, "lettrun_margins");
+        for (const std::string& problem : testing_support::LayoutProblems(&d, {}))
+            ADD_FAILURE() << "margins dialog: " << problem;
+        return int(QDialog::Rejected);
+    };
+    f.RandBtn->click();
+    hinweis.ShowNotice("/home/ute/Dokumente/Texte/brief.txt", 0, Qt::AlignHCenter, 40,
+                       "Datei:", "wird gedruckt!", "Textdruck", "auf PDF", -1, -1);
+    testing_support::SaveGrab(&hinweis, "lettrun_notice");
+    hinweis.Close();
 }
 
 }  // namespace

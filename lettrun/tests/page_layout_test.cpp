@@ -113,8 +113,9 @@ TEST(PageLayout, DosCharactersAreConvertedWhenAsked) {
     LayoutOptions o = Example();
     o.charset = kCharsetDos;
     EXPECT_EQ(PrintBytes("\x84\x15\n", o).canvas.Body(200).at(0).text, "\xE4\xA7");
+    // Without it, 0x15 is a control character, shown as ^U.
     o.charset = kCharsetWindows;
-    EXPECT_EQ(PrintBytes("\x84\x15\n", o).canvas.Body(200).at(0).text, "\x84\x15");
+    EXPECT_EQ(PrintBytes("\x84\x15\n", o).canvas.Body(200).at(0).text, "\x84^U");
 }
 
 TEST(PageLayout, FormFeedStartsThePageOfItsLine) {

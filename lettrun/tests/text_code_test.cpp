@@ -32,10 +32,18 @@ TEST(TextCode, Utf8CharactersAndInvalidBytes) {
     }
 }
 
-TEST(TextCode, Windows1252MapsEveryByte) {
+TEST(TextCode, EveryByteIsDrawnAsSomething) {
     std::u16string out;
     AppendUtf16(out, "\x80\x81\x9F\xE4\xA7", TextCode::Windows1252);
-    EXPECT_EQ(out, u"\u20AC\u0081\u0178\u00E4\u00A7");
+    EXPECT_EQ(out, u"\u20AC\uFFFD\u0178\u00E4\u00A7");
+    std::string shown = "unchanged";
+    EXPECT_FALSE(ShowControls("plain \xE4", shown));
+    EXPECT_EQ(shown, "unchanged");
+    EXPECT_TRUE(ShowControls("a\x01\x1B[1m\x7F", shown));
+    EXPECT_EQ(shown, "a^A^[[1m^?");
+    EXPECT_TRUE(IsPrintableAscii("Zeile 1 ~"));
+    EXPECT_FALSE(IsPrintableAscii("a\x1B"));
+    EXPECT_FALSE(IsPrintableAscii("\xE4"));
     EXPECT_EQ(CountChars("\xC3\xA4", TextCode::Windows1252), 2u);
 }
 

@@ -263,6 +263,12 @@ TEST_F(FormsTest, KeysWheelAndGoToPage) {
         EXPECT_EQ(Counter(), counter) << typed.toStdString();
     }
 
+    form->F_View->L_Page->setText("4");
+    form->F_View->L_Page->setModified(true);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form->F_View->L_Page, &escape);
+    EXPECT_EQ(Counter(), "1 of 5");
+
     // The wheel over the resolution box without its focus changes nothing.
     Wheel(form->F_View->CB_Res, -120);
     EXPECT_EQ(form->F_View->CB_Res->currentText(), "75dpi");
@@ -287,6 +293,22 @@ TEST_F(FormsTest, TallPageScrollsBeforeItTurns) {
     Key(Qt::Key_PageUp);
     EXPECT_EQ(Counter(), "1 of 5");
     EXPECT_EQ(Bar()->value(), Bar()->maximum());  // the page before from its bottom
+}
+
+// A page above the largest raster stays blank in its place, and the user is told why.
+TEST_F(FormsTest, RefusedPageIsExplained) {
+    form->GS->SetResolution(600);
+    Open(Document("huge.ps",
+                  "%!\n<< /PageSize [72 72] >> setpagedevice showpage\n"
+                  "{ << /PageSize [7200 7200] >> setpagedevice showpage } stopped pop\n"
+                  "<< /PageSize [72 36] >> setpagedevice showpage\n"));
+    EXPECT_EQ(Counter(), "1 of 3");
+    ASSERT_EQ(answerer.messages.size(), 1u);
+    EXPECT_TRUE(answerer.messages[0].text.startsWith(
+        "Page 2 is not shown: The page asks for 60000 x 60000 pixels"))
+        << answerer.messages[0].text.toStdString();
+    Key(Qt::Key_End);
+    EXPECT_EQ(Shown().size(), QSize(600, 300));
 }
 
 TEST_F(FormsTest, PageSmallerThanTheWindowIsCentred) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,6 +191,34 @@ TEST_F(OutputTest, APortThatCannotBeOpenedIsNamedWithWhereThePortsAreSet) {
     english.language = platform::Language::English;
     PrintOutput out(english);
     EXPECT_NE(Refusal(out).find("cannot be opened: No such file or directory"), std::string::npos);
+}
+
+// A port may be a FIFO to a spooler: without a reader the open would wait forever and
+// freeze the window, so it is told at once; with one, the port takes the job as a device.
+TEST_F(OutputTest, AFifoPortWithoutAReaderIsToldAtOnce) {
+    const std::string fifo = dir_ / "spool";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::alarm(30);  // an open that waits ends the test instead of hanging it
+    PrintOutput lonely(Port(1, fifo));
+    const std::string message = Refusal(lonely);
+    ::alarm(0);
+    EXPECT_NE(message.find("LPT1 (" + fifo + ") lässt sich nicht öffnen: kein Gerät angeschlossen"),
+              std::string::npos)
+        << message;
+
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    PrintOutput out(Port(1, fifo));
+    out.Prepare();
+    out.EnsureOpen();
+    // Writes wait for a slow spooler as they do for a printer: the port blocks again.
+    EXPECT_EQ(::fcntl(out.File().fd, F_GETFL) & O_NONBLOCK, 0);
+    BufWrite(out.File(), "job");
+    EXPECT_EQ(out.Close(), "");
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 3);
+    EXPECT_EQ(std::string(got), "job");
+    ::close(reader);
 }
 
 TEST_F(OutputTest, APrinterProgramThatFailsIsToldWithItsExitStatusOrSignal) {

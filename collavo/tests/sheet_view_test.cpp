@@ -1,0 +1,179 @@
+// The sheet view: fitting the page to the paint box, the zoom steps and their scroll bars,
+// the paint (page, grid, boxes, the outline) seen as pixels, and pictures at several zooms.
+#include "collavo/tests/form_test_support.h"
+
+#include "collavo/plot_text_measure.h"
+#include "common/widgets/tests/layout_check.h"
+
+#include <QImage>
+#include <QScrollBar>
+
+namespace collavo::testing {
+namespace {
+
+using View = FormTest;
+
+TEST(ViewArithmetic, FitZoomAndGrid) {
+    const ViewFill portrait = FitPage(21.0 / 29.6, 400, 400);
+    EXPECT_NEAR(portrait.FillX, 0.709, 5e-4);
+    EXPECT_EQ(portrait.FillY, 1.0);
+    const ViewFill landscape = FitPage(29.6 / 21.0, 400, 400);
+    EXPECT_EQ(landscape.FillX, 1.0);
+    EXPECT_NEAR(landscape.FillY, 0.709, 5e-4);
+
+    int div = 64;
+    for (int i = 0; i < 6; ++i) div = LargerZoomDiv(div);
+    EXPECT_EQ(div, 1);
+    EXPECT_EQ(LargerZoomDiv(1), 1);
+    div = 64;
+    for (int i = 0; i < 6; ++i) div = SmallerZoomDiv(div);
+    EXPECT_EQ(div, 4096);
+    EXPECT_EQ(SmallerZoomDiv(4096), 4096);
+
+    struct Case {
+        double pixels;
+        int shown;
+    };
+    for (const Case& c :
+         {Case{1.9, 500}, {2.0, 250}, {4.9, 250}, {5.0, 100}, {9.9, 100}, {10.0, 50}})
+        EXPECT_EQ(ShownGridStep(50, c.pixels), c.shown) << c.pixels;
+}
+
+TEST_F(View, APortraitPageInASquareBox) {
+    TestForm& f = Open();
+    SetPaintBoxSize({400, 400});
+    ASSERT_EQ(f.GrafikFeld->size(), QSize(400, 400));
+    EXPECT_NEAR(f.PageAspect, 0.709, 5e-4);
+    EXPECT_NEAR(f.FillX, 0.709, 5e-4);
+    EXPECT_EQ(f.FillY, 1.0);
+    EXPECT_FALSE(f.HorzScrollBar->isVisible());
+    EXPECT_FALSE(f.VertScrollBar->isVisible());
+    // The whole page stands at the top left: its bottom edge at the box's bottom.
+    EXPECT_EQ(PixelAt(0, 0).y(), 400);
+    EXPECT_NEAR(PixelAt(2100, 0).x(), 0.709 * 400, 1);
+
+    f.LargerItemClick();
+    EXPECT_EQ(f.ZoomDiv, 32);
+    EXPECT_TRUE(f.HorzScrollBar->isVisible());
+    EXPECT_TRUE(f.VertScrollBar->isVisible());
+    // The paint box gave the scroll bars their room.
+    EXPECT_EQ(f.GrafikFeld->size(), QSize(384, 384));
+    f.FitItemClick();
+    EXPECT_EQ(f.ZoomDiv, 64);
+    EXPECT_FALSE(f.VertScrollBar->isVisible());
+    EXPECT_EQ(f.GrafikFeld->size(), QSize(400, 400));
+}
+
+TEST_F(View, ZoomLimits) {
+    TestForm& f = Open();
+    for (int i = 0; i < 8; ++i) f.LargerItemClick();
+    EXPECT_EQ(f.ZoomDiv, 1);
+    f.FitItemClick();
+    for (int i = 0; i < 8; ++i) f.SmallerItemClick();
+    EXPECT_EQ(f.ZoomDiv, 4096);
+    Paint();  // a page of 1/64 of the box is still drawn
+    f.ZoomIn->click();
+    EXPECT_EQ(f.ZoomDiv, 2048);
+    f.SpeedButton1->click();
+    EXPECT_EQ(f.ZoomDiv, 64);
+}
+
+TEST_F(View, ScrollBarsChooseThePart) {
+    TestForm& f = Open();
+    SetPaintBoxSize({400, 400});
+    f.LargerItemClick();
+    f.LargerItemClick();
+    f.VertScrollBar->setValue(0);
+    f.HorzScrollBar->setValue(0);
+    // Scrolled to the top left: the page's top-left corner is the box's.
+    EXPECT_EQ(PixelAt(0, 2960), QPoint(0, 0));
+    f.VertScrollBar->setValue(100);
+    f.HorzScrollBar->setValue(100);
+    // At the other end the page's lower-right corner is the box's.
+    const QPoint end = PixelAt(2100, 0);
+    EXPECT_NEAR(end.x(), f.GrafikFeld->width(), 1);
+    EXPECT_NEAR(end.y(), f.GrafikFeld->height(), 1);
+}
+
+QImage Picture(TCollavoForm& f) {
+    return f.GrafikFeld->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(View, BoxesAreDrawnFromTheRulerOrigin) {
+    TestForm& f = Open();
+    SetPaintBoxSize({600, 800});
+    AddBox(0, 0, 5, 3);
+    const QImage image = Picture(f);
+    // The lower-left corner of a box at (0, 0) lies 0.5 cm inside the page corner, on the
+    // rulers; its right edge is a dashed red line 5 cm further right.
+    const QPoint corner = PixelAt(50, 50);
+    const QPoint right = PixelAt(550, 50);
+    int red = 0;
+    for (int dy = 4; dy < 60; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QColor c = image.pixelColor(right.x() + dx, right.y() - dy);
+            if (c.red() > 150 && c.green() < 100 && c.blue() < 100) {
+                ++red;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(red, 15);
+    // The page itself is white where nothing is drawn, the free part of the box is not.
+    EXPECT_EQ(image.pixelColor(PixelAt(1525, 2025)), QColor(Qt::white));
+    EXPECT_NE(image.pixelColor(599, 10), QColor(Qt::white));
+    EXPECT_NEAR(f.ScreenToSheet(corner).x(), 0, 0.05);
+    EXPECT_NEAR(f.ScreenToSheet(corner).y(), 0, 0.05);
+}
+
+TEST_F(View, TheGridIsCoarsenedWhenItsDotsStandClose) {
+    TestForm& f = Open();
+    SetPaintBoxSize({200, 200});
+    for (int i = 0; i < 2; ++i) f.SmallerItemClick();
+    Paint();
+    // A 5 mm grid shown at less than 2 pixels per step has dots only every 5 cm.
+    ASSERT_LT(PixelAt(50, 0).x() - PixelAt(0, 0).x(), 2);
+    const QImage image = Picture(f);
+    EXPECT_EQ(image.pixelColor(PixelAt(500, 500)), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(PixelAt(1000, 1500)), QColor(Qt::black));
+}
+
+TEST_F(View, PicturesAtSeveralZoomSteps) {
+    TestForm& f = Open();
+    SetPaintBoxSize({640, 560});
+    AddBox(1.0, 14.0, 9.982, 5.009, bkBoundingBox, "/home/anna/Bilder/kurve-mit-langem-namen.eps");
+    AddBox(11.0, 3.0, 6.0, 6.0, bkStandard, "/home/anna/Bilder/ohne.eps");
+    for (const auto& [text, type, style, color] : {std::tuple{"Abb. 1: Messwerte", 1, 0, 0x000000u},
+                                                   {"x^2 + y_1", 0, 1, 0x0000FFu},
+                                                   {"Courier fett", 2, 2, 0x008000u}}) {
+        TEPSBox box = TEPSBox::Create({10, 10});
+        box.Name = text;
+        box.BBox = bkText;
+        box.Font = {static_cast<std::uint16_t>(type), 18, 0, static_cast<std::uint16_t>(style),
+                    color};
+        PlotTextMeasure measure(f.Plot);
+        MeasureTextItem(box, measure);
+        box.XOrigin = 2;
+        box.YOrigin = 11 - 1.5 * type;
+        f.Blatt.Boxes.push_back(box);
+    }
+    for (bool landscape : {false, true}) {
+        landscape ? f.QuerItemClick() : f.HochItemClick();
+        for (int div : {64, 32, 8}) {
+            f.ZoomDiv = div;
+            f.VertScrollBar->setValue(15);
+            f.HorzScrollBar->setValue(0);
+            f.Repaint();
+            Paint();
+            testing_support::SaveGrab(
+                &f, QString("collavo_view_%1_%2").arg(landscape ? "quer" : "hoch").arg(div));
+        }
+    }
+    // Landscape A4 is 29.6 cm wide: the page's right edge stands right of its top edge.
+    f.ZoomDiv = 64;
+    f.ApplyZoom();
+    EXPECT_GT(PixelAt(2960, 0).x(), PixelAt(0, 2100).y());
+}
+
+}  // namespace
+}  // namespace collavo::testing
