@@ -13,43 +13,8 @@ namespace {
 
 using common::print::FileUse;
 
-// Set while a run is going on: everything runs on the one user-interface thread, and the
-// events a job lets run may press the button again.
+// Set while a run is going on.
 bool runActive = false;
-
-class RunGuard {
-public:
-    RunGuard() { runActive = true; }
-    ~RunGuard() { runActive = false; }
-    RunGuard(const RunGuard&) = delete;
-    RunGuard& operator=(const RunGuard&) = delete;
-};
-
-class NoticeGuard {
-public:
-    explicit NoticeGuard(PrintEnvironment& env) : env_(env) {}
-    ~NoticeGuard() {
-        if (shown_) {
-            try {
-                env_.CloseNotice();
-            } catch (...) {
-                // leaving with another error already
-            }
-        }
-    }
-    NoticeGuard(const NoticeGuard&) = delete;
-    NoticeGuard& operator=(const NoticeGuard&) = delete;
-
-    void Shown() { shown_ = true; }
-    void Close() {
-        shown_ = false;
-        env_.CloseNotice();
-    }
-
-private:
-    PrintEnvironment& env_;
-    bool shown_ = false;
-};
 
 // One run's files: a notice for each, then its jobs, unless it is the output itself.
 class LoopVisitor : public common::print::PatternVisitor {
@@ -75,9 +40,7 @@ public:
         n.prompt = "wird auf " + params_.outputName + " gedruckt!";
         n.x = params_.messageX;
         n.y = params_.messageY;
-        env_.ShowNotice(n);
-        notice_.Shown();
-        env_.ProcessEvents();
+        notice_.Show(n);
         if (output_.IsOutput(path)) {
             ++outcome_.skipped;
             return FileUse::Skipped;
@@ -110,7 +73,7 @@ private:
     PrintEnvironment& env_;
     common::print::PrintOutput& output_;
     PrintOutcome& outcome_;
-    NoticeGuard notice_;
+    common::print::RunNotice notice_;
 };
 
 }  // namespace
@@ -139,11 +102,11 @@ std::string PaperTooSmallMessage(double paperWidth, double paperHeight) {
 
 PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
     PrintOutcome outcome;
-    if (runActive) {
+    const common::print::RunLock running(runActive);
+    if (running.Busy()) {
         outcome.busy = true;
         return outcome;
     }
-    RunGuard running;
 
     JobParams params = PaperJobParams(request.paperWidth, request.paperHeight);
     params.layout = request.layout;

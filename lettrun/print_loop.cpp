@@ -9,41 +9,8 @@ namespace lettrun {
 
 namespace {
 
+// Set while a run is going on.
 bool runActive = false;
-
-class RunGuard {
-public:
-    RunGuard() { runActive = true; }
-    ~RunGuard() { runActive = false; }
-    RunGuard(const RunGuard&) = delete;
-    RunGuard& operator=(const RunGuard&) = delete;
-};
-
-// Closes the notice on every way out of a pattern.
-class NoticeGuard {
-public:
-    explicit NoticeGuard(PrintEnvironment& env) : env_(env) {}
-    ~NoticeGuard() {
-        if (!shown_) return;
-        try {
-            env_.CloseNotice();
-        } catch (...) {
-            // leaving with another error already
-        }
-    }
-    NoticeGuard(const NoticeGuard&) = delete;
-    NoticeGuard& operator=(const NoticeGuard&) = delete;
-    void Shown() { shown_ = true; }
-    void Close() {
-        if (!shown_) return;
-        shown_ = false;
-        env_.CloseNotice();
-    }
-
-private:
-    PrintEnvironment& env_;
-    bool shown_ = false;
-};
 
 void PrintOne(const std::string& path, const PrintRequest& request, const Margins& margins,
               PrintEnvironment& env, PrintOutcome& outcome) {
@@ -98,9 +65,7 @@ public:
         n.prompt = "auf " + request_.printerName;
         n.x = x_;
         n.y = y_;
-        env_.ShowNotice(n);
-        notice_.Shown();
-        env_.ProcessEvents();
+        notice_.Show(n);
         PrintOne(path, request_, margins_, env_, outcome_);
         return common::print::FileUse::Used;
     }
@@ -115,7 +80,7 @@ private:
     PrintEnvironment& env_;
     PrintOutcome& outcome_;
     const Margins margins_;
-    NoticeGuard notice_;
+    common::print::RunNotice notice_;
     int x_ = -1, y_ = -1;
 };
 
@@ -127,11 +92,11 @@ std::string NotFoundMessage(const std::string& name) {
 
 PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
     PrintOutcome outcome;
-    if (runActive) {
+    const common::print::RunLock running(runActive);
+    if (running.Busy()) {
         outcome.busy = true;
         return outcome;
     }
-    RunGuard running;
     PrintVisitor visitor(request, env, outcome);
     if (request.patterns.empty()) {
         common::print::WalkPatterns(request.fileList, ' ', request.directory, visitor);
