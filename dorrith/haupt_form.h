@@ -17,6 +17,7 @@ class QSpinBox;
 class QToolButton;
 
 namespace common {
+class TFileFields;
 class THinweis;
 class THistoryCombo;
 class TRadioGroup;
@@ -52,8 +53,6 @@ public:
     void FileBtnClick();
     void FormatBtnClick();
     void PrinterRGClick();
-    void VerzEditChange();
-    void VerzEditExit();
     void FileEditExit();
     void ShowPrinter();
 
@@ -81,6 +80,7 @@ public:
     QToolButton* FormatBtn;
     QLabel* Label4;
     QPushButton* EndeBtn;
+    common::TFileFields* Fields;  // VerzEdit and FileEdit together
 
     std::string IniFileName;
     int Printer = 3;  // 0: the print file, 1..4: LPT1..LPT4

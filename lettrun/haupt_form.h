@@ -22,6 +22,7 @@ class QToolButton;
 class QFrame;
 
 namespace common {
+class TFileFields;
 class TFilterDialog;
 class THinweis;
 class THistoryCombo;
@@ -60,15 +61,12 @@ public:
     void FontBtnClick();
     void TabBtnClick();
     void RBHClick();
-    void VerzEditChange();
-    void VerzEditExit();
-    void FileEditExit();
 
     void ShowFormat();
     void GetPaperSize();
 
     // Takes files chosen in the file dialog or named at start (full names, one folder): the
-    // folder into the directory field, the names into the file field.
+    // folder into the directory field, the names joined by blanks into the file field.
     void TakeFiles(const QStringList& files);
 
     // What "Drucken" hands the print loop, taken from the form now.
@@ -100,6 +98,7 @@ public:
     QPushButton* EndeBtn;
     QFrame* Panel1;
     QLineEdit* Drucker;
+    common::TFileFields* Fields;  // VerzEdit and FileEdit together
 
     std::string IniFileName;
     Config Settings;       // orientation, tab width, margins, feed, filter, printer index, ...
