@@ -25,8 +25,6 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include <exception>
-
 namespace dorrith {
 namespace {
 
@@ -43,22 +41,14 @@ const QString kPsPatterns = QStringLiteral("*.ps;*.eps");
 }  // namespace
 
 THauptForm::THauptForm(const std::string& programName, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      programName_(programName) {
+    : TProgramForm(parent), programName_(programName) {
     setWindowTitle(QStringLiteral("Dorrith"));
     CreateControls();
     FormCreate();
 }
 
 THauptForm::~THauptForm() {
-    try {
-        FormDestroy();
-    } catch (const std::exception& error) {
-        // The program is ending; the settings of this run are lost.
-        qWarning("%s", error.what());
-    }
+    DestroyForm();
     // The histories went into the same replace, or failed with it: not again, one by one.
     Fields->DropIniFile();
 }
@@ -193,13 +183,6 @@ void THauptForm::FormCreate() {
     // The histories are neither loaded from nor saved into a file that is not settings.
     if (keepSettingsFile_) return;
     Fields->SetIniFile(Text(IniFileName));
-}
-
-void THauptForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    FormShow();
 }
 
 void THauptForm::keyPressEvent(QKeyEvent* event) {

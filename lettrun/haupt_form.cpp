@@ -31,7 +31,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <exception>
 
 namespace lettrun {
 namespace {
@@ -72,11 +71,7 @@ protected:
 
 THauptForm::THauptForm(const std::string& programName, const std::string& settingsFolder,
                        QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      programName_(programName),
-      settingsFolder_(settingsFolder) {
+    : TProgramForm(parent), programName_(programName), settingsFolder_(settingsFolder) {
     setWindowTitle(QStringLiteral("Lettrun"));
     QFont f = font();
     f.setBold(true);
@@ -86,12 +81,7 @@ THauptForm::THauptForm(const std::string& programName, const std::string& settin
 }
 
 THauptForm::~THauptForm() {
-    try {
-        FormDestroy();
-    } catch (const std::exception& error) {
-        // The program is ending; the settings of this run are lost.
-        qWarning("%s", error.what());
-    }
+    DestroyForm();
 }
 
 void THauptForm::CreateControls() {
@@ -255,13 +245,6 @@ void THauptForm::FormCreate() {
     LayoutRG->SetItemIndex(Settings.layout);
     if (keepSettingsFile_) return;
     Fields->SetIniFile(Text(IniFileName));
-}
-
-void THauptForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    FormShow();
 }
 
 void THauptForm::FormShow() {

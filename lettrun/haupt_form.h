@@ -4,12 +4,12 @@
 // written at destruction.
 #pragma once
 
+#include "common/widgets/program_form.h"
 #include "lettrun/print_loop.h"
 #include "lettrun/settings.h"
 
 #include <QFont>
 #include <QStringList>
-#include <QWidget>
 
 #include <string>
 
@@ -33,7 +33,7 @@ class TVerzDialog;
 
 namespace lettrun {
 
-class THauptForm : public QWidget {
+class THauptForm : public common::TProgramForm {
     Q_OBJECT
 
 public:
@@ -48,8 +48,8 @@ public:
 
     // Handlers, named as the form binds them.
     void FormCreate();
-    void FormShow();
-    void FormDestroy();
+    void FormShow() override;
+    void FormDestroy() override;
     void DruckBtnClick();
     void EndeBtnClick();
     void InfoBtnClick();
@@ -106,9 +106,6 @@ public:
     QStringList Printers;  // "PDF" and the CUPS queues
     double PaperWidth = 28.0, PaperHeight = 20.0;  // printable area, cm
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void CreateControls();
     void ShowFont();
@@ -116,7 +113,6 @@ private:
 
     std::string programName_;
     std::string settingsFolder_;
-    bool shown_ = false;
     bool keepSettingsFile_ = false;
     common::TVerzDialog* verzDialog_ = nullptr;
     common::THinweis* hinweis_ = nullptr;
