@@ -345,11 +345,18 @@ void TCollavoForm::closeEvent(QCloseEvent* event) {
         platform::SuiteApplication::ReportError(error);
         close = false;
     }
-    if (close) {
-        event->accept();
-    } else {
+    if (!close) {
         event->ignore();
+        return;
     }
+    // The settings are written now, while a failure can still be shown; the destructor then
+    // has nothing left to write.
+    try {
+        FormDestroy();
+    } catch (const std::exception& error) {
+        platform::SuiteApplication::ReportError(error);
+    }
+    event->accept();
 }
 
 void TCollavoForm::FormDestroy() {
