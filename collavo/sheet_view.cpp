@@ -217,6 +217,7 @@ void TCollavoForm::PaintGrafikFeld(QPainter& painter, const QRect& area) {
 }
 
 void TCollavoForm::PaintSheet(QPainter& painter) {
+    if (!ViewReady) return;  // before the first activation there is no page to show
     ApplyZoom();
     Plot.SetCanvas(&painter);
     Plot.BeginPage(true, 15);

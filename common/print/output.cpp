@@ -85,6 +85,16 @@ std::string OutputName(const OutputTarget& target) {
     return IsPort(target.printer) ? "LPT" + std::to_string(target.printer) : target.file;
 }
 
+OutputTarget NamedOutput(const std::string& name, const std::string& currentDir) {
+    OutputTarget target;
+    target.printer = PortNumber(name);
+    if (target.printer != 0) return target;
+    target.file = name;
+    if (!name.empty() && name.front() != common::PathDelim && !currentDir.empty())
+        target.file = common::AddBackslash(currentDir) + name;
+    return target;
+}
+
 std::string SystemErrorText(int code, Language language) {
     if (language == Language::German) {
         switch (code) {

@@ -37,6 +37,10 @@ struct OutputTarget {
 // "LPT1".."LPT4" or the file.
 std::string OutputName(const OutputTarget& target);
 
+// The output a command line names: "LPT1".."LPT4" a port, anything else a file, a relative
+// name taken from `currentDir` (where the command was given) unless that is empty.
+OutputTarget NamedOutput(const std::string& name, const std::string& currentDir);
+
 class PrintOutput {
 public:
     explicit PrintOutput(OutputTarget target);

@@ -11,6 +11,7 @@
 #include "common/widgets/verz_dialog.h"
 #include "dorrith/print_loop.h"
 #include "platform/testing/recording_answerer.h"
+#include "platform/testing/scripted_dialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,21 +38,8 @@ namespace dorrith {
 namespace {
 
 // The dialogs answer their modal showing with a script.
-class ScriptedVerzDialog : public common::TVerzDialog {
-public:
-    std::function<int(ScriptedVerzDialog&)> script;
-
-protected:
-    int ShowModal() override { return script(*this); }
-};
-
-class ScriptedSizeDialog : public common::TSizeDialog {
-public:
-    std::function<int(ScriptedSizeDialog&)> script;
-
-protected:
-    int ShowModal() override { return script(*this); }
-};
+using ScriptedVerzDialog = platform::testing::ScriptedDialog<common::TVerzDialog>;
+using ScriptedSizeDialog = platform::testing::ScriptedDialog<common::TSizeDialog>;
 
 QString ReadText(const QString& path) {
     QFile file(path);
