@@ -115,10 +115,9 @@ PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
     if (request.fileList.empty()) return outcome;
 
     params.outputName = OutputName(request);
-    if (request.window) {
-        params.messageX = request.window->left + 50;
-        params.messageY = request.window->top + 50;
-    }
+    const common::print::ScreenCorner corner = common::print::MessageCorner(request.window);
+    params.messageX = corner.x;
+    params.messageY = corner.y;
     // Without usable paper the job would scale by infinity: refused before anything is
     // opened or written.
     if (!PaperUsable(request.paperWidth, request.paperHeight)) {
