@@ -176,6 +176,8 @@ void PrintOutput::Prepare() {
         common::BufAttachWrite(file_, fd, port);
         return;
     }
+    if (target_.file.empty())
+        Refuse(ENOENT, target_.file, de ? "Keine Ausgabedatei angegeben" : "No output file named");
     struct stat st;
     if (::lstat(target_.file.c_str(), &st) != 0) {
         // A new file, made by EnsureOpen; a folder that can't take it is told now, before

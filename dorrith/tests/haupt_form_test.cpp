@@ -449,7 +449,7 @@ TEST_F(HauptFormTest, DruckenRefusesWhatMustNotBeWrittenAndKeepsIt) {
     };
     for (const Case& c :
          {Case{"KVD.PS", 21.0, "symbolischer Link"}, Case{"dorrith.INI", 21.0, "Einstellungsdatei"},
-          Case{"neu.ps", 1.0, "zu klein"}}) {
+          Case{"", 21.0, "Keine Ausgabedatei angegeben"}, Case{"neu.ps", 1.0, "zu klein"}}) {
         answerer.messages.clear();
         f.PrtFileEdit->setText(c.printFile);
         f.Paper.Width = c.width;

@@ -112,6 +112,11 @@ TEST_F(OutputTest, AFileThatCannotBeMadeIsToldBeforeTheFirstJob) {
         EXPECT_EQ(std::string(e.what()),
                   dir_ / "no/such/folder/out.ps" + " lässt sich nicht anlegen: nicht vorhanden");
     }
+    // An empty print file (a settings file with "PrintFile=") is told as such.
+    OutputTarget unnamed = File("");
+    unnamed.file.clear();
+    PrintOutput none(unnamed);
+    EXPECT_EQ(Refusal(none), "Keine Ausgabedatei angegeben");
 }
 
 TEST_F(OutputTest, AFifoOrLinkPutInPlaceAfterTheCheckIsStillRefused) {
