@@ -296,6 +296,8 @@ void THauptForm::DruckBtnClick() {
             FileEdit->UpdateItems();
         }
     } else {
+        // Found now (the file came meanwhile): the list gets the entry its exit did not add.
+        if (list == notFoundList_) FileEdit->AddEntry(list);
         notFoundList_.clear();
     }
     fileExitList_.clear();

@@ -129,7 +129,9 @@ PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
 
     common::print::OutputTarget target;
     target.printer = request.printer;
-    target.file = common::print::IsPort(request.printer) ? std::string() : params.outputName;
+    // An empty print file names no file (joined, it would name the folder).
+    if (!common::print::IsPort(request.printer) && !request.printFile.empty())
+        target.file = params.outputName;
     target.fromSettings = request.printFileFromSettings;
     target.protectedFiles = request.protectedFiles;
     target.portsDir = env.PortsDir();
