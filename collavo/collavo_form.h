@@ -83,8 +83,9 @@ public:
     void InfoClick();
     void ShowOutputTarget();
     // Loads `fileName` into the window: the sheet, the caption, orientation and the view.
-    // A file that cannot be a sheet file is reported and the sheet stays as it is.
-    void OpenSheet(const QString& fileName);
+    // A file that cannot be a sheet file is reported, the sheet stays as it is, and the
+    // result is false.
+    bool OpenSheet(const QString& fileName);
 
     // The view (sheet_view.cpp).
     void SetupView();

@@ -115,10 +115,9 @@ PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
     if (request.fileList.empty()) return outcome;
 
     params.outputName = OutputName(request);
-    if (request.window) {
-        params.messageX = request.window->left + 50;
-        params.messageY = request.window->top + 50;
-    }
+    const common::print::ScreenCorner corner = common::print::MessageCorner(request.window);
+    params.messageX = corner.x;
+    params.messageY = corner.y;
     // Without usable paper the job would scale by infinity: refused before anything is
     // opened or written.
     if (!PaperUsable(request.paperWidth, request.paperHeight)) {
@@ -130,7 +129,9 @@ PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
 
     common::print::OutputTarget target;
     target.printer = request.printer;
-    target.file = common::print::IsPort(request.printer) ? std::string() : params.outputName;
+    // An empty print file names no file (joined, it would name the folder).
+    if (!common::print::IsPort(request.printer) && !request.printFile.empty())
+        target.file = params.outputName;
     target.fromSettings = request.printFileFromSettings;
     target.protectedFiles = request.protectedFiles;
     target.portsDir = env.PortsDir();

@@ -17,10 +17,7 @@ namespace dorrith {
 
 // The main window's top-left corner on the screen; message boxes and the notice window
 // appear 50 pixels right of and below it.
-struct WindowPos {
-    int left = 0;
-    int top = 0;
-};
+using WindowPos = common::print::WindowPos;
 
 // What the run takes from the main window when the button is pressed.
 struct PrintRequest {

@@ -17,9 +17,8 @@ void PrintOne(const std::string& path, const PrintRequest& request, const Margin
     common::TBufFile f;
     if (!common::BufOpenRead(f, path)) {
         ++outcome.missingFiles;
-        const int x = request.window ? request.window->left + 50 : -1;
-        const int y = request.window ? request.window->top + 50 : -1;
-        env.ShowError(NotFoundMessage(path), x, y);
+        const common::print::ScreenCorner corner = common::print::MessageCorner(request.window);
+        env.ShowError(NotFoundMessage(path), corner.x, corner.y);
         return;
     }
     PageCanvas& canvas = env.BeginDocument(path);
@@ -46,12 +45,8 @@ public:
           env_(env),
           outcome_(outcome),
           margins_(FeedCorrected(request.layout.margins, request.paperFeed, request.orientation)),
-          notice_(env) {
-        if (request.window) {
-            x_ = request.window->left + 50;
-            y_ = request.window->top + 50;
-        }
-    }
+          corner_(common::print::MessageCorner(request.window)),
+          notice_(env) {}
 
     std::vector<std::string> FindFiles(const std::string& pattern) override {
         return env_.FindFiles(pattern);
@@ -63,8 +58,8 @@ public:
         n.suffix = "wird gedruckt!";
         n.caption = "Textdruck";
         n.prompt = "auf " + request_.printerName;
-        n.x = x_;
-        n.y = y_;
+        n.x = corner_.x;
+        n.y = corner_.y;
         notice_.Show(n);
         PrintOne(path, request_, margins_, env_, outcome_);
         return common::print::FileUse::Used;
@@ -72,7 +67,7 @@ public:
     void PatternDone() override { notice_.Close(); }
     void ReportNotFound(const std::string&, const std::string& message) override {
         ++outcome_.missingPatterns;
-        env_.ShowError(message, x_, y_);
+        env_.ShowError(message, corner_.x, corner_.y);
     }
 
 private:
@@ -80,8 +75,8 @@ private:
     PrintEnvironment& env_;
     PrintOutcome& outcome_;
     const Margins margins_;
+    const common::print::ScreenCorner corner_;
     common::print::RunNotice notice_;
-    int x_ = -1, y_ = -1;
 };
 
 }  // namespace

@@ -15,10 +15,7 @@ namespace lettrun {
 
 // The main window's top-left corner; messages and the notice appear 50 pixels right of and
 // below it.
-struct WindowPos {
-    int left = 0;
-    int top = 0;
-};
+using WindowPos = common::print::WindowPos;
 
 // What the run takes from the main window when the button is pressed.
 struct PrintRequest {

@@ -4,14 +4,12 @@
 # Usage: bench/collavo/run.sh BUILD_DIR   (a build with -DSUITE_BENCH=ON)
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
+source "$(dirname "$0")/../lib/checks.sh"
 exe="$build/collavo/collavo"
-[ -x "$exe" ] || { echo "missing $exe (build with -DSUITE_BENCH=ON)" >&2; exit 2; }
-for tool in hyperfine python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
-done
+need_built "$exe"
+need_tools hyperfine python3
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/collavo-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work collavo-bench
 cd "$work"
 
 # A large EPS file, always the same: a plot of many short paths, comment lines among them,
@@ -58,7 +56,7 @@ PY
 # The window's sheet view offscreen: full paints of 500 boxes at 1280 x 1024 pixels (target
 # <= 16 ms each) and one step of the outline that follows the mouse (target <= 2 ms).
 view="$build/bench/collavo/collavo_view_bench"
-[ -x "$view" ] || { echo "missing $view (build with -DSUITE_BENCH=ON)" >&2; exit 2; }
+need_built "$view"
 QT_QPA_PLATFORM=offscreen "$view" --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_format=json >view.json 2>/dev/null
 python3 - <<'PY'

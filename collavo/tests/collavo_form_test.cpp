@@ -96,6 +96,16 @@ TEST_F(Form, SettingsAreWrittenAtTheEndAndReadBack) {
     EXPECT_EQ(again.width(), 620);
 }
 
+TEST_F(Form, ASettingsFileThatCannotBeWrittenIsReportedAtTheClose) {
+    TestForm& f = Open();
+    QDir().mkpath(QString::fromStdString(IniPath()));  // a folder where the file belongs
+    EXPECT_TRUE(f.close());
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages[0].type, platform::MsgType::Error);
+    form.reset();  // written once: nothing more to report
+    EXPECT_EQ(answers.messages.size(), 1u);
+}
+
 TEST_F(Form, OddSettingValues) {
     {
         std::ofstream ini(IniPath());

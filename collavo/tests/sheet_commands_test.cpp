@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QMenu>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -158,13 +160,17 @@ TEST_F(SheetCommands, FilesThatCannotBeSheetsAreReportedAndKeptApart) {
         std::ofstream out(binary, std::ios::binary);
         out << "\x89PNG\r\n\x1a\n" << std::string(100, '\0');
     }
-    for (const std::string& bad : {dir, huge, binary}) {
+    const std::string fifo = Home() + "/rohr.kvd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // nothing ever writes into it
+    for (const std::string& bad : {dir, huge, binary, fifo}) {
         answers.messages.clear();
-        f.OpenSheet(QString::fromStdString(bad));
+        answers.openAnswers = {{QString::fromStdString(bad)}};
+        f.LoadBtnClick();
         ASSERT_EQ(answers.messages.size(), 1u) << bad;
         EXPECT_EQ(answers.messages[0].type, platform::MsgType::Error);
         EXPECT_EQ(f.Blatt.Boxes.size(), 1u) << bad;
         EXPECT_EQ(f.Blatt.SheetFile, sheet) << bad;
+        EXPECT_EQ(ListEntries(f).size(), 1) << bad;  // only the good one is listed
     }
     // The next save still goes to the sheet's own file; the others stay as they were.
     f.Blatt.Modified = true;

@@ -2,6 +2,11 @@
 
 namespace common::print {
 
+ScreenCorner MessageCorner(const std::optional<WindowPos>& window) {
+    if (!window) return {};
+    return {window->left + 50, window->top + 50};
+}
+
 RunNotice::~RunNotice() {
     if (!shown_) return;
     try {

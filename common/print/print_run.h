@@ -1,11 +1,28 @@
-// What every printing program's print loop has around its jobs: the notice for the file
-// printing now and the display it goes to, the guard that closes it on every way out, and
-// the lock that keeps a second run from starting while one is going on.
+// What every printing program's print loop has around its jobs: where its messages appear,
+// the notice for the file printing now and the display it goes to, the guard that closes it
+// on every way out, and the lock that keeps a second run from starting while one is going on.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace common::print {
+
+// The main window's top-left corner on the screen.
+struct WindowPos {
+    int left = 0;
+    int top = 0;
+};
+
+// The top-left corner of a message box or the notice; negative: centred.
+struct ScreenCorner {
+    int x = -1;
+    int y = -1;
+};
+
+// Where a run's messages and notice appear: 50 pixels right of and below the main window,
+// or centred in a run without one (a batch run).
+ScreenCorner MessageCorner(const std::optional<WindowPos>& window);
 
 // The notice shown for every file found.
 struct Notice {

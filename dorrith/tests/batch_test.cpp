@@ -277,6 +277,10 @@ TEST_F(BatchRun, APrinterProgramsFailureIsToldWithItsExitStatus) {
     EXPECT_EQ(Run({"--print", "--output", "LPT2", "--dir", dir_.path().string(), "a.ps"}),
               kExitFailed);
     EXPECT_NE(err_.find("dorrith: LPT2 (sh): Signal 15"), std::string::npos) << err_;
+    // A typo starts no program, so its failure on an empty job is not told either.
+    EXPECT_EQ(Run({"--print", "--output", "LPT1", "--dir", dir_.path().string(), "a.sp"}),
+              kExitFailed);
+    EXPECT_EQ(err_, "A.SP nicht gefunden!\n");
 }
 
 TEST_F(BatchRun, APortThatCannotBeOpenedIsNamedInGerman) {

@@ -11,6 +11,7 @@
 #include "common/widgets/verz_dialog.h"
 #include "dorrith/print_loop.h"
 #include "platform/testing/recording_answerer.h"
+#include "platform/testing/scripted_dialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,21 +38,8 @@ namespace dorrith {
 namespace {
 
 // The dialogs answer their modal showing with a script.
-class ScriptedVerzDialog : public common::TVerzDialog {
-public:
-    std::function<int(ScriptedVerzDialog&)> script;
-
-protected:
-    int ShowModal() override { return script(*this); }
-};
-
-class ScriptedSizeDialog : public common::TSizeDialog {
-public:
-    std::function<int(ScriptedSizeDialog&)> script;
-
-protected:
-    int ShowModal() override { return script(*this); }
-};
+using ScriptedVerzDialog = platform::testing::ScriptedDialog<common::TVerzDialog>;
+using ScriptedSizeDialog = platform::testing::ScriptedDialog<common::TSizeDialog>;
 
 QString ReadText(const QString& path) {
     QFile file(path);
@@ -245,6 +233,11 @@ TEST_F(HauptFormTest, AListThatFindsNothingStaysOutOfTheHistory) {
     leaveAndPrint("tides.ps;tides.sp");
     EXPECT_EQ(f.FileEdit->History().front(), "tides.ps;tides.sp");
     EXPECT_TRUE(ReadText(Path("out.ps")).startsWith("%!PS-Adobe"));
+    // And the list that found nothing before is kept once its file is there.
+    leaveAndPrint("old3.ps");
+    ASSERT_TRUE(QFile::copy(Path("tides.ps"), Path("old3.ps")));
+    f.DruckBtn->click();
+    EXPECT_EQ(f.FileEdit->History().front(), "old3.ps");
 }
 
 TEST_F(HauptFormTest, DirectoryDialogSetsTheDirectoryAndThePatterns) {
@@ -461,7 +454,7 @@ TEST_F(HauptFormTest, DruckenRefusesWhatMustNotBeWrittenAndKeepsIt) {
     };
     for (const Case& c :
          {Case{"KVD.PS", 21.0, "symbolischer Link"}, Case{"dorrith.INI", 21.0, "Einstellungsdatei"},
-          Case{"neu.ps", 1.0, "zu klein"}}) {
+          Case{"", 21.0, "Keine Ausgabedatei angegeben"}, Case{"neu.ps", 1.0, "zu klein"}}) {
         answerer.messages.clear();
         f.PrtFileEdit->setText(c.printFile);
         f.Paper.Width = c.width;
