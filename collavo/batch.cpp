@@ -1,4 +1,5 @@
 #include "collavo/batch.h"
+#include "collavo/version.h"
 
 #include "collavo/print_sheet.h"
 #include "collavo/sheet_file.h"
@@ -116,7 +117,7 @@ int RunBatch(const BatchCall& call, const Config& config, const std::string& cur
 int BatchMain(const BatchCall& call, const std::string& settingsFile,
               const std::string& documentsDir, TextMeasure& measure, std::ostream& out,
               std::ostream& err) {
-    if (const auto status = platform::AnswerCall(call, "collavo", HelpText(), out, err))
+    if (const auto status = platform::AnswerCall(call, "collavo", kVersion, HelpText(), out, err))
         return *status;
     if (call.mode == BatchCall::Mode::Window) {
         err << "collavo: ohne Fenster druckt nur --print (siehe --help)\n";

@@ -1,4 +1,5 @@
 #include "dorrith/batch.h"
+#include "dorrith/version.h"
 
 #include "common/core/win_sub.h"
 #include "common/print/output.h"
@@ -149,7 +150,7 @@ int RunBatch(const BatchCall& call, const Config& config, const std::string& cur
 int BatchMain(const std::vector<std::string>& args, const std::string& settingsFile,
               std::ostream& out, std::ostream& err) {
     const BatchCall call = ParseCommandLine(args);
-    if (const auto status = platform::AnswerCall(call, "dorrith", HelpText(), out, err))
+    if (const auto status = platform::AnswerCall(call, "dorrith", kVersion, HelpText(), out, err))
         return *status;
     if (call.mode == BatchCall::Mode::Window) {
         err << "dorrith: das Fenster gibt es noch nicht; drucken mit --print (siehe --help)\n";

@@ -10,6 +10,7 @@
 #include "common/widgets/verz_dialog.h"
 #include "dorrith/print_loop.h"
 #include "dorrith/settings.h"
+#include "dorrith/version.h"
 #include "dorrith/window_print_environment.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -309,7 +310,9 @@ void THauptForm::EndeBtnClick() {
 
 void THauptForm::InfoBtnClick() {
     common::InfoMsg(QStringLiteral("Info"),
-                    QStringLiteral("Dorrith - Vers. 2.11\n© die Entwickler der Drucksuite"), this);
+                    QStringLiteral("Dorrith - Vers. ") + QLatin1String(kVersion) +
+                        QStringLiteral("\n© die Entwickler der Drucksuite"),
+                    this);
 }
 
 void THauptForm::VerzWahlBtnClick() {

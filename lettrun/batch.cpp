@@ -1,4 +1,5 @@
 #include "lettrun/batch.h"
+#include "lettrun/version.h"
 
 #include "common/core/win_sub.h"
 #include "common/print/stream_print_environment.h"
@@ -18,7 +19,7 @@ int RunBatch(const BatchCall& call, const std::string& settingsFile, std::ostrea
              std::ostream& err) {
     using platform::ExitCode;
     using platform::ToStatus;
-    if (const auto status = platform::AnswerCall(call, "lettrun", HelpText(), out, err))
+    if (const auto status = platform::AnswerCall(call, "lettrun", kVersion, HelpText(), out, err))
         return *status;
     if (call.mode != BatchCall::Mode::Print) {  // a Window call, which is not for here
         err << "lettrun: " << call.error << '\n';

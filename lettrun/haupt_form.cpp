@@ -11,6 +11,7 @@
 #include "common/widgets/rand_dialog.h"
 #include "common/widgets/verz_dialog.h"
 #include "lettrun/printers.h"
+#include "lettrun/version.h"
 #include "lettrun/window_print_environment.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -457,7 +458,9 @@ void THauptForm::EndeBtnClick() {
 
 void THauptForm::InfoBtnClick() {
     common::InfoMsg(QStringLiteral("Info"),
-                    QStringLiteral("Lettrun - Vers. 1.23\n© die Entwickler der Drucksuite"), this);
+                    QStringLiteral("Lettrun - Vers. ") + QLatin1String(kVersion) +
+                        QStringLiteral("\n© die Entwickler der Drucksuite"),
+                    this);
 }
 
 }  // namespace lettrun

@@ -101,8 +101,8 @@ ScannedCommandLine ScanCommandLine(const std::vector<std::string>& args,
     return call;
 }
 
-std::string VersionText(const std::string& program) {
-    return program + " " + SUITE_VERSION + "\n";
+std::string VersionText(const std::string& program, const std::string& version) {
+    return program + " " + (version.empty() ? std::string(SUITE_VERSION) : version) + "\n";
 }
 
 std::optional<int> NumberInRange(const std::string& text, int low, int high) {
@@ -124,13 +124,14 @@ bool TakeHelpOrVersion(const ScannedCommandLine& scanned, ProgramCall& call) {
 }
 
 std::optional<int> AnswerCall(const ProgramCall& call, const std::string& program,
-                              const std::string& helpText, std::ostream& out, std::ostream& err) {
+                              const std::string& version, const std::string& helpText,
+                              std::ostream& out, std::ostream& err) {
     switch (call.mode) {
         case ProgramCall::Mode::Help:
             out << helpText;
             return ToStatus(ExitCode::Done);
         case ProgramCall::Mode::Version:
-            out << VersionText(program);
+            out << VersionText(program, version);
             return ToStatus(ExitCode::Done);
         case ProgramCall::Mode::Wrong:
             err << program << ": " << call.error << '\n';

@@ -53,8 +53,8 @@ ScannedCommandLine ScanCommandLine(const std::vector<std::string>& args,
                                    const std::vector<OptionSpec>& options,
                                    Language language = Language::English);
 
-// The text of --version: "<program> <version>\n".
-std::string VersionText(const std::string& program);
+// The text of --version: "<program> <version>\n"; without a version, the suite's.
+std::string VersionText(const std::string& program, const std::string& version = {});
 
 // A whole decimal number from `low` to `high`, as an option's value; none for anything else.
 std::optional<int> NumberInRange(const std::string& text, int low, int high);
@@ -78,10 +78,11 @@ Call WrongCall(std::string error) {
 // Makes `call` a Help or Version call when the line asks for --help or --version (true).
 bool TakeHelpOrVersion(const ScannedCommandLine& scanned, ProgramCall& call);
 
-// Answers help, version and a wrong call as every program does: `helpText` or the version
-// to `out`, "<program>: <error>" to `err`; returns the exit status. None for a Window or a
-// Print call, which the program answers itself.
+// Answers help, version and a wrong call as every program does: `helpText` or
+// VersionText(program, version) to `out`, "<program>: <error>" to `err`; returns the exit status.
+// None for a Window or a Print call, which the program answers itself.
 std::optional<int> AnswerCall(const ProgramCall& call, const std::string& program,
-                              const std::string& helpText, std::ostream& out, std::ostream& err);
+                              const std::string& version, const std::string& helpText,
+                              std::ostream& out, std::ostream& err);
 
 }  // namespace platform

@@ -340,7 +340,7 @@ TEST(Program, BatchModeFromTheCommandLine) {
     EXPECT_NE(out.find("--print"), std::string::npos);
     EXPECT_NE(out.find("--two-up"), std::string::npos);
     EXPECT_EQ(RunProgram({"--version"}, dir.path().string(), out, err), 0);
-    EXPECT_EQ(out.rfind("dorrith ", 0), 0u) << out;
+    EXPECT_EQ(out, "dorrith 2.11\n");  // the Info box's version
 }
 
 // The crash of old: a settings file that cannot be read. It is named once on stderr, the run

@@ -31,6 +31,7 @@ TEST(ScanCommandLine, HelpAndVersionAreStandard) {
     EXPECT_TRUE(ScanCommandLine({"--version"}, {}).version);
     EXPECT_FALSE(ScanCommandLine({"--help=1"}, {}).Ok());
     EXPECT_EQ(VersionText("dorrith").rfind("dorrith ", 0), 0u);
+    EXPECT_EQ(VersionText("dorrith", "2.11"), "dorrith 2.11\n");
 }
 
 TEST(ScanCommandLine, ALoneFileIsOneFileAndNothingElse) {
