@@ -1,8 +1,8 @@
 #include "collavo/batch.h"
+#include "collavo/version.h"
 
 #include "collavo/print_sheet.h"
 #include "collavo/sheet_file.h"
-#include "common/core/win_sub.h"
 #include "platform/command_line.h"
 #include "platform/profile_file.h"
 
@@ -16,12 +16,7 @@ namespace collavo {
 
 namespace {
 
-BatchCall Wrong(std::string error) {
-    BatchCall call;
-    call.mode = BatchCall::Mode::Wrong;
-    call.error = std::move(error);
-    return call;
-}
+const auto Wrong = platform::WrongCall<BatchCall>;
 
 class StreamMessages : public SheetMessages {
 public:
@@ -39,14 +34,7 @@ BatchCall ParseCommandLine(const std::vector<std::string>& args) {
         args, {{"print", true}, {"output", true}}, platform::Language::German);
     if (!scanned.Ok()) return Wrong(scanned.error);
     BatchCall call;
-    if (scanned.help) {
-        call.mode = BatchCall::Mode::Help;
-        return call;
-    }
-    if (scanned.version) {
-        call.mode = BatchCall::Mode::Version;
-        return call;
-    }
+    if (platform::TakeHelpOrVersion(scanned, call)) return call;
     if (!scanned.Has("print")) {
         if (scanned.Has("output")) return Wrong("--output gilt nur mit --print (siehe --help)");
         if (scanned.positional.size() > 1)
@@ -89,19 +77,14 @@ common::print::OutputTarget BatchTarget(const BatchCall& call, const Config& con
                                         const std::string& currentDir,
                                         const std::string& settingsFile) {
     common::print::OutputTarget t;
-    t.protectedFiles = {settingsFile};
     if (call.output) {
-        t.printer = common::print::PortNumber(*call.output);
-        if (t.printer == 0) {
-            t.file = *call.output;
-            if (t.file.front() != common::PathDelim && !currentDir.empty())
-                t.file = common::AddBackslash(currentDir) + t.file;
-        }
+        t = common::print::NamedOutput(*call.output, currentDir);
     } else {
         t.printer = config.printer;
         t.file = PrintFileName(config.workDir, config.printFile);
         t.fromSettings = true;
     }
+    t.protectedFiles = {settingsFile};
     return t;
 }
 
@@ -134,21 +117,11 @@ int RunBatch(const BatchCall& call, const Config& config, const std::string& cur
 int BatchMain(const BatchCall& call, const std::string& settingsFile,
               const std::string& documentsDir, TextMeasure& measure, std::ostream& out,
               std::ostream& err) {
-    switch (call.mode) {
-        case BatchCall::Mode::Help:
-            out << HelpText();
-            return platform::ToStatus(platform::ExitCode::Done);
-        case BatchCall::Mode::Version:
-            out << platform::VersionText("collavo");
-            return platform::ToStatus(platform::ExitCode::Done);
-        case BatchCall::Mode::Wrong:
-            err << "collavo: " << call.error << '\n';
-            return platform::ToStatus(platform::ExitCode::WrongCall);
-        case BatchCall::Mode::Window:
-            err << "collavo: ohne Fenster druckt nur --print (siehe --help)\n";
-            return platform::ToStatus(platform::ExitCode::WrongCall);
-        case BatchCall::Mode::Print:
-            break;
+    if (const auto status = platform::AnswerCall(call, "collavo", kVersion, HelpText(), out, err))
+        return *status;
+    if (call.mode == BatchCall::Mode::Window) {
+        err << "collavo: ohne Fenster druckt nur --print (siehe --help)\n";
+        return platform::ToStatus(platform::ExitCode::WrongCall);
     }
     std::error_code ec;
     const std::string cwd = std::filesystem::current_path(ec).string();

@@ -5,6 +5,7 @@
 #include "collavo/settings.h"
 #include "collavo/sheet.h"
 #include "common/print/output.h"
+#include "platform/command_line.h"
 
 #include <iosfwd>
 #include <optional>
@@ -13,10 +14,7 @@
 
 namespace collavo {
 
-struct BatchCall {
-    enum class Mode { Window, Help, Version, Print, Wrong };
-    Mode mode = Mode::Window;
-    std::string error;                  // what is wrong with a Wrong call
+struct BatchCall : platform::ProgramCall {
     std::string sheetFile;              // --print SHEET.kvd
     std::optional<std::string> output;  // --output; "LPT1".."LPT4" name a port
     std::optional<std::string> open;    // the window: the sheet file to open at start

@@ -345,11 +345,18 @@ void TCollavoForm::closeEvent(QCloseEvent* event) {
         platform::SuiteApplication::ReportError(error);
         close = false;
     }
-    if (close) {
-        event->accept();
-    } else {
+    if (!close) {
         event->ignore();
+        return;
     }
+    // The settings are written now, while a failure can still be shown; the destructor then
+    // has nothing left to write.
+    try {
+        FormDestroy();
+    } catch (const std::exception& error) {
+        platform::SuiteApplication::ReportError(error);
+    }
+    event->accept();
 }
 
 void TCollavoForm::FormDestroy() {
@@ -610,8 +617,7 @@ void TCollavoForm::LoadBtnClick() {
     request.parent = this;
     const QStringList chosen = platform::Dialogs().openFiles(request);
     if (chosen.isEmpty()) return;
-    History->AddEntry(chosen.first());
-    OpenSheet(chosen.first());
+    if (OpenSheet(chosen.first())) History->AddEntry(chosen.first());
 }
 
 void TCollavoForm::LoadDataListClick(const QString& fileName) {
@@ -625,11 +631,10 @@ void TCollavoForm::LoadDataListClick(const QString& fileName) {
         History->RemoveEntry(fileName);
         return;
     }
-    History->AddEntry(fileName);
-    OpenSheet(fileName);
+    if (OpenSheet(fileName)) History->AddEntry(fileName);
 }
 
-void TCollavoForm::OpenSheet(const QString& fileName) {
+bool TCollavoForm::OpenSheet(const QString& fileName) {
     const std::string name = Bytes(fileName);
     // A file that cannot be read would load as an empty sheet, and the next save would then
     // replace it: it is reported instead, and the window keeps its sheet and its file name.
@@ -640,11 +645,11 @@ void TCollavoForm::OpenSheet(const QString& fileName) {
                          (problem == platform::ProfileProblem::TooLarge
                               ? QStringLiteral(" ist zu groß für Blattdaten!")
                               : QStringLiteral(" kann nicht gelesen werden!")));
-        return;
+        return false;
     }
     if (QFileInfo(fileName).size() > 0 && !file.SectionExists("Global")) {
         common::ErrorMsg(QStringLiteral("Keine Blattdaten in ") + ShortName(name));
-        return;
+        return false;
     }
     PlotTextMeasure measure(Plot);
     LoadSheet(Blatt, name, measure);
@@ -657,6 +662,7 @@ void TCollavoForm::OpenSheet(const QString& fileName) {
     SetupView();
     FormResize();
     Repaint();
+    return true;
 }
 
 void TCollavoForm::WriteSheet(const std::string& fileName) {

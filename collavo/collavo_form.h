@@ -83,8 +83,9 @@ public:
     void InfoClick();
     void ShowOutputTarget();
     // Loads `fileName` into the window: the sheet, the caption, orientation and the view.
-    // A file that cannot be a sheet file is reported and the sheet stays as it is.
-    void OpenSheet(const QString& fileName);
+    // A file that cannot be a sheet file is reported, the sheet stays as it is, and the
+    // result is false.
+    bool OpenSheet(const QString& fileName);
 
     // The view (sheet_view.cpp).
     void SetupView();
@@ -224,7 +225,9 @@ private:
     QImage sheetImage_;
     bool sheetImageValid_ = false;
     int sheetRenders_ = 0;
-    QPoint pointerPixel_;  // where the pointer was seen or put last, paint box pixels
+    QPoint pointerPixel_;
+    // What of the sheet the last paint showed, in cm from the ruler origin.
+    ViewArea view_;  // where the pointer was seen or put last, paint box pixels
 };
 
 }  // namespace collavo

@@ -50,6 +50,18 @@ int RoundedPoints(double cm) {
     return static_cast<int>(common::RoundHalfEven(pt));
 }
 
+const std::string kBoundingBoxKey = "%%BoundingBox:";
+
+// Reads lines 2 to 100 (line 1 already read) up to the first "%%BoundingBox:" line, which is
+// left in `line`; false when there is none.
+bool FindBoundingBoxLine(EpsFile& file, std::string& line) {
+    for (int n = 2; n <= 100; ++n) {
+        file.ReadLine(line);
+        if (line.compare(0, kBoundingBoxKey.size(), kBoundingBoxKey) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 EpsFile::~EpsFile() {
@@ -88,10 +100,14 @@ bool EpsFile::Open(const std::string& fileName) {
         errno = e.code();
         return false;
     }
+    Rewind();
+    return true;
+}
+
+void EpsFile::Rewind() {
     next_ = begin_;
     pos_ = len_ = 0;
     lastEndCR_ = false;
-    return true;
 }
 
 void EpsFile::Close() {
@@ -176,6 +192,19 @@ std::string NoBoundingBoxMessage(const std::string& fileName) {
            "\nVerwende Standardgröße";
 }
 
+bool ReadBoundingBoxCorner(EpsFile& file, int& llx, int& lly) {
+    file.Rewind();
+    std::string line;
+    file.ReadLine(line);
+    const bool found = FindBoundingBoxLine(file, line);
+    file.Rewind();
+    if (!found) return false;
+    std::string rest = line.substr(kBoundingBoxKey.size());
+    llx = ReadBBoxValue(rest, 0);
+    lly = ReadBBoxValue(rest, 0);
+    return true;
+}
+
 bool ReadEpsHeader(const std::string& fileName, std::uint8_t& kind, SizeCm& size, SizeCm& origin,
                    SheetMessages& messages) {
     EpsFile file;
@@ -190,13 +219,7 @@ bool ReadEpsHeader(const std::string& fileName, std::uint8_t& kind, SizeCm& size
             messages.ShowError(NoPostScriptMessage(fileName));
             return false;
         }
-        static const std::string kKey = "%%BoundingBox:";
-        bool found = false;
-        for (int n = 2; n <= 100 && !found; ++n) {
-            file.ReadLine(line);
-            found = line.compare(0, kKey.size(), kKey) == 0;
-        }
-        if (!found) {
+        if (!FindBoundingBoxLine(file, line)) {
             messages.ShowError(NoBoundingBoxMessage(fileName));
             return true;
         }
@@ -207,7 +230,7 @@ bool ReadEpsHeader(const std::string& fileName, std::uint8_t& kind, SizeCm& size
     }
     file.Close();
     kind = bkBoundingBox;
-    std::string rest = line.substr(14);
+    std::string rest = line.substr(kBoundingBoxKey.size());
     const int llx = ReadBBoxValue(rest, 0);
     const int lly = ReadBBoxValue(rest, 0);
     const int urx = ReadBBoxValue(rest, RoundedPoints(size.x));

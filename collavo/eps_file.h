@@ -28,6 +28,8 @@ public:
     bool Open(const std::string& fileName);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    // Back to the start of the PostScript part.
+    void Rewind();
 
     bool DosBinary() const { return dosBinary_; }
     long long PostScriptOffset() const { return begin_; }
@@ -58,6 +60,11 @@ private:
 // Cuts the next blank-separated integer off `text` (leading blanks first); `def` when nothing
 // is left or the item is no whole decimal integer. The item and one blank behind it go.
 int ReadBBoxValue(std::string& text, int def);
+
+// The lower-left corner, in points, of the "%%BoundingBox:" of an open file, looked for in
+// lines 2 to 100 as ReadEpsHeader does; false when there is none. Reads from the start of the
+// PostScript part and rewinds the file again. Raises platform::InOutError on a read error.
+bool ReadBoundingBoxCorner(EpsFile& file, int& llx, int& lly);
 
 // Checks `fileName` and reads its "%%BoundingBox:" (lines 2 to 100). `size` holds the
 // fallback size on entry. False, after an error message, when the file cannot be opened or

@@ -52,7 +52,9 @@ WinColor FromQColor(const QColor& c) {
 
 QString ScreenFontFamily(const std::string& name) {
     if (name == "Arial") return QStringLiteral("Liberation Sans");
-    if (name == "Times New Roman") return QStringLiteral("Liberation Serif");
+    // Times-Roman and Times New Roman differ by some per cent in width; the printer sets the
+    // first, so the preview measures with its URW twin, the font Ghostscript sets it with.
+    if (name == "Times New Roman") return QStringLiteral("Nimbus Roman");
     if (name == "Courier New") return QStringLiteral("Liberation Mono");
     if (name == "Symbol") return QStringLiteral("Standard Symbols PS");
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -77,8 +79,21 @@ QFont TPlot::MakeFont() const {
     return f;
 }
 
+const QFontMetricsF& TPlot::Metrics() const {
+    const int pixels = std::max(1, RoundInt(TextHeight * ScaleY));
+    if (!fontCache_.metrics || fontCache_.pixels != pixels || fontCache_.style != TextStyle ||
+        fontCache_.name != fontName_) {
+        fontCache_.name = fontName_;
+        fontCache_.pixels = pixels;
+        fontCache_.style = TextStyle;
+        fontCache_.font = MakeFont();
+        fontCache_.metrics = std::make_unique<QFontMetricsF>(fontCache_.font);
+    }
+    return *fontCache_.metrics;
+}
+
 double TPlot::TextWidthCm(const std::string& text) const {
-    const QFontMetricsF fm(MakeFont());
+    const QFontMetricsF& fm = Metrics();
     return fm.horizontalAdvance(WithoutShifts(TextOf(text, DosText))) / ScaleX;
 }
 
@@ -109,13 +124,14 @@ void TPlot::DrawText(const std::string& text, int alignment, WinColor color, dou
     const QString all = TextOf(text, DosText);
     const double angle = TextAngle * kPi / 180.0;
     const double s = std::sin(angle), c = std::cos(angle);
-    const QFont font = MakeFont();
-    const QFontMetricsF fm(font);
-    const double w = fm.horizontalAdvance(WithoutShifts(all)) / ScaleX;
+    const QFontMetricsF& fm = Metrics();
+    const QFont& font = fontCache_.font;
     const double h = 0.9 * TextHeight;
 
     const int a = ((alignment % 10) + 10) % 10;
     const double k = a <= 3 ? 0.0 : a <= 6 ? 0.5 : 1.0;
+    // Text set from its left end needs no width (the view's labels and texts all are).
+    const double w = k == 0 ? 0.0 : fm.horizontalAdvance(WithoutShifts(all)) / ScaleX;
     double f = 0;
     if (a == 1 || a == 4 || a == 7) f = 1.0;
     if (a == 2 || a == 5 || a == 8) f = 0.55;
@@ -153,13 +169,22 @@ void TPlot::DrawText(const std::string& text, int alignment, WinColor color, dou
         i = j;
         const QPoint logical = WorldToLogical(sx + d * -s + OriginX, sy + d * c + OriginY);
         const QPointF device = LogicalToDeviceF(logical);
-        p.save();
-        p.translate(device);
-        p.scale(scaleX, std::fabs(scaleY));
-        p.rotate(turn);
-        // The point is the top-left corner of the text cell, as on the original canvas.
-        p.drawText(QPointF(0, fm.ascent()), segment);
-        p.restore();
+        // A segment wholly outside the paint box is not drawn: at a high zoom its letters
+        // would be a thousand pixels high, and they cost their size even when cut away. No
+        // letter is wider than 1.5 times the cell's height.
+        const double cell = fm.height() * std::fabs(scaleY);
+        const double reach = cell * (1.5 * static_cast<double>(segment.size()) + 2);
+        if (turn != 0 || QRectF(device.x() - cell, device.y() - cell, reach, 3 * cell)
+                             .intersects(QRectF(0, 0, viewW_, viewH_))) {
+            p.save();
+            p.translate(device);
+            p.scale(scaleX, std::fabs(scaleY));
+            p.rotate(turn);
+            // The point is the top-left corner of the text cell, as on the original canvas.
+            p.drawText(QPointF(0, fm.ascent()), segment);
+            p.restore();
+        }
+        if (i >= all.size()) break;  // nothing follows the last segment
         const double advance = fm.horizontalAdvance(segment) / ScaleX;
         sx += advance * c;
         sy += advance * s;
@@ -275,11 +300,44 @@ void TPlot::ApplyPen() const {
                                                      : QPainter::CompositionMode_SourceOver);
 }
 
+namespace {
+
+// Cuts the line a-b to `r` (Liang-Barsky); false when nothing of it lies inside. A zoomed
+// view draws lines far longer than the paint box, and a dashed pen walks their whole length.
+bool ClipLine(QPointF& a, QPointF& b, const QRectF& r) {
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    const QPointF start = a;
+    a = start + QPointF(dx, dy) * t0;
+    b = start + QPointF(dx, dy) * t1;
+    return true;
+}
+
+}  // namespace
+
 void TPlot::LineLogical(QPoint from, QPoint to) {
     current_ = to;
     if (!Canvas) return;
+    QPointF a = LogicalToDeviceF(from), b = LogicalToDeviceF(to);
+    if (!ClipLine(a, b, QRectF(-4, -4, viewW_ + 8, viewH_ + 8))) return;
     ApplyPen();
-    Canvas->drawLine(LogicalToDeviceF(from), LogicalToDeviceF(to));
+    Canvas->drawLine(a, b);
     Canvas->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPoint>
 #include <QSize>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class QPainter;
@@ -137,6 +139,9 @@ public:
 
 private:
     QFont MakeFont() const;  // the current font, its pixel size in logical units
+    // The current font and its metrics, made again only when name, height or style changed:
+    // a view draws hundreds of texts in a handful of fonts.
+    const QFontMetricsF& Metrics() const;
     void ApplyPen() const;
     void LineLogical(QPoint from, QPoint to);
     void DrawMarker(int marker, double x, double y);  // absolute world cm
@@ -145,6 +150,14 @@ private:
     void DrawLabel(int axis, int flags, double value, double position, const std::string& text);
 
     std::string fontName_ = "Arial";
+    struct FontCache {
+        std::string name;
+        int pixels = -1;
+        int style = -1;
+        QFont font;
+        std::unique_ptr<QFontMetricsF> metrics;
+    };
+    mutable FontCache fontCache_;
     QPoint current_;  // the current point, logical
     // The mapping: window origin and extents (logical), viewport extents (pixels).
     double windowX_ = 0, windowY_ = 0, windowW_ = 1, windowH_ = 1;

@@ -90,6 +90,7 @@ void TCollavoForm::GrafikFeldMouseDown(Qt::MouseButton button, QPoint pixel) {
         return;
     }
 
+    if (!ViewReady) return;
     const QPointF p = ScreenToSheet(pixel);
     ClickPos = GrafikFeld->mapToGlobal(pixel);
     const int hit = HitBox(Blatt.Boxes, p.x(), p.y());

@@ -98,9 +98,14 @@ std::string PsStringBody(const std::string& text) {
 void CopyPSFile(common::TBufFile& out, const TEPSBox& box) {
     EpsFile eps;
     if (!eps.Open(box.Name)) throw platform::InOutError::FromErrno("open", box.Name);
+    // The box is placed by its outline, which is the bounding box: its lower-left corner, not
+    // the file's own origin, goes to the box origin.
+    int llx = 0, lly = 0;
+    ReadBoundingBoxCorner(eps, llx, lly);
+    const double x = box.XOrigin - llx / kPointsPerCm, y = box.YOrigin - lly / kPointsPerCm;
     common::BufWriteLn(out, "save");
     common::BufWriteLn(out, "/copypage {} bind def /showpage {} bind def /erasepage {} bind def");
-    common::BufWriteLn(out, PsCm(box.XOrigin) + " cm " + PsCm(box.YOrigin) + " cm translate");
+    common::BufWriteLn(out, PsCm(x) + " cm " + PsCm(y) + " cm translate");
     common::BufWriteLn(out, "/Collavo_ops count 1 sub def /Collavo_dicts countdictstack def");
     CopyEpsBody(eps, out);
     common::BufWriteLn(out,

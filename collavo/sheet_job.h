@@ -19,11 +19,12 @@ std::string PsCm(double cm);
 // the job on a printer.
 std::string PsStringBody(const std::string& text);
 
-// The block of one EPS box. The file's PostScript part passes byte for byte, apart from "% "
-// put in front of every line that starts with "%!" or "%%"; a part that does not end with a
-// line end gets one, so that the following line stays a line of its own. Operands and
-// dictionaries the file leaves behind are taken off before "restore". Raises
-// platform::InOutError when the file cannot be opened or read.
+// The block of one EPS box. The lower-left corner of the file's bounding box (read from the
+// file now) lands at the box origin; a file without one has its own origin there. The file's
+// PostScript part passes byte for byte, apart from "% " put in front of every line that starts with
+// "%!" or "%%"; a part that does not end with a line end gets one, so that the following line stays
+// a line of its own. Operands and dictionaries the file leaves behind are taken off before
+// "restore". Raises platform::InOutError when the file cannot be opened or read.
 void CopyPSFile(common::TBufFile& out, const TEPSBox& box);
 
 // The block of one text item.

@@ -19,16 +19,10 @@ namespace {
 
 constexpr int kScrollBarWidth = 16;
 
-// The logical rectangle of `box` with room for what is drawn beyond it (the labels of an EPS
-// box, the ascent and shifts of a text), for leaving out boxes that are not in view.
-QRectF DrawnArea(const TEPSBox& box, double originX, double originY) {
-    const double x = (box.XOrigin + originX) * 100;
-    const double y = (box.YOrigin + originY) * 100;
-    const double w = box.XSize * 100;
-    const double h = box.YSize * 100;
-    if (box.IsText()) return QRectF(x - h, y - 2 * h, w + 2 * h, 5 * h);
-    // The name label is at most 20 characters of 0.5 cm: 12 cm is room enough.
-    return QRectF(x - 10, y - 60, std::max(w, 0.0) + 1200, std::max(h, 0.0) + 120);
+// A label of `text` in a font of `height` cm, from its left end: its width, with room to spare
+// for the widest letters.
+double LabelWidth(const std::string& text, double height) {
+    return static_cast<double>(text.size()) * height * 0.75 + height;
 }
 
 }  // namespace
@@ -223,6 +217,7 @@ void TCollavoForm::PaintGrafikFeld(QPainter& painter, const QRect& area) {
 }
 
 void TCollavoForm::PaintSheet(QPainter& painter) {
+    if (!ViewReady) return;  // before the first activation there is no page to show
     ApplyZoom();
     Plot.SetCanvas(&painter);
     Plot.BeginPage(true, 15);
@@ -258,13 +253,14 @@ void TCollavoForm::PaintSheet(QPainter& painter) {
         painter.drawPoints(dots);
     }
 
-    const QRectF inView =
-        QRectF(QPointF(topLeft.x(), bottomRight.y()), QPointF(bottomRight.x(), topLeft.y()))
-            .normalized();
+    double left = 0, top = 0, right = 0, bottom = 0;
+    Plot.LogicalToPoint(topLeft, left, top);
+    Plot.LogicalToPoint(bottomRight, right, bottom);
+    view_ = {std::min(left, right), std::min(top, bottom), std::max(left, right),
+             std::max(top, bottom)};
     for (std::size_t i = 0; i < Blatt.Boxes.size(); ++i) {
         if (static_cast<int>(i) == MovingIndex) continue;
         const TEPSBox& box = Blatt.Boxes[i];
-        if (!DrawnArea(box, Plot.OriginX, Plot.OriginY).intersects(inView)) continue;
         DrawBox(box, -4);
     }
     Plot.SetCanvas(nullptr);
@@ -273,7 +269,12 @@ void TCollavoForm::PaintSheet(QPainter& painter) {
 void TCollavoForm::DrawBox(const TEPSBox& box, int k) {
     const double x1 = Plot.AxisToWorld(1, box.XOrigin);
     const double y1 = Plot.AxisToWorld(5, box.YOrigin);
+    // What lies wholly outside the paint box is left out: at a high zoom most of the sheet
+    // does, and letters drawn a thousand pixels high cost their size even when cut away.
+    const ViewArea& v = view_;
     if (box.IsText()) {
+        const double h = box.YSize;
+        if (!v.Meets(x1 - h, y1 - h, x1 + box.XSize + h, y1 + 2 * h)) return;
         Plot.SetTextHeight(box.Font.FontSize / 72.0 * 2.54);
         Plot.SetTextStyle(box.Font.FontStyle);
         Plot.SetTextAngle(box.Font.Angle);
@@ -293,11 +294,14 @@ void TCollavoForm::DrawBox(const TEPSBox& box, int k) {
     Plot.SetTextHeight(0.5);
     Plot.SetFontName("Arial");
     Plot.SetTextStyle(0);
-    Plot.DrawTextIndexed(common::ShortenPath(box.Name, 20), 3, colorIndex, x1 + 0.2, y2 - 0.1);
+    const std::string name = common::ShortenPath(box.Name, 20);
+    if (v.Meets(x1, y2 - 0.8, x1 + 0.2 + LabelWidth(name, 0.5), y2))
+        Plot.DrawTextIndexed(name, 3, colorIndex, x1 + 0.2, y2 - 0.1);
     const std::string size = std::string(box.BBox == bkBoundingBox ? "BBox:" : "Std.:") +
                              common::FloatToText(box.XSize, 0, 1) + "x" +
                              common::FloatToText(box.YSize, 0, 1);
-    Plot.DrawTextIndexed(size, 1, colorIndex, x1 + 0.2, y1 + 0.1);
+    if (v.Meets(x1, y1, x1 + 0.2 + LabelWidth(size, 0.5), y1 + 0.8))
+        Plot.DrawTextIndexed(size, 1, colorIndex, x1 + 0.2, y1 + 0.1);
 }
 
 void LimitToPage(TRubberBand& band, const LogicalRect& page) {

@@ -23,6 +23,15 @@ struct TRubberBand {
     bool operator==(const TRubberBand&) const = default;
 };
 
+// What of the sheet a paint shows, in cm from the ruler origin: what lies wholly outside it
+// need not be drawn.
+struct ViewArea {
+    double left = -1e9, bottom = -1e9, right = 1e9, top = 1e9;
+    bool Meets(double x1, double y1, double x2, double y2) const {
+        return x1 <= right && x2 >= left && y1 <= top && y2 >= bottom;
+    }
+};
+
 // Keeps the outline on the page: its centre is limited so that the rectangle stays inside.
 void LimitToPage(TRubberBand& band, const LogicalRect& page);
 

@@ -1,10 +1,10 @@
 #include "dorrith/batch.h"
+#include "dorrith/version.h"
 
 #include "common/core/win_sub.h"
 #include "common/print/output.h"
 #include "platform/command_line.h"
 
-#include <charconv>
 #include <exception>
 #include <filesystem>
 #include <ostream>
@@ -13,12 +13,7 @@ namespace dorrith {
 
 namespace {
 
-BatchCall Wrong(std::string error) {
-    BatchCall call;
-    call.mode = BatchCall::Mode::Wrong;
-    call.error = std::move(error);
-    return call;
-}
+const auto Wrong = platform::WrongCall<BatchCall>;
 
 }  // namespace
 
@@ -44,22 +39,12 @@ BatchCall ParseCommandLine(const std::vector<std::string>& args) {
     }
     call.dir = scanned.Value("dir");
     if (const auto copies = scanned.Value("copies")) {
-        const std::string& value = *copies;
-        int n = 0;
-        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-        if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 255) {
-            return Wrong("--copies erwartet eine Zahl von 1 bis 255, nicht \"" + value + "\"");
-        }
-        call.copies = n;
+        const std::optional<int> n = platform::NumberInRange(*copies, 1, 255);
+        if (!n)
+            return Wrong("--copies erwartet eine Zahl von 1 bis 255, nicht \"" + *copies + "\"");
+        call.copies = *n;
     }
-    if (scanned.help) {
-        call.mode = BatchCall::Mode::Help;
-        return call;
-    }
-    if (scanned.version) {
-        call.mode = BatchCall::Mode::Version;
-        return call;
-    }
+    if (platform::TakeHelpOrVersion(scanned, call)) return call;
     if ((call.open = scanned.LoneFile())) {
         call.patterns.clear();
         return call;
@@ -80,16 +65,11 @@ PrintRequest MakeRequest(const BatchCall& call, const Config& config, const std:
     }
     r.directory = call.dir.value_or(std::string());
     if (call.output) {
-        if (const int port = common::print::PortNumber(*call.output); port != 0) {
-            r.printer = port;
-        } else {
-            r.printer = 0;
-            r.printFile = *call.output;
-            // Relative to where the command was given, not to --dir.
-            if (r.printFile.front() != common::PathDelim && !currentDir.empty()) {
-                r.printFile = common::AddBackslash(currentDir) + r.printFile;
-            }
-        }
+        // Relative to where the command was given, not to --dir.
+        const common::print::OutputTarget named =
+            common::print::NamedOutput(*call.output, currentDir);
+        r.printer = named.printer;
+        r.printFile = named.file;
     } else {
         r.printer = config.printer;
         r.printFile = config.printFile;
@@ -136,13 +116,6 @@ std::string HelpText() {
            "scheiterte oder eine Datei wurde nicht gefunden, 2 falscher Aufruf.\n";
 }
 
-BatchPrintEnvironment::BatchPrintEnvironment(std::ostream& err, std::string portsDir)
-    : SystemPrintEnvironment(std::move(portsDir)), err_(err) {}
-
-void BatchPrintEnvironment::ShowError(const std::string& message, int, int) {
-    err_ << message << '\n' << std::flush;
-}
-
 int RunBatch(const BatchCall& call, const Config& config, const std::string& currentDir,
              PrintEnvironment& env, std::ostream& err, const std::string& settingsFile) {
     if (!(config.paperWidth > 2 * kPaperMargin) || !(config.paperHeight > 2 * kPaperMargin)) {
@@ -177,21 +150,11 @@ int RunBatch(const BatchCall& call, const Config& config, const std::string& cur
 int BatchMain(const std::vector<std::string>& args, const std::string& settingsFile,
               std::ostream& out, std::ostream& err) {
     const BatchCall call = ParseCommandLine(args);
-    switch (call.mode) {
-        case BatchCall::Mode::Help:
-            out << HelpText();
-            return kExitOk;
-        case BatchCall::Mode::Version:
-            out << platform::VersionText("dorrith");
-            return kExitOk;
-        case BatchCall::Mode::Wrong:
-            err << "dorrith: " << call.error << '\n';
-            return kExitWrongCall;
-        case BatchCall::Mode::Window:
-            err << "dorrith: das Fenster gibt es noch nicht; drucken mit --print (siehe --help)\n";
-            return kExitWrongCall;
-        case BatchCall::Mode::Print:
-            break;
+    if (const auto status = platform::AnswerCall(call, "dorrith", kVersion, HelpText(), out, err))
+        return *status;
+    if (call.mode == BatchCall::Mode::Window) {
+        err << "dorrith: das Fenster gibt es noch nicht; drucken mit --print (siehe --help)\n";
+        return kExitWrongCall;
     }
     std::error_code ec;
     const std::string cwd = std::filesystem::current_path(ec).string();

@@ -2,6 +2,7 @@
 // scripts and tests, with messages on stderr in the window's words.
 #pragma once
 
+#include "common/print/stream_print_environment.h"
 #include "dorrith/print_loop.h"
 #include "dorrith/settings.h"
 #include "platform/command_line.h"
@@ -18,10 +19,7 @@ inline constexpr int kExitOk = platform::ToStatus(platform::ExitCode::Done);
 inline constexpr int kExitFailed = platform::ToStatus(platform::ExitCode::Failed);
 inline constexpr int kExitWrongCall = platform::ToStatus(platform::ExitCode::WrongCall);
 
-struct BatchCall {
-    enum class Mode { Window, Help, Version, Print, Wrong };
-    Mode mode = Mode::Window;
-    std::string error;                  // what is wrong with a Wrong call
+struct BatchCall : platform::ProgramCall {
     std::optional<std::string> output;  // --output; "LPT1".."LPT4" name a port
     bool twoUp = false;                 // --two-up; else the settings' layout
     bool duplex = false;                // --duplex; else the settings' duplex
@@ -46,19 +44,8 @@ PrintRequest MakeRequest(const BatchCall& call, const Config& config, const std:
 std::string HelpText();
 
 // Messages go to `err` in the words the window shows in its boxes; no notice is shown.
-class BatchPrintEnvironment : public SystemPrintEnvironment {
-public:
-    explicit BatchPrintEnvironment(std::ostream& err, std::string portsDir = {});
-
-    void SetProgress(int) override {}
-    void ShowError(const std::string& message, int x, int y) override;
-    void ShowNotice(const Notice&) override {}
-    void CloseNotice() override {}
-    void ProcessEvents() override {}
-
-private:
-    std::ostream& err_;
-};
+// Made with (err) or (err, portsDir).
+using BatchPrintEnvironment = common::print::ShownOnStream<SystemPrintEnvironment>;
 
 // Runs a Print call: the exit status (kExit...). Messages and exceptions go to `err`, and
 // how a printer program ended when it failed.

@@ -1,14 +1,16 @@
 #include "dorrith/haupt_form.h"
 
 #include "common/core/ini_file_ext.h"
+#include "common/widgets/file_fields.h"
+#include "common/widgets/form_icons.h"
 #include "common/widgets/history_list.h"
 #include "common/widgets/messages.h"
 #include "common/widgets/notice_window.h"
 #include "common/widgets/radio_group.h"
 #include "common/widgets/verz_dialog.h"
-#include "common/widgets/form_icons.h"
 #include "dorrith/print_loop.h"
 #include "dorrith/settings.h"
+#include "dorrith/version.h"
 #include "dorrith/window_print_environment.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -23,8 +25,6 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
-
-#include <exception>
 
 namespace dorrith {
 namespace {
@@ -42,25 +42,16 @@ const QString kPsPatterns = QStringLiteral("*.ps;*.eps");
 }  // namespace
 
 THauptForm::THauptForm(const std::string& programName, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      programName_(programName) {
+    : TProgramForm(parent), programName_(programName) {
     setWindowTitle(QStringLiteral("Dorrith"));
     CreateControls();
     FormCreate();
 }
 
 THauptForm::~THauptForm() {
-    try {
-        FormDestroy();
-    } catch (const std::exception& error) {
-        // The program is ending; the settings of this run are lost.
-        qWarning("%s", error.what());
-    }
+    DestroyForm();
     // The histories went into the same replace, or failed with it: not again, one by one.
-    VerzEdit->IniFileName.clear();
-    FileEdit->IniFileName.clear();
+    Fields->DropIniFile();
 }
 
 void THauptForm::CreateControls() {
@@ -155,12 +146,8 @@ void THauptForm::CreateControls() {
     EndeBtn->setAutoDefault(true);  // Enter on the focused button ends, it does not print
     s.Place(EndeBtn, 205, 245, 141, 26);
 
-    connect(VerzEdit, &common::THistoryCombo::Change, this,
-            platform::Guarded([this] { VerzEditChange(); }));
-    connect(VerzEdit, &common::THistoryCombo::Exit, this,
-            platform::Guarded([this] { VerzEditExit(); }));
-    connect(FileEdit, &common::THistoryCombo::Exit, this,
-            platform::Guarded([this] { FileEditExit(); }));
+    Fields = new common::TFileFields(VerzEdit, FileEdit, kPsPatterns, ';', this);
+    Fields->OnFilesExit = [this] { FileEditExit(); };
     connect(VerzWahlBtn, &QToolButton::clicked, this,
             platform::Guarded([this] { VerzWahlBtnClick(); }));
     connect(FileBtn, &QToolButton::clicked, this, platform::Guarded([this] { FileBtnClick(); }));
@@ -196,15 +183,7 @@ void THauptForm::FormCreate() {
     Paper = {config.paperWidth, config.paperHeight};
     // The histories are neither loaded from nor saved into a file that is not settings.
     if (keepSettingsFile_) return;
-    VerzEdit->SetIniFile(Text(IniFileName), QStringLiteral("Directories"));
-    FileEdit->SetIniFile(Text(IniFileName), QStringLiteral("Files"));
-}
-
-void THauptForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    FormShow();
+    Fields->SetIniFile(Text(IniFileName));
 }
 
 void THauptForm::keyPressEvent(QKeyEvent* event) {
@@ -229,7 +208,7 @@ void THauptForm::FormDestroy() {
     if (keepSettingsFile_) return;
     // The settings and both histories go to disk as one replace of the file: a kill or a
     // power cut while closing leaves the old settings or the new ones, never a mixture.
-    common::TIniFileExt ini(IniFileName);
+    common::TIniFileExt ini(IniFileName, platform::ProfileLinks::Refuse);
     platform::ProfileUpdate update(ini);
     ini.WriteInteger("Config", "Layout", LayoutRG->ItemIndex());
     ini.WriteInteger("Config", "Duplex", DuplexRG->ItemIndex());
@@ -237,8 +216,7 @@ void THauptForm::FormDestroy() {
     ini.WriteString("Config", "PrintFile", Bytes(PrtFileEdit->text()));
     ini.WriteReal("Config", "PaperHeight", Paper.Height, 6, 1);
     ini.WriteReal("Config", "PaperWidth", Paper.Width, 6, 1);
-    VerzEdit->SaveInto(ini);
-    FileEdit->SaveInto(ini);
+    Fields->SaveInto(ini);
     update.Commit();
 }
 
@@ -303,8 +281,27 @@ void THauptForm::DruckBtnClick() {
     if (!hinweis_) return;
     WindowPrintEnvironment environment(*hinweis_, PortsDir);
     // A click while a run is going on (events run during the jobs) comes back busy at once.
+    const QString list = FileEdit->currentText();
     const PrintOutcome outcome = RunPrintLoop(MakePrintRequest(), environment);
-    if (!outcome.busy) Scale = outcome.scale;
+    if (outcome.busy) return;
+    Scale = outcome.scale;
+    if (outcome.FoundNothing()) {
+        notFoundList_ = list;
+        if (fileExitList_ == list) {
+            // Back to the history before the list was typed, also an entry it pushed out.
+            common::THistoryList& history = FileEdit->History();
+            history.RemoveEntry(list);
+            for (auto entry = fileHistoryBeforeExit_.crbegin();
+                 entry != fileHistoryBeforeExit_.crend(); ++entry)
+                history.AddEntry(*entry);
+            FileEdit->UpdateItems();
+        }
+    } else {
+        // Found now (the file came meanwhile): the list gets the entry its exit did not add.
+        if (list == notFoundList_) FileEdit->AddEntry(list);
+        notFoundList_.clear();
+    }
+    fileExitList_.clear();
 }
 
 void THauptForm::EndeBtnClick() {
@@ -312,52 +309,28 @@ void THauptForm::EndeBtnClick() {
 }
 
 void THauptForm::InfoBtnClick() {
-    platform::MessageRequest request;
-    request.caption = QStringLiteral("Info");
-    request.text = QStringLiteral("Dorrith - Vers. 2.11\n© die Entwickler der Drucksuite");
-    request.type = platform::MsgType::Information;
-    request.buttons = platform::MsgButtons::Ok;
-    request.parent = this;
-    platform::Dialogs().message(request);
+    common::InfoMsg(QStringLiteral("Info"),
+                    QStringLiteral("Dorrith - Vers. ") + QLatin1String(kVersion) +
+                        QStringLiteral("\n© die Entwickler der Drucksuite"),
+                    this);
 }
 
 void THauptForm::VerzWahlBtnClick() {
-    if (!verzDialog_) return;
-    QString dir = VerzEdit->currentText();
-    if (!verzDialog_->ExecutePos(QStringLiteral("Verzeichnis für PS-Dateien"), QString(), dir, -1,
-                                 -1))
-        return;
-    VerzEdit->setEditText(dir);
-    VerzEdit->AddEntry(dir);
-    FileEdit->setEditText(kPsPatterns);
-    FileEdit->AddEntry(kPsPatterns);
+    if (verzDialog_)
+        Fields->ChooseDirectory(*verzDialog_, QStringLiteral("Verzeichnis für PS-Dateien"));
 }
 
 void THauptForm::FileBtnClick() {
     platform::FileRequest request;
     request.title = QStringLiteral("Postscript-Dateien auswählen");
-    request.directory = VerzEdit->currentText();
     request.filter = QStringLiteral("Postscript|*.ps;*.eps|alle|*.*");
     request.defaultSuffix = QStringLiteral("ps");
-    request.multiple = true;
-    request.mustExist = true;
     request.parent = this;
-    TakeFiles(platform::Dialogs().openFiles(request));
+    Fields->ChooseFiles(request);
 }
 
 void THauptForm::TakeFiles(const QStringList& files) {
-    if (files.isEmpty()) return;
-    const QString first = files.front();
-    const QString dir = first.left(first.lastIndexOf('/') + 1);
-    if (dir != VerzEdit->currentText()) {
-        VerzEdit->setEditText(dir);
-        VerzEdit->AddEntry(dir);
-    }
-    QStringList names;
-    for (const QString& file : files) names << file.mid(file.lastIndexOf('/') + 1);
-    const QString joined = names.join(';');
-    FileEdit->setEditText(joined);
-    FileEdit->AddEntry(joined);
+    Fields->TakeFiles(files);
 }
 
 void THauptForm::FormatBtnClick() {
@@ -365,17 +338,12 @@ void THauptForm::FormatBtnClick() {
     sizeDialog_->Execute(QStringLiteral("Postcript-Drucker"), QStringLiteral("Papiergröße"), Paper);
 }
 
-void THauptForm::VerzEditChange() {
-    FileEdit->setEditText(kPsPatterns);
-    FileEdit->AddEntry(kPsPatterns);
-}
-
-void THauptForm::VerzEditExit() {
-    VerzEdit->AddEntry(VerzEdit->currentText());
-}
-
 void THauptForm::FileEditExit() {
-    FileEdit->AddEntry(FileEdit->currentText());
+    const QString list = FileEdit->currentText();
+    if (list == notFoundList_) return;
+    fileExitList_ = list;
+    fileHistoryBeforeExit_ = FileEdit->History();
+    FileEdit->AddEntry(list);
 }
 
 }  // namespace dorrith

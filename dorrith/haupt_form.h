@@ -3,10 +3,10 @@
 // program's INI file in the current directory, read at creation and written at destruction.
 #pragma once
 
+#include "common/widgets/program_form.h"
 #include "common/widgets/size_dialog.h"
 
 #include <QStringList>
-#include <QWidget>
 
 #include <string>
 
@@ -17,6 +17,7 @@ class QSpinBox;
 class QToolButton;
 
 namespace common {
+class TFileFields;
 class THinweis;
 class THistoryCombo;
 class TRadioGroup;
@@ -27,7 +28,7 @@ namespace dorrith {
 
 struct PrintRequest;
 
-class THauptForm : public QWidget {
+class THauptForm : public common::TProgramForm {
     Q_OBJECT
 
 public:
@@ -43,8 +44,8 @@ public:
 
     // Handlers, named as the form binds them.
     void FormCreate();
-    void FormShow();
-    void FormDestroy();
+    void FormShow() override;
+    void FormDestroy() override;
     void DruckBtnClick();
     void EndeBtnClick();
     void InfoBtnClick();
@@ -52,8 +53,6 @@ public:
     void FileBtnClick();
     void FormatBtnClick();
     void PrinterRGClick();
-    void VerzEditChange();
-    void VerzEditExit();
     void FileEditExit();
     void ShowPrinter();
 
@@ -81,6 +80,7 @@ public:
     QToolButton* FormatBtn;
     QLabel* Label4;
     QPushButton* EndeBtn;
+    common::TFileFields* Fields;  // VerzEdit and FileEdit together
 
     std::string IniFileName;
     int Printer = 3;  // 0: the print file, 1..4: LPT1..LPT4
@@ -88,7 +88,6 @@ public:
     double Scale = 0;  // r of the last print run
 
 protected:
-    void showEvent(QShowEvent* event) override;
     // Enter presses the focused button, or else "Drucken", the form's default button.
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -96,12 +95,17 @@ private:
     void CreateControls();
 
     std::string programName_;
-    bool shown_ = false;
     // The settings file could not be read at the start: it is left as it is at the end.
     bool keepSettingsFile_ = false;
     common::TVerzDialog* verzDialog_ = nullptr;
     common::TSizeDialog* sizeDialog_ = nullptr;
     common::THinweis* hinweis_ = nullptr;
+    // A mistyped list does not stay in the history: the list the file field last added on
+    // leaving, with the history as it was before, and the list of a run that found nothing
+    // (not added again when the field is left).
+    QString fileExitList_;
+    QStringList fileHistoryBeforeExit_;
+    QString notFoundList_;
 };
 
 }  // namespace dorrith

@@ -13,43 +13,8 @@ namespace {
 
 using common::print::FileUse;
 
-// Set while a run is going on: everything runs on the one user-interface thread, and the
-// events a job lets run may press the button again.
+// Set while a run is going on.
 bool runActive = false;
-
-class RunGuard {
-public:
-    RunGuard() { runActive = true; }
-    ~RunGuard() { runActive = false; }
-    RunGuard(const RunGuard&) = delete;
-    RunGuard& operator=(const RunGuard&) = delete;
-};
-
-class NoticeGuard {
-public:
-    explicit NoticeGuard(PrintEnvironment& env) : env_(env) {}
-    ~NoticeGuard() {
-        if (shown_) {
-            try {
-                env_.CloseNotice();
-            } catch (...) {
-                // leaving with another error already
-            }
-        }
-    }
-    NoticeGuard(const NoticeGuard&) = delete;
-    NoticeGuard& operator=(const NoticeGuard&) = delete;
-
-    void Shown() { shown_ = true; }
-    void Close() {
-        shown_ = false;
-        env_.CloseNotice();
-    }
-
-private:
-    PrintEnvironment& env_;
-    bool shown_ = false;
-};
 
 // One run's files: a notice for each, then its jobs, unless it is the output itself.
 class LoopVisitor : public common::print::PatternVisitor {
@@ -75,9 +40,7 @@ public:
         n.prompt = "wird auf " + params_.outputName + " gedruckt!";
         n.x = params_.messageX;
         n.y = params_.messageY;
-        env_.ShowNotice(n);
-        notice_.Shown();
-        env_.ProcessEvents();
+        notice_.Show(n);
         if (output_.IsOutput(path)) {
             ++outcome_.skipped;
             return FileUse::Skipped;
@@ -110,7 +73,7 @@ private:
     PrintEnvironment& env_;
     common::print::PrintOutput& output_;
     PrintOutcome& outcome_;
-    NoticeGuard notice_;
+    common::print::RunNotice notice_;
 };
 
 }  // namespace
@@ -139,11 +102,11 @@ std::string PaperTooSmallMessage(double paperWidth, double paperHeight) {
 
 PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
     PrintOutcome outcome;
-    if (runActive) {
+    const common::print::RunLock running(runActive);
+    if (running.Busy()) {
         outcome.busy = true;
         return outcome;
     }
-    RunGuard running;
 
     JobParams params = PaperJobParams(request.paperWidth, request.paperHeight);
     params.layout = request.layout;
@@ -152,10 +115,9 @@ PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
     if (request.fileList.empty()) return outcome;
 
     params.outputName = OutputName(request);
-    if (request.window) {
-        params.messageX = request.window->left + 50;
-        params.messageY = request.window->top + 50;
-    }
+    const common::print::ScreenCorner corner = common::print::MessageCorner(request.window);
+    params.messageX = corner.x;
+    params.messageY = corner.y;
     // Without usable paper the job would scale by infinity: refused before anything is
     // opened or written.
     if (!PaperUsable(request.paperWidth, request.paperHeight)) {
@@ -167,7 +129,9 @@ PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
 
     common::print::OutputTarget target;
     target.printer = request.printer;
-    target.file = common::print::IsPort(request.printer) ? std::string() : params.outputName;
+    // An empty print file names no file (joined, it would name the folder).
+    if (!common::print::IsPort(request.printer) && !request.printFile.empty())
+        target.file = params.outputName;
     target.fromSettings = request.printFileFromSettings;
     target.protectedFiles = request.protectedFiles;
     target.portsDir = env.PortsDir();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/core/buf_file.h"
+#include "common/print/print_run.h"
 #include "dorrith/print_job.h"
 
 #include <optional>
@@ -16,10 +17,7 @@ namespace dorrith {
 
 // The main window's top-left corner on the screen; message boxes and the notice window
 // appear 50 pixels right of and below it.
-struct WindowPos {
-    int left = 0;
-    int top = 0;
-};
+using WindowPos = common::print::WindowPos;
 
 // What the run takes from the main window when the button is pressed.
 struct PrintRequest {
@@ -40,32 +38,19 @@ struct PrintRequest {
 };
 
 // The notice shown for every file found.
-struct Notice {
-    std::string text;     // the file's full path
-    std::string desc;     // in front of the text
-    std::string suffix;   // behind the text
-    std::string caption;  // window caption
-    std::string prompt;   // line under the frame
-    int progress = 0;     // starting value of the bar; negative: no bar
-    int x = -1;           // top-left corner; negative: centred
-    int y = -1;
-};
+using Notice = common::print::Notice;
 
 // The side effects of a run. SystemPrintEnvironment (below) has the real searching and
-// ports; the window and the batch mode add how they show notices and messages.
-class PrintEnvironment : public JobEvents {
+// ports; the window and the batch mode add how they show notices and messages. Besides the
+// rounds of the run, ProcessEvents is called after every block written to a port, a printer
+// program or a device.
+class PrintEnvironment : public JobEvents, public common::print::NoticeDisplay {
 public:
     // The names (without directory) of the regular files that `pattern` (directory joined
     // with one piece of the list) names, in the order they are to be printed.
     virtual std::vector<std::string> FindFiles(const std::string& pattern) = 0;
     // The folder of ports.ini; empty: the suite's folder in the user's configuration.
     virtual std::string PortsDir() const { return {}; }
-
-    virtual void ShowNotice(const Notice& notice) = 0;
-    virtual void CloseNotice() = 0;
-    // Lets pending user-interface events run. May do nothing when it ran a moment ago. Also
-    // called after every block written to a port, a printer program or a device.
-    virtual void ProcessEvents() = 0;
 };
 
 // The real file system and ports; notices and messages are left to the derived class.
@@ -91,6 +76,10 @@ struct PrintOutcome {
     int missingPatterns = 0;    // patterns that matched no file (reported)
     int skipped = 0;            // files skipped because they are the output
     std::string failureDetail;  // how the output failed at its close, e.g. a program's exit
+
+    // The run searched the list and printed nothing because no piece of it named a file
+    // (a typo, or only the output itself).
+    bool FoundNothing() const { return !busy && !failed && jobs == 0 && missingPatterns > 0; }
 };
 
 // The message for paper whose usable area (1 cm of margins taken off) is empty.

@@ -20,7 +20,7 @@ std::string SettingsFileName(const std::string& directory, const std::string& pr
 }
 
 Config ReadConfig(const std::string& fileName) {
-    const common::TIniFileExt ini(fileName);
+    const common::TIniFileExt ini(fileName, platform::ProfileLinks::Refuse);
     Config c;
     c.problem = ini.ProblemMessage();
     if (!c.problem.empty()) return c;

@@ -25,6 +25,8 @@ std::string SettingsFileName(const std::string& directory, const std::string& pr
 // Reads the "Config" section without ever blocking or reading more than the settings limit;
 // missing or unreadable values give the defaults, a layout or
 // duplex index outside its radio group gives item 0, and a printer outside 0..4 gives 3.
+// The file may have come with someone else's folder: a symbolic link in its place is not
+// followed (and so never written through), but reported as a problem.
 Config ReadConfig(const std::string& fileName);
 
 }  // namespace dorrith

@@ -3,6 +3,7 @@
 // must become a program (after "|") split that way, or a device path taken as it stands.
 // The input: a command line, a NUL, then the contents of ports.ini.
 #include "platform/ports.h"
+#include "platform/process.h"
 #include "platform/profile_file.h"
 
 #include <unistd.h>

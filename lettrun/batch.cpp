@@ -1,6 +1,8 @@
 #include "lettrun/batch.h"
+#include "lettrun/version.h"
 
 #include "common/core/win_sub.h"
+#include "common/print/stream_print_environment.h"
 #include "lettrun/print_environment.h"
 #include "platform/command_line.h"
 #include "platform/special_folder.h"
@@ -13,44 +15,15 @@
 
 namespace lettrun {
 
-namespace {
-
-// Messages go to stderr; notices and events have nothing to show.
-class BatchPrintEnvironment : public PrinterPrintEnvironment {
-public:
-    BatchPrintEnvironment(PrinterChoice choice, std::ostream& err)
-        : PrinterPrintEnvironment(std::move(choice)), err_(err) {}
-    void SetProgress(int) override {}
-    void ShowError(const std::string& message, int, int) override {
-        err_ << message << '\n' << std::flush;
-    }
-    void ShowNotice(const Notice&) override {}
-    void CloseNotice() override {}
-    void ProcessEvents() override {}
-
-private:
-    std::ostream& err_;
-};
-
-}  // namespace
-
 int RunBatch(const BatchCall& call, const std::string& settingsFile, std::ostream& out,
              std::ostream& err) {
     using platform::ExitCode;
     using platform::ToStatus;
-    switch (call.mode) {
-        case BatchCall::Mode::Help:
-            out << HelpText();
-            return ToStatus(ExitCode::Done);
-        case BatchCall::Mode::Version:
-            out << platform::VersionText("lettrun");
-            return ToStatus(ExitCode::Done);
-        case BatchCall::Mode::Wrong:
-        case BatchCall::Mode::Window:
-            err << "lettrun: " << call.error << '\n';
-            return ToStatus(ExitCode::WrongCall);
-        case BatchCall::Mode::Print:
-            break;
+    if (const auto status = platform::AnswerCall(call, "lettrun", kVersion, HelpText(), out, err))
+        return *status;
+    if (call.mode != BatchCall::Mode::Print) {  // a Window call, which is not for here
+        err << "lettrun: " << call.error << '\n';
+        return ToStatus(ExitCode::WrongCall);
     }
     Config config = ReadConfig(settingsFile);
     if (!config.problem.empty()) err << "lettrun: " << config.problem << '\n';
@@ -77,7 +50,8 @@ int RunBatch(const BatchCall& call, const std::string& settingsFile, std::ostrea
     request.patterns = call.patterns;
     std::error_code ec;
     request.directory = call.dir.value_or(std::filesystem::current_path(ec).string());
-    BatchPrintEnvironment env(choice, err);
+    // Messages go to stderr; notices and events have nothing to show.
+    common::print::ShownOnStream<PrinterPrintEnvironment> env(err, choice);
     try {
         const PrintOutcome outcome = RunPrintLoop(request, env);
         const bool missing = outcome.missingFiles > 0 || outcome.missingPatterns > 0;

@@ -2,26 +2,11 @@
 
 #include "platform/command_line.h"
 
-#include <charconv>
-
 namespace lettrun {
 
 namespace {
 
-BatchCall Wrong(std::string error) {
-    BatchCall call;
-    call.mode = BatchCall::Mode::Wrong;
-    call.error = std::move(error);
-    return call;
-}
-
-bool ParseInt(const std::string& text, int low, int high, int& value) {
-    int v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high) return false;
-    value = v;
-    return true;
-}
+const auto Wrong = platform::WrongCall<BatchCall>;
 
 }  // namespace
 
@@ -42,14 +27,7 @@ BatchCall ParseCommandLine(const std::vector<std::string>& args) {
                                    {"dir", true}},
                                   platform::Language::German);
     if (!scanned.Ok()) return Wrong(scanned.error);
-    if (scanned.help) {
-        call.mode = BatchCall::Mode::Help;
-        return call;
-    }
-    if (scanned.version) {
-        call.mode = BatchCall::Mode::Version;
-        return call;
-    }
+    if (platform::TakeHelpOrVersion(scanned, call)) return call;
     if ((call.open = scanned.LoneFile())) return call;
     struct IntOption {
         const char* name;
@@ -67,12 +45,11 @@ BatchCall ParseCommandLine(const std::vector<std::string>& args) {
     for (const IntOption& o : ints) {
         const std::optional<std::string> value = scanned.Value(o.name);
         if (!value) continue;
-        int v = 0;
-        if (!ParseInt(*value, o.low, o.high, v)) {
+        o.into = platform::NumberInRange(*value, o.low, o.high);
+        if (!o.into) {
             return Wrong(std::string("--") + o.name + " erwartet " + o.expected + ", nicht \"" +
                          *value + "\"");
         }
-        o.into = v;
     }
     for (const char* name : {"pdf-dir", "printer", "font"}) {
         const std::optional<std::string> value = scanned.Value(name);

@@ -3,16 +3,15 @@
 //           [--tab N] [--font NAME] [--size PT] [--orientation 0|1] [--dir DIR] PATTERN...
 #pragma once
 
+#include "platform/command_line.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace lettrun {
 
-struct BatchCall {
-    enum class Mode { Window, Help, Version, Print, Wrong };
-    Mode mode = Mode::Window;
-    std::string error;  // what is wrong with a Wrong call
+struct BatchCall : platform::ProgramCall {
     std::optional<std::string> pdfDir;
     std::optional<std::string> printer;  // a CUPS queue, or "PDF"
     std::optional<int> layout, charset, tab, orientation, size;

@@ -1,6 +1,7 @@
 #include "lettrun/haupt_form.h"
 
 #include "common/core/ini_file_ext.h"
+#include "common/widgets/file_fields.h"
 #include "common/widgets/filter_dialog.h"
 #include "common/widgets/form_icons.h"
 #include "common/widgets/history_list.h"
@@ -10,6 +11,7 @@
 #include "common/widgets/rand_dialog.h"
 #include "common/widgets/verz_dialog.h"
 #include "lettrun/printers.h"
+#include "lettrun/version.h"
 #include "lettrun/window_print_environment.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -30,7 +32,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <exception>
 
 namespace lettrun {
 namespace {
@@ -71,11 +72,7 @@ protected:
 
 THauptForm::THauptForm(const std::string& programName, const std::string& settingsFolder,
                        QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      programName_(programName),
-      settingsFolder_(settingsFolder) {
+    : TProgramForm(parent), programName_(programName), settingsFolder_(settingsFolder) {
     setWindowTitle(QStringLiteral("Lettrun"));
     QFont f = font();
     f.setBold(true);
@@ -85,12 +82,7 @@ THauptForm::THauptForm(const std::string& programName, const std::string& settin
 }
 
 THauptForm::~THauptForm() {
-    try {
-        FormDestroy();
-    } catch (const std::exception& error) {
-        // The program is ending; the settings of this run are lost.
-        qWarning("%s", error.what());
-    }
+    DestroyForm();
 }
 
 void THauptForm::CreateControls() {
@@ -213,12 +205,7 @@ void THauptForm::CreateControls() {
     name(Panel1, "Panel1");
     name(Drucker, "Drucker");
 
-    connect(VerzEdit, &common::THistoryCombo::Change, this,
-            platform::Guarded([this] { VerzEditChange(); }));
-    connect(VerzEdit, &common::THistoryCombo::Exit, this,
-            platform::Guarded([this] { VerzEditExit(); }));
-    connect(FileEdit, &common::THistoryCombo::Exit, this,
-            platform::Guarded([this] { FileEditExit(); }));
+    Fields = new common::TFileFields(VerzEdit, FileEdit, kTextPattern, ' ', this);
     connect(VerzWahlBtn, &QToolButton::clicked, this,
             platform::Guarded([this] { VerzWahlBtnClick(); }));
     connect(FileBtn, &QToolButton::clicked, this, platform::Guarded([this] { FileBtnClick(); }));
@@ -258,15 +245,7 @@ void THauptForm::FormCreate() {
     UmlautRG->SetItemIndex(Settings.charset);
     LayoutRG->SetItemIndex(Settings.layout);
     if (keepSettingsFile_) return;
-    VerzEdit->SetIniFile(Text(IniFileName), QStringLiteral("Directories"));
-    FileEdit->SetIniFile(Text(IniFileName), QStringLiteral("Files"));
-}
-
-void THauptForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    FormShow();
+    Fields->SetIniFile(Text(IniFileName));
 }
 
 void THauptForm::FormShow() {
@@ -300,8 +279,7 @@ void THauptForm::FormDestroy() {
     common::TIniFileExt ini(IniFileName);
     platform::ProfileUpdate update(ini);
     WriteConfig(ini, Settings);
-    VerzEdit->SaveInto(ini);
-    FileEdit->SaveInto(ini);
+    Fields->SaveInto(ini);
     update.Commit();
 }
 
@@ -418,53 +396,19 @@ void THauptForm::btnFilterClick() {
 void THauptForm::FileBtnClick() {
     platform::FileRequest request;
     request.title = QStringLiteral("Text-Dateien auswählen");
-    request.directory = VerzEdit->currentText();
     request.filter = Text(Settings.filter);
     request.defaultSuffix = QStringLiteral("ps");
-    request.multiple = true;
-    request.mustExist = true;
     request.parent = this;
-    TakeFiles(platform::Dialogs().openFiles(request));
+    Fields->ChooseFiles(request);
 }
 
 void THauptForm::TakeFiles(const QStringList& files) {
-    if (files.isEmpty()) return;
-    const QString first = files.front();
-    const QString dir = first.left(first.lastIndexOf('/') + 1);
-    if (dir != VerzEdit->currentText()) {
-        VerzEdit->setEditText(dir);
-        VerzEdit->AddEntry(dir);
-    }
-    QStringList names;
-    for (const QString& file : files) names << file.mid(file.lastIndexOf('/') + 1);
-    const QString joined = names.join(' ');
-    FileEdit->setEditText(joined);
-    FileEdit->AddEntry(joined);
+    Fields->TakeFiles(files);
 }
 
 void THauptForm::VerzWahlBtnClick() {
-    if (!verzDialog_) return;
-    QString dir = VerzEdit->currentText();
-    if (!verzDialog_->ExecutePos(QStringLiteral("Verzeichnis für Text-Dateien"), QString(), dir, -1,
-                                 -1))
-        return;
-    VerzEdit->setEditText(dir);
-    VerzEdit->AddEntry(dir);
-    FileEdit->setEditText(kTextPattern);
-    FileEdit->AddEntry(kTextPattern);
-}
-
-void THauptForm::VerzEditChange() {
-    FileEdit->setEditText(kTextPattern);
-    FileEdit->AddEntry(kTextPattern);
-}
-
-void THauptForm::VerzEditExit() {
-    VerzEdit->AddEntry(VerzEdit->currentText());
-}
-
-void THauptForm::FileEditExit() {
-    FileEdit->AddEntry(FileEdit->currentText());
+    if (verzDialog_)
+        Fields->ChooseDirectory(*verzDialog_, QStringLiteral("Verzeichnis für Text-Dateien"));
 }
 
 PrintRequest THauptForm::MakePrintRequest() const {
@@ -513,13 +457,10 @@ void THauptForm::EndeBtnClick() {
 }
 
 void THauptForm::InfoBtnClick() {
-    platform::MessageRequest request;
-    request.caption = QStringLiteral("Info");
-    request.text = QStringLiteral("Lettrun - Vers. 1.23\n© die Entwickler der Drucksuite");
-    request.type = platform::MsgType::Information;
-    request.buttons = platform::MsgButtons::Ok;
-    request.parent = this;
-    platform::Dialogs().message(request);
+    common::InfoMsg(QStringLiteral("Info"),
+                    QStringLiteral("Lettrun - Vers. ") + QLatin1String(kVersion) +
+                        QStringLiteral("\n© die Entwickler der Drucksuite"),
+                    this);
 }
 
 }  // namespace lettrun

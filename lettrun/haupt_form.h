@@ -4,12 +4,12 @@
 // written at destruction.
 #pragma once
 
+#include "common/widgets/program_form.h"
 #include "lettrun/print_loop.h"
 #include "lettrun/settings.h"
 
 #include <QFont>
 #include <QStringList>
-#include <QWidget>
 
 #include <string>
 
@@ -22,6 +22,7 @@ class QToolButton;
 class QFrame;
 
 namespace common {
+class TFileFields;
 class TFilterDialog;
 class THinweis;
 class THistoryCombo;
@@ -32,7 +33,7 @@ class TVerzDialog;
 
 namespace lettrun {
 
-class THauptForm : public QWidget {
+class THauptForm : public common::TProgramForm {
     Q_OBJECT
 
 public:
@@ -47,8 +48,8 @@ public:
 
     // Handlers, named as the form binds them.
     void FormCreate();
-    void FormShow();
-    void FormDestroy();
+    void FormShow() override;
+    void FormDestroy() override;
     void DruckBtnClick();
     void EndeBtnClick();
     void InfoBtnClick();
@@ -60,15 +61,12 @@ public:
     void FontBtnClick();
     void TabBtnClick();
     void RBHClick();
-    void VerzEditChange();
-    void VerzEditExit();
-    void FileEditExit();
 
     void ShowFormat();
     void GetPaperSize();
 
     // Takes files chosen in the file dialog or named at start (full names, one folder): the
-    // folder into the directory field, the names into the file field.
+    // folder into the directory field, the names joined by blanks into the file field.
     void TakeFiles(const QStringList& files);
 
     // What "Drucken" hands the print loop, taken from the form now.
@@ -100,15 +98,13 @@ public:
     QPushButton* EndeBtn;
     QFrame* Panel1;
     QLineEdit* Drucker;
+    common::TFileFields* Fields;  // VerzEdit and FileEdit together
 
     std::string IniFileName;
     Config Settings;       // orientation, tab width, margins, feed, filter, printer index, ...
     QFont PrintFont;       // the print font
     QStringList Printers;  // "PDF" and the CUPS queues
     double PaperWidth = 28.0, PaperHeight = 20.0;  // printable area, cm
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateControls();
@@ -117,7 +113,6 @@ private:
 
     std::string programName_;
     std::string settingsFolder_;
-    bool shown_ = false;
     bool keepSettingsFile_ = false;
     common::TVerzDialog* verzDialog_ = nullptr;
     common::THinweis* hinweis_ = nullptr;

@@ -9,50 +9,16 @@ namespace lettrun {
 
 namespace {
 
+// Set while a run is going on.
 bool runActive = false;
-
-class RunGuard {
-public:
-    RunGuard() { runActive = true; }
-    ~RunGuard() { runActive = false; }
-    RunGuard(const RunGuard&) = delete;
-    RunGuard& operator=(const RunGuard&) = delete;
-};
-
-// Closes the notice on every way out of a pattern.
-class NoticeGuard {
-public:
-    explicit NoticeGuard(PrintEnvironment& env) : env_(env) {}
-    ~NoticeGuard() {
-        if (!shown_) return;
-        try {
-            env_.CloseNotice();
-        } catch (...) {
-            // leaving with another error already
-        }
-    }
-    NoticeGuard(const NoticeGuard&) = delete;
-    NoticeGuard& operator=(const NoticeGuard&) = delete;
-    void Shown() { shown_ = true; }
-    void Close() {
-        if (!shown_) return;
-        shown_ = false;
-        env_.CloseNotice();
-    }
-
-private:
-    PrintEnvironment& env_;
-    bool shown_ = false;
-};
 
 void PrintOne(const std::string& path, const PrintRequest& request, const Margins& margins,
               PrintEnvironment& env, PrintOutcome& outcome) {
     common::TBufFile f;
     if (!common::BufOpenRead(f, path)) {
         ++outcome.missingFiles;
-        const int x = request.window ? request.window->left + 50 : -1;
-        const int y = request.window ? request.window->top + 50 : -1;
-        env.ShowError(NotFoundMessage(path), x, y);
+        const common::print::ScreenCorner corner = common::print::MessageCorner(request.window);
+        env.ShowError(NotFoundMessage(path), corner.x, corner.y);
         return;
     }
     PageCanvas& canvas = env.BeginDocument(path);
@@ -79,12 +45,8 @@ public:
           env_(env),
           outcome_(outcome),
           margins_(FeedCorrected(request.layout.margins, request.paperFeed, request.orientation)),
-          notice_(env) {
-        if (request.window) {
-            x_ = request.window->left + 50;
-            y_ = request.window->top + 50;
-        }
-    }
+          corner_(common::print::MessageCorner(request.window)),
+          notice_(env) {}
 
     std::vector<std::string> FindFiles(const std::string& pattern) override {
         return env_.FindFiles(pattern);
@@ -96,18 +58,16 @@ public:
         n.suffix = "wird gedruckt!";
         n.caption = "Textdruck";
         n.prompt = "auf " + request_.printerName;
-        n.x = x_;
-        n.y = y_;
-        env_.ShowNotice(n);
-        notice_.Shown();
-        env_.ProcessEvents();
+        n.x = corner_.x;
+        n.y = corner_.y;
+        notice_.Show(n);
         PrintOne(path, request_, margins_, env_, outcome_);
         return common::print::FileUse::Used;
     }
     void PatternDone() override { notice_.Close(); }
     void ReportNotFound(const std::string&, const std::string& message) override {
         ++outcome_.missingPatterns;
-        env_.ShowError(message, x_, y_);
+        env_.ShowError(message, corner_.x, corner_.y);
     }
 
 private:
@@ -115,8 +75,8 @@ private:
     PrintEnvironment& env_;
     PrintOutcome& outcome_;
     const Margins margins_;
-    NoticeGuard notice_;
-    int x_ = -1, y_ = -1;
+    const common::print::ScreenCorner corner_;
+    common::print::RunNotice notice_;
 };
 
 }  // namespace
@@ -127,11 +87,11 @@ std::string NotFoundMessage(const std::string& name) {
 
 PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
     PrintOutcome outcome;
-    if (runActive) {
+    const common::print::RunLock running(runActive);
+    if (running.Busy()) {
         outcome.busy = true;
         return outcome;
     }
-    RunGuard running;
     PrintVisitor visitor(request, env, outcome);
     if (request.patterns.empty()) {
         common::print::WalkPatterns(request.fileList, ' ', request.directory, visitor);

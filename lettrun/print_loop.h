@@ -4,6 +4,7 @@
 // mode and the tests each bring their own.
 #pragma once
 
+#include "common/print/print_run.h"
 #include "lettrun/page_layout.h"
 
 #include <optional>
@@ -14,10 +15,7 @@ namespace lettrun {
 
 // The main window's top-left corner; messages and the notice appear 50 pixels right of and
 // below it.
-struct WindowPos {
-    int left = 0;
-    int top = 0;
-};
+using WindowPos = common::print::WindowPos;
 
 // What the run takes from the main window when the button is pressed.
 struct PrintRequest {
@@ -33,21 +31,13 @@ struct PrintRequest {
     std::optional<WindowPos> window;  // none (batch): messages centred
 };
 
-struct Notice {
-    std::string text;  // the file's full path
-    std::string desc, suffix, caption, prompt;
-    int x = -1, y = -1;  // negative: centred
-};
+using Notice = common::print::Notice;
 
-class PrintEnvironment : public ProgressSink {
+class PrintEnvironment : public ProgressSink, public common::print::NoticeDisplay {
 public:
     // The names (without directory) of the regular files that `pattern` names, in order.
     virtual std::vector<std::string> FindFiles(const std::string& pattern) = 0;
     virtual void ShowError(const std::string& message, int x, int y) = 0;
-    virtual void ShowNotice(const Notice& notice) = 0;
-    virtual void CloseNotice() = 0;
-    // Lets pending user-interface events run; may do nothing when it ran a moment ago.
-    virtual void ProcessEvents() = 0;
 
     // Begins the printer document for the text file `path` and returns its canvas, with the
     // print font chosen. Raises (platform::InOutError or std::runtime_error) when the

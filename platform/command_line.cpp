@@ -1,5 +1,8 @@
 #include "platform/command_line.h"
 
+#include <charconv>
+#include <ostream>
+
 namespace platform {
 
 namespace {
@@ -98,8 +101,46 @@ ScannedCommandLine ScanCommandLine(const std::vector<std::string>& args,
     return call;
 }
 
-std::string VersionText(const std::string& program) {
-    return program + " " + SUITE_VERSION + "\n";
+std::string VersionText(const std::string& program, const std::string& version) {
+    return program + " " + (version.empty() ? std::string(SUITE_VERSION) : version) + "\n";
+}
+
+std::optional<int> NumberInRange(const std::string& text, int low, int high) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n < low || n > high)
+        return std::nullopt;
+    return n;
+}
+
+bool TakeHelpOrVersion(const ScannedCommandLine& scanned, ProgramCall& call) {
+    if (scanned.help)
+        call.mode = ProgramCall::Mode::Help;
+    else if (scanned.version)
+        call.mode = ProgramCall::Mode::Version;
+    else
+        return false;
+    return true;
+}
+
+std::optional<int> AnswerCall(const ProgramCall& call, const std::string& program,
+                              const std::string& version, const std::string& helpText,
+                              std::ostream& out, std::ostream& err) {
+    switch (call.mode) {
+        case ProgramCall::Mode::Help:
+            out << helpText;
+            return ToStatus(ExitCode::Done);
+        case ProgramCall::Mode::Version:
+            out << VersionText(program, version);
+            return ToStatus(ExitCode::Done);
+        case ProgramCall::Mode::Wrong:
+            err << program << ": " << call.error << '\n';
+            return ToStatus(ExitCode::WrongCall);
+        case ProgramCall::Mode::Window:
+        case ProgramCall::Mode::Print:
+            break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/language.h"
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,7 +53,36 @@ ScannedCommandLine ScanCommandLine(const std::vector<std::string>& args,
                                    const std::vector<OptionSpec>& options,
                                    Language language = Language::English);
 
-// The text of --version: "<program> <version>\n".
-std::string VersionText(const std::string& program);
+// The text of --version: "<program> <version>\n"; without a version, the suite's.
+std::string VersionText(const std::string& program, const std::string& version = {});
+
+// A whole decimal number from `low` to `high`, as an option's value; none for anything else.
+std::optional<int> NumberInRange(const std::string& text, int low, int high);
+
+// What a parsed command line asks of a program: the part every program's call has.
+struct ProgramCall {
+    enum class Mode { Window, Help, Version, Print, Wrong };
+    Mode mode = Mode::Window;
+    std::string error;  // what is wrong with a Wrong call
+};
+
+// A Wrong call of the program's type `Call` (a ProgramCall) with `error`.
+template <class Call>
+Call WrongCall(std::string error) {
+    Call call;
+    call.mode = Call::Mode::Wrong;
+    call.error = std::move(error);
+    return call;
+}
+
+// Makes `call` a Help or Version call when the line asks for --help or --version (true).
+bool TakeHelpOrVersion(const ScannedCommandLine& scanned, ProgramCall& call);
+
+// Answers help, version and a wrong call as every program does: `helpText` or
+// VersionText(program, version) to `out`, "<program>: <error>" to `err`; returns the exit status.
+// None for a Window or a Print call, which the program answers itself.
+std::optional<int> AnswerCall(const ProgramCall& call, const std::string& program,
+                              const std::string& version, const std::string& helpText,
+                              std::ostream& out, std::ostream& err);
 
 }  // namespace platform

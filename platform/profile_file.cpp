@@ -56,10 +56,13 @@ Loaded Refused(ProfileProblem problem, int code) {
 
 // Never blocks (a FIFO opens at once without a writer and is refused by its type) and never
 // reads more than one byte past the limit (a link to /dev/zero, a file that keeps growing).
-Loaded ReadWhole(const std::string& fileName) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+Loaded ReadWhole(const std::string& fileName, ProfileLinks links) {
+    const bool refuseLinks = links == ProfileLinks::Refuse;
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                                (refuseLinks ? O_NOFOLLOW : 0));
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return {};
+        if (errno == ELOOP && refuseLinks) return Refused(ProfileProblem::Link, ELOOP);
         return Refused(ProfileProblem::CannotRead, errno);
     }
     struct Closer {
@@ -109,9 +112,9 @@ namespace {
 
 using Lines = ProfileFile::Contents;
 
-Lines Load(const std::string& fileName) {
+Lines Load(const std::string& fileName, ProfileLinks links) {
     Lines result;
-    const Loaded loaded = ReadWhole(fileName);
+    const Loaded loaded = ReadWhole(fileName, links);
     result.problem = loaded.problem;
     result.code = loaded.code;
     const std::string& data = loaded.data;
@@ -238,18 +241,19 @@ bool ParseInt(const std::string& text, int& result) {
 
 }  // namespace
 
-ProfileFile::ProfileFile(std::string fileName) : fileName_(std::move(fileName)) {}
+ProfileFile::ProfileFile(std::string fileName, ProfileLinks links)
+    : fileName_(std::move(fileName)), links_(links) {}
 
 ProfileFile::~ProfileFile() = default;
 
 ProfileFile::Contents ProfileFile::Current() const {
-    return pending_ ? *pending_ : Load(fileName_);
+    return pending_ ? *pending_ : Load(fileName_, links_);
 }
 
 // The contents to change: the update's, or the file as it is now in `local`. A file that
 // could not be read is never replaced by what little was gathered from it.
 ProfileFile::Contents& ProfileFile::ForWrite(Contents& local) {
-    Contents& c = pending_ ? *pending_ : (local = Load(fileName_));
+    Contents& c = pending_ ? *pending_ : (local = Load(fileName_, links_));
     if (c.problem != ProfileProblem::None) {
         errno = c.code;
         throw InOutError::FromErrno("write", fileName_);
@@ -265,7 +269,7 @@ void ProfileFile::Store(const Contents& contents) {
 }
 
 ProfileProblem ProfileFile::Problem() const {
-    return pending_ ? pending_->problem : ReadWhole(fileName_).problem;
+    return pending_ ? pending_->problem : ReadWhole(fileName_, links_).problem;
 }
 
 std::string ProfileFile::ReadString(const std::string& section, const std::string& ident,
@@ -369,7 +373,7 @@ void ProfileFile::DeleteKey(const std::string& section, const std::string& ident
 
 void ProfileFile::BeginUpdate() {
     if (pending_) throw std::logic_error("ProfileFile: updates do not nest");
-    auto contents = std::make_unique<Contents>(Load(fileName_));
+    auto contents = std::make_unique<Contents>(Load(fileName_, links_));
     if (contents->problem != ProfileProblem::None) {
         errno = contents->code;
         throw InOutError::FromErrno("write", fileName_);
@@ -391,10 +395,12 @@ void ProfileFile::CancelUpdate() {
 }
 
 void ProfileFile::ReplaceWith(const std::string& contents) const {
-    // Through a link, the file it points to is replaced, not the link.
+    // Through a link, the file it points to is replaced, not the link; where links are
+    // refused, one put in place meanwhile is replaced itself.
     std::string target = fileName_;
     struct stat st;
-    if (lstat(fileName_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (links_ == ProfileLinks::Follow && lstat(fileName_.c_str(), &st) == 0 &&
+        S_ISLNK(st.st_mode)) {
         if (char* real = realpath(fileName_.c_str(), nullptr)) {
             target = real;
             std::free(real);
@@ -490,7 +496,7 @@ std::string Lower(std::string s) {
 }  // namespace
 
 ProfileSnapshot::ProfileSnapshot(const ProfileFile& file) {
-    const Lines f = Load(file.FileName());
+    const Lines f = Load(file.FileName(), file.Links());
     problem_ = f.problem;
     std::map<std::string, std::string>* current = nullptr;
     std::string name, key, value;

@@ -18,6 +18,10 @@
 // than kMaxSize, no read permission) reads as empty and is never written: every write raises
 // InOutError instead of replacing it with the defaults. Problem() tells the program, so that
 // it can say so once. Reading never blocks and never takes more than kMaxSize bytes.
+//
+// A symbolic link in the file's place is followed (a user may keep their settings elsewhere),
+// unless links are refused: a settings file that comes with a folder may point at any file of
+// the user's, so there a link is a problem like an unreadable file, and it is never written.
 #pragma once
 
 #include <map>
@@ -32,18 +36,25 @@ enum class ProfileProblem {
     NotAFile,    // a directory, FIFO, device or socket
     TooLarge,    // more than ProfileFile::kMaxSize bytes
     CannotRead,  // open or read failed (permission, a loop of links, an I/O error)
+    Link,        // a symbolic link where links are refused
+};
+
+enum class ProfileLinks {
+    Follow,  // a link is read and written through: the file it points to is the settings
+    Refuse,  // a link is a problem: neither it nor what it points to is read or written
 };
 
 class ProfileFile {
 public:
     static constexpr std::size_t kMaxSize = 1024 * 1024;
 
-    explicit ProfileFile(std::string fileName);
+    explicit ProfileFile(std::string fileName, ProfileLinks links = ProfileLinks::Follow);
     virtual ~ProfileFile();
     ProfileFile(const ProfileFile&) = delete;
     ProfileFile& operator=(const ProfileFile&) = delete;
 
     const std::string& FileName() const { return fileName_; }
+    ProfileLinks Links() const { return links_; }
 
     // What keeps the file from being read now (during an update: when the update began).
     ProfileProblem Problem() const;
@@ -84,6 +95,7 @@ private:
     void ReplaceWith(const std::string& contents) const;
 
     std::string fileName_;
+    ProfileLinks links_;
     std::unique_ptr<Contents> pending_;  // during an update
     bool changed_ = false;
 };

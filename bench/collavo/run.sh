@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
 # Collavo on a sheet that embeds a large EPS file (about 30 MB), measured side by side with
-# cat of that file (target: ratio <= 4.0).
+# cat of that file (target: ratio <= 4.0); then the window's sheet view (see the end).
 # Usage: bench/collavo/run.sh BUILD_DIR   (a build with -DSUITE_BENCH=ON)
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
+source "$(dirname "$0")/../lib/checks.sh"
 exe="$build/collavo/collavo"
-[ -x "$exe" ] || { echo "missing $exe (build with -DSUITE_BENCH=ON)" >&2; exit 2; }
-for tool in hyperfine python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
-done
+need_built "$exe"
+need_tools hyperfine python3
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/collavo-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work collavo-bench
 cd "$work"
 
 # A large EPS file, always the same: a plot of many short paths, comment lines among them,
@@ -53,4 +51,21 @@ med = {k: v["median"] * 1000 for k, v in res.items()}
 for k in ("collavo", "cat"):
     print(f"  {k:8s} {med[k]:8.1f} ms (median)")
 print(f"collavo sheet job / cat = {med['collavo'] / med['cat']:.2f} (target <= 4.00)")
+PY
+
+# The window's sheet view offscreen: full paints of 500 boxes at 1280 x 1024 pixels (target
+# <= 16 ms each) and one step of the outline that follows the mouse (target <= 2 ms).
+view="$build/bench/collavo/collavo_view_bench"
+need_built "$view"
+QT_QPA_PLATFORM=offscreen "$view" --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_format=json >view.json 2>/dev/null
+python3 - <<'PY'
+import json
+runs = {b["run_name"]: b for b in json.load(open("view.json"))["benchmarks"]
+        if b.get("aggregate_name") == "median"}
+for name, label, target in (("BM_PaintFitted", "full paint, fitted zoom", 16),
+                            ("BM_PaintZoomDiv1", "full paint, ZoomDiv 1", 16),
+                            ("BM_OutlineStep", "outline step", 2)):
+    ms = runs[name]["real_time"]
+    print(f"  {label:24s} {ms:7.2f} ms (median, target <= {target} ms)")
 PY

@@ -6,17 +6,13 @@
 # Usage: bench/dorrith/run.sh BUILD_DIR   (a build with -DSUITE_BENCH=ON)
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
+source "$(dirname "$0")/../lib/checks.sh"
 exe="$build/dorrith/dorrith"
 driver="$build/bench/dorrith/dorrith_window_bench"
-for f in "$exe" "$driver"; do
-  [ -x "$f" ] || { echo "missing $f (build with -DSUITE_BENCH=ON)" >&2; exit 2; }
-done
-for tool in enscript psnup hyperfine python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
-done
+need_built "$exe" "$driver"
+need_tools enscript psnup hyperfine python3
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/dorrith-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work dorrith-bench
 cd "$work"
 
 # A large plain text, always the same, and its PostScript of several thousand pages.

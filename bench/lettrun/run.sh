@@ -6,13 +6,11 @@
 #   bench/lettrun/run.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
+source "$(dirname "$0")/../lib/checks.sh"
 exe="$build/lettrun/lettrun"
-[ -x "$exe" ] || { echo "not built: $exe (build with -DSUITE_BENCH=ON)" >&2; exit 2; }
-for tool in enscript ps2pdf pdfinfo python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
-done
-work=$(mktemp -d "${TMPDIR:-/tmp}/bench-lettrun.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+need_built "$exe"
+need_tools enscript ps2pdf pdfinfo python3
+make_work bench-lettrun
 mkdir -p "$work/home" "$work/pdf"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=offscreen
 

@@ -4,11 +4,14 @@
 
 #include "collavo/number_dialog.h"
 #include "collavo/toolbar_icons.h"
+#include "common/widgets/filter_dialog.h"
 #include "common/widgets/float_edit.h"
 #include "common/widgets/size_dialog.h"
 #include "common/widgets/tests/layout_check.h"
+#include "common/widgets/verz_dialog.h"
 #include "platform/profile_file.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -91,6 +94,16 @@ TEST_F(Form, SettingsAreWrittenAtTheEndAndReadBack) {
     EXPECT_EQ(again.Blatt.PaperWidth, 20.5);
     EXPECT_EQ(again.pos(), QPoint(30, 40));
     EXPECT_EQ(again.width(), 620);
+}
+
+TEST_F(Form, ASettingsFileThatCannotBeWrittenIsReportedAtTheClose) {
+    TestForm& f = Open();
+    QDir().mkpath(QString::fromStdString(IniPath()));  // a folder where the file belongs
+    EXPECT_TRUE(f.close());
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages[0].type, platform::MsgType::Error);
+    form.reset();  // written once: nothing more to report
+    EXPECT_EQ(answers.messages.size(), 1u);
 }
 
 TEST_F(Form, OddSettingValues) {
@@ -233,6 +246,43 @@ TEST_F(Form, GridCommand) {
     f.RasterItemClick();
     EXPECT_EQ(f.GridWidth, 25);
     EXPECT_EQ(f.GridStep, 250);
+}
+
+TEST_F(Form, FolderAndFilterDialogs) {
+    TestForm& f = Open();
+    const QString eps = home.path() + "/eps";
+    QDir().mkpath(eps);
+    const QString saved = QDir::currentPath();
+    class FolderAnswer : public common::TVerzDialog {
+    public:
+        QString chosen, caption;
+
+    protected:
+        int ShowModal() override {
+            caption = windowTitle();
+            SetDirectory(chosen);
+            return QDialog::Accepted;
+        }
+    } folders;
+    folders.chosen = eps;
+    class FilterAnswer : public common::TFilterDialog {
+    public:
+        QString caption;
+
+    protected:
+        int ShowModal() override {
+            caption = windowTitle();
+            return QDialog::Rejected;
+        }
+    } filters;
+    f.SetDialogs(&folders, &filters, nullptr, nullptr, nullptr);
+    f.EpsPfadItemClick();
+    EXPECT_EQ(folders.caption, "Verzeichnis mit EPS-Dateien");
+    EXPECT_EQ(f.WorkDir, QFile::encodeName(eps).toStdString());
+    f.FilterItemClick();
+    EXPECT_EQ(filters.caption, "Dateitypen");
+    EXPECT_EQ(f.Filter, "EPS-Dateien|*.eps");  // cancelled
+    QDir::setCurrent(saved);
 }
 
 TEST_F(Form, InfoBox) {

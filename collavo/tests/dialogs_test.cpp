@@ -201,7 +201,14 @@ TEST(NumberDialog, IncrementFollowsTheValue) {
 }
 
 TEST(DialogLayout, FontAndNumberDialogs) {
-    TPSFontDialog font;
+    // The font dialog as it stands open on a record: family, styles, size and colour swatch.
+    Scripted<TPSFontDialog> font;
+    font.script = [](Scripted<TPSFontDialog>& d) {
+        testing_support::SaveGrab(&d, "ps_font_dialog_open");
+        return int(QDialog::Rejected);
+    };
+    TPSFontRec record{2, 24, 0, 3, 0x0000C0};
+    font.Execute(record);
     TNummerEingabe number;
     number.Descriptor1->setText("Raster in mm:");
     number.Descriptor2->setText("Zweiter Wert:");

@@ -96,6 +96,32 @@ TEST(SheetJobGhostscript, EpsContentLandsAtTheBoxOrigin) {
     EXPECT_NEAR(b[3], 5.0 * 28.35 + 64, 0.6);
 }
 
+TEST(SheetJobGhostscript, BoundingBoxCornerLandsAtTheBoxOrigin) {
+    // gnuplot's bounding box starts at 50 50: what it draws must stand in the box as it stands
+    // in the file relative to that corner, so the print matches the outline in the view.
+    ScratchDir dir;
+    const std::string eps = Fixture("gnuplot-sine.eps");
+    const auto own = MarkedBox(eps);  // in the file's coordinates
+    const double llx = 50, lly = 50, x = 3.0, y = 5.0;
+    // Sheet rectangle of the marks, in points.
+    const double sx0 = x * 28.35 + own[0] - llx, sy0 = y * 28.35 + own[1] - lly;
+    const double sx1 = x * 28.35 + own[2] - llx, sy1 = y * 28.35 + own[3] - lly;
+    // The job writes positions to a tenth of a centimetre, so taking off the corner may cost
+    // up to half of that (1.42 pt); here 50 pt = 1.764 cm costs 1.03 pt.
+    const double slack = 0.05 * 28.35 + 0.1;
+    for (const bool landscape : {false, true}) {
+        Sheet sheet;
+        sheet.Landscape = landscape;
+        sheet.Boxes.push_back(Box(eps, bkBoundingBox, x, y));
+        const auto b = MarkedBox(WriteJob(sheet, dir, landscape ? "turned.ps" : "upright.ps"));
+        // Turned, sheet (x, y) lies at paper (21 cm - y, x).
+        const std::array<double, 4> want =
+            landscape ? std::array<double, 4>{21.0 * 28.35 - sy1, sx0, 21.0 * 28.35 - sy0, sx1}
+                      : std::array<double, 4>{sx0, sy0, sx1, sy1};
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(b[i], want[i], slack) << landscape << " " << i;
+    }
+}
+
 TEST(SheetJobGhostscript, LandscapeTurnsTheSheetOnThePaper) {
     ScratchDir dir;
     Sheet sheet;

@@ -2,8 +2,10 @@
 // text popup, a new sheet, and the outline that follows the mouse.
 #include "collavo/tests/form_test_support.h"
 
+#include "collavo/ps_font_dialog.h"
 #include "collavo/sheet_editing.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QScrollBar>
 
@@ -215,6 +217,39 @@ TEST_F(Editing, ChangingATextMeasuresItAgain) {
     EXPECT_EQ(answers.inputRequests.back().value, "kurz");
     EXPECT_EQ(Box(0).Name, "ein viel längerer Text");
     EXPECT_GT(Box(0).XSize, 3 * width);
+}
+
+TEST_F(Editing, AnotherFontMeasuresTheTextAgain) {
+    TestForm& f = Open();
+    class FontAnswer : public TPSFontDialog {
+    public:
+        int result = QDialog::Accepted;
+
+    protected:
+        int ShowModal() override {
+            SizeCB->setEditText("36");
+            return result;
+        }
+    } fonts;
+    f.SetDialogs(nullptr, nullptr, nullptr, nullptr, &fonts);
+    answers.inputs = {QString("Titel")};
+    f.InsertTextItemClick();
+    Click(f, PixelAt(800, 800));
+    const TEPSBox before = Box(0);
+    f.popupChoice = "&Font";
+    fonts.result = QDialog::Rejected;
+    f.Blatt.Modified = false;
+    Click(f, SheetPixel(Box(0).XOrigin + 0.2, Box(0).YOrigin + 0.2), Qt::RightButton);
+    EXPECT_EQ(Box(0), before);
+    EXPECT_FALSE(f.Blatt.Modified);
+    fonts.result = QDialog::Accepted;
+    Click(f, SheetPixel(Box(0).XOrigin + 0.2, Box(0).YOrigin + 0.2), Qt::RightButton);
+    EXPECT_EQ(Box(0).Font.FontSize, 36);
+    EXPECT_NEAR(Box(0).XSize, before.XSize * 2, before.XSize * 0.05);
+    EXPECT_TRUE(f.Blatt.Modified);
+    // The default font is the one new texts get, and a changed default touches no item.
+    f.PSFontItemClick();
+    EXPECT_EQ(f.Blatt.DefaultFont.FontSize, 36);
 }
 
 TEST_F(Editing, MiddleButtonAndEmptyPlacesDoNothing) {

@@ -78,6 +78,41 @@ TEST(SheetJob, ExampleJobLineForLine) {
     EXPECT_EQ(Job(sheet, dir), expected);
 }
 
+TEST(SheetJob, BoundingBoxCornerGoesToTheBoxOrigin) {
+    ScratchDir dir;
+    struct Case {
+        std::string name, eps;
+        double x, y;
+        const char* translate;
+    };
+    const Case cases[] = {
+        // 2.0 - 50 / 28.35 = 0.236, 15.5 - 50 / 28.35 = 13.736
+        {"corner.eps", "%!PS\n%%BoundingBox: 50 50 276 191\n", 2.0, 15.5,
+         " 0.2 cm 13.7 cm translate"},
+        {"negative.eps", "%!PS\n%%BoundingBox: -10 -20 90 80\n", 0, 0, " 0.4 cm  0.7 cm translate"},
+        {"none.eps", "%!PS\n%%Title: no box\n", 2.0, 15.5, " 2.0 cm 15.5 cm translate"},
+        {"atend.eps", "%!PS\n%%BoundingBox: (atend)\n", 2.0, 15.5, " 2.0 cm 15.5 cm translate"},
+        {"late.eps", "%!PS\n" + std::string(99, '\n') + "%%BoundingBox: 50 50 60 60\n", 2.0, 15.5,
+         " 2.0 cm 15.5 cm translate"},  // line 101 is not looked at
+        // The PostScript section's box, not the "1 2 3 4" of the preview behind it.
+        {"", ReadFile(Fixture("dos-binary-header.eps")), 2.0, 15.5, " 0.2 cm 13.7 cm translate"},
+    };
+    for (const Case& c : cases) {
+        Sheet sheet;
+        sheet.Boxes.push_back(
+            EpsBox(dir.Write(c.name.empty() ? "dos.eps" : c.name, c.eps), c.x, c.y));
+        const std::string job = Job(sheet, dir);
+        EXPECT_NE(job.find("\r\n" + std::string(c.translate) + "\r\n"), std::string::npos)
+            << c.name << "\n"
+            << job;
+        // The file is copied from its start all the same.
+        EXPECT_NE(job.find("translate\r\n/Collavo_ops count 1 sub def /Collavo_dicts "
+                           "countdictstack def\r\n% %!PS"),
+                  std::string::npos)
+            << c.name;
+    }
+}
+
 TEST(SheetJob, EmptyAndLandscapeSheets) {
     ScratchDir dir;
     Sheet sheet;

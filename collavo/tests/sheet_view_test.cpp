@@ -6,6 +6,7 @@
 #include "common/widgets/tests/layout_check.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace collavo::testing {
@@ -37,6 +38,21 @@ TEST(ViewArithmetic, FitZoomAndGrid) {
     for (const Case& c :
          {Case{1.9, 500}, {2.0, 250}, {4.9, 250}, {5.0, 100}, {9.9, 100}, {10.0, 50}})
         EXPECT_EQ(ShownGridStep(50, c.pixels), c.shown) << c.pixels;
+}
+
+TEST_F(View, NothingIsDrawnOrHitBeforeTheViewIsSetUp) {
+    TestForm f("collavo", Home());
+    ASSERT_FALSE(f.ViewReady);
+    f.Blatt.Boxes.push_back(TEPSBox::Create({5, 5}));
+    f.GrafikFeld->resize(300, 300);
+    QImage image(300, 300, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QPainter painter(&image);
+    f.PaintSheet(painter);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(150, 150), QColor(Qt::gray));
+    Click(f, QPoint(10, 290));
+    EXPECT_EQ(f.MovingIndex, -1);
 }
 
 TEST_F(View, APortraitPageInASquareBox) {

@@ -102,23 +102,35 @@ std::size_t FindCrLf(const unsigned char* p, std::size_t n) {
 
 constexpr std::size_t kReadAheadBytes = 32 * 1024;
 
+// Refills the read-ahead from the file; false at the end of the data, which for a file
+// opened for reading is also where it ended when it was opened.
+bool ReadAhead(TBufFile& f) {
+    if (f.readAhead.size() < kReadAheadBytes) f.readAhead.resize(kReadAheadBytes);
+    std::size_t want = f.readAhead.size();
+    if (f.unread >= 0 && static_cast<unsigned long long>(f.unread) < want)
+        want = static_cast<std::size_t>(f.unread);
+    if (want == 0) return false;
+    for (;;) {
+        const ssize_t n = ::read(f.fd, f.readAhead.data(), want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Raise("read", f.name);
+        }
+        if (n == 0) return false;
+        if (f.unread >= 0) f.unread -= n;
+        f.aheadPos = 0;
+        f.aheadLen = static_cast<std::size_t>(n);
+        return true;
+    }
+}
+
 // Fetches the next block: up to 1024 bytes, fewer only at the end of the data (a pipe or a
 // device may hand out less per call, which must not look like the end).
 void FetchBlock(TBufFile& f) {
     if (f.fd < 0) RaiseCode(EBADF, "read", f.name);
-    if (f.readAhead.size() < kReadAheadBytes) f.readAhead.resize(kReadAheadBytes);
     int got = 0;
     while (got < BufSizeBytes) {
-        if (f.aheadPos == f.aheadLen) {
-            const ssize_t n = ::read(f.fd, f.readAhead.data(), f.readAhead.size());
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                Raise("read", f.name);
-            }
-            if (n == 0) break;
-            f.aheadPos = 0;
-            f.aheadLen = static_cast<std::size_t>(n);
-        }
+        if (f.aheadPos == f.aheadLen && !ReadAhead(f)) break;
         std::size_t take = static_cast<std::size_t>(BufSizeBytes - got);
         if (take > f.aheadLen - f.aheadPos) take = f.aheadLen - f.aheadPos;
         std::memcpy(f.buffer + got, f.readAhead.data() + f.aheadPos, take);
@@ -132,17 +144,7 @@ void FetchBlock(TBufFile& f) {
 // The byte that the next FetchBlock would deliver first, without taking it, or -1 at the end
 // of the data.
 int PeekAhead(TBufFile& f) {
-    if (f.readAhead.size() < kReadAheadBytes) f.readAhead.resize(kReadAheadBytes);
-    while (f.aheadPos == f.aheadLen) {
-        const ssize_t n = ::read(f.fd, f.readAhead.data(), f.readAhead.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Raise("read", f.name);
-        }
-        if (n == 0) return -1;
-        f.aheadPos = 0;
-        f.aheadLen = static_cast<std::size_t>(n);
-    }
+    if (f.aheadPos == f.aheadLen && !ReadAhead(f)) return -1;
     return f.readAhead[f.aheadPos];
 }
 
@@ -207,6 +209,7 @@ bool BufOpenRead(TBufFile& f, const std::string& fileName) {
     f.childPid = -1;
     f.writing = false;
     f.aheadPos = f.aheadLen = 0;
+    f.unread = -1;
     g_lastLineEnd = 0;
     const int saved = errno;
     // Only regular files are read: a FIFO would hold the open (and every read) until some
@@ -219,6 +222,9 @@ bool BufOpenRead(TBufFile& f, const std::string& fileName) {
         ::close(f.fd);
         f.fd = -1;
     }
+    // A size of 0 is also what the system's own files (/proc) show: those are read to
+    // their end.
+    if (f.fd >= 0 && st.st_size > 0) f.unread = static_cast<long long>(st.st_size);
     errno = saved;
     return f.fd >= 0;
 }

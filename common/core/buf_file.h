@@ -39,6 +39,9 @@ struct TBufFile {
     // bytes at a time, but from larger reads, which saves most system calls.
     std::vector<unsigned char> readAhead;
     std::size_t aheadPos = 0, aheadLen = 0;
+    // Reading: what the file may still deliver, the size it had when opened less what was
+    // taken; negative: no limit (a file that showed no size, as those of /proc do).
+    long long unread = -1;
     // Writing: full blocks handed on from the buffer that have not gone out yet. BufFlush and
     // BufCloseWrite write them out before what the buffer holds.
     std::vector<unsigned char> writeBehind;
@@ -48,7 +51,8 @@ struct TBufFile {
 };
 
 // Reading. BufOpenRead never raises; it returns whether the file could be opened. Only a
-// regular file (or a link to one) opens: a directory, FIFO, socket or device does not.
+// regular file (or a link to one) opens: a directory, FIFO, socket or device does not. The
+// file is read as long as it was when opened, so one that keeps growing still ends.
 bool BufOpenRead(TBufFile& f, const std::string& fileName);
 unsigned char BufReadChar(TBufFile& f);
 std::string BufReadLine(TBufFile& f);

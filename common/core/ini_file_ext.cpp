@@ -44,6 +44,9 @@ std::string TIniFileExt::ProblemMessage() const {
         case platform::ProfileProblem::CannotRead:
             reason = "nicht lesbar";
             break;
+        case platform::ProfileProblem::Link:
+            reason = "ein symbolischer Link, dem nicht gefolgt wird";
+            break;
     }
     return "Die Einstellungsdatei " + FileName() + " kann nicht gelesen werden (" + reason +
            "). Es gelten die Voreinstellungen; die Datei bleibt unverändert.";

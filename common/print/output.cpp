@@ -85,6 +85,16 @@ std::string OutputName(const OutputTarget& target) {
     return IsPort(target.printer) ? "LPT" + std::to_string(target.printer) : target.file;
 }
 
+OutputTarget NamedOutput(const std::string& name, const std::string& currentDir) {
+    OutputTarget target;
+    target.printer = PortNumber(name);
+    if (target.printer != 0) return target;
+    target.file = name;
+    if (!name.empty() && name.front() != common::PathDelim && !currentDir.empty())
+        target.file = common::AddBackslash(currentDir) + name;
+    return target;
+}
+
 std::string SystemErrorText(int code, Language language) {
     if (language == Language::German) {
         switch (code) {
@@ -134,20 +144,21 @@ void PrintOutput::Prepare() {
                        (de ? port + ": kein Programm angegeben" : port + ": no program named") +
                            inFile);
             }
-            try {
-                common::BufOpenPipe(file_, where.argv);
-            } catch (const platform::InOutError& e) {
-                Refuse(e.code(), where.setting,
-                       (de ? port + " (" + where.setting + ") lässt sich nicht starten: "
-                           : port + " (" + where.setting + ") cannot be started: ") +
-                           SystemErrorText(e.code(), target_.language) + inFile);
-            }
-            file_.name = port + " (" + where.argv[0] + ")";
+            // Found now, started for the first job: a run that prints nothing hands the
+            // program no empty job, which it might print or refuse.
+            program_ = where;
+            programMessage_ = (de ? port + " (" + where.setting + ") lässt sich nicht starten: "
+                                  : port + " (" + where.setting + ") cannot be started: ");
+            programPortsFile_ = inFile;
+            if (platform::FindProgram(where.argv[0]).empty()) StartFailed(ENOENT);
+            startPending_ = true;
             return;
         }
         // A port names a device (or a file) that must be there; it is never created. A file
-        // there is emptied only for the first job, as a print file is.
-        const int fd = ::open(where.device.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        // there is emptied only for the first job, as a print file is. O_NONBLOCK keeps a
+        // FIFO without a reader from holding the open (it fails with ENXIO); the writes then
+        // wait for the device as usual.
+        const int fd = ::open(where.device.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) {
             const int code = errno;
             Refuse(code, where.device,
@@ -155,11 +166,18 @@ void PrintOutput::Prepare() {
                        : port + " (" + where.device + ") cannot be opened: ") +
                        SystemErrorText(code, target_.language) + inFile);
         }
+        if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            const int code = errno;
+            ::close(fd);
+            Refuse(code, where.device, port + ": " + SystemErrorText(code, target_.language));
+        }
         struct stat st;
         emptyPending_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
         common::BufAttachWrite(file_, fd, port);
         return;
     }
+    if (target_.file.empty())
+        Refuse(ENOENT, target_.file, de ? "Keine Ausgabedatei angegeben" : "No output file named");
     struct stat st;
     if (::lstat(target_.file.c_str(), &st) != 0) {
         // A new file, made by EnsureOpen; a folder that can't take it is told now, before
@@ -186,7 +204,22 @@ void PrintOutput::Prepare() {
     if (!why.empty()) Refuse(EPERM, target_.file, why);
 }
 
+void PrintOutput::StartFailed(int code) const {
+    Refuse(code, program_.setting,
+           programMessage_ + SystemErrorText(code, target_.language) + programPortsFile_);
+}
+
 void PrintOutput::EnsureOpen() {
+    if (startPending_) {
+        startPending_ = false;
+        try {
+            common::BufOpenPipe(file_, program_.argv);
+        } catch (const platform::InOutError& e) {
+            StartFailed(e.code());
+        }
+        file_.name = OutputName(target_) + " (" + program_.argv[0] + ")";
+        return;
+    }
     if (IsOpen()) {
         if (emptyPending_ && ::ftruncate(file_.fd, 0) != 0) {
             const int code = errno;

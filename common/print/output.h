@@ -1,12 +1,14 @@
 // The output of a print run: a printer port LPT1..LPT4 (a device or a program from
-// ports.ini) or a file. A port is opened when the run starts; a file is checked then and
-// created (or emptied) only when the first job is written, so that a run that prints
-// nothing, or whose only input is the output itself, leaves the file as it was. The
+// ports.ini) or a file. A port's device is opened when the run starts; a printer program is
+// looked for then and started for the first job; a file is checked then and created (or
+// emptied) only when the first job is written, so that a run that prints nothing, or whose
+// only input is the output itself, leaves the file as it was and starts no program. The
 // same-file test tells whether an input is the output, whatever its spelling.
 #pragma once
 
 #include "common/core/buf_file.h"
 #include "platform/language.h"
+#include "platform/ports.h"
 
 #include <string>
 #include <vector>
@@ -35,18 +37,23 @@ struct OutputTarget {
 // "LPT1".."LPT4" or the file.
 std::string OutputName(const OutputTarget& target);
 
+// The output a command line names: "LPT1".."LPT4" a port, anything else a file, a relative
+// name taken from `currentDir` (where the command was given) unless that is empty.
+OutputTarget NamedOutput(const std::string& name, const std::string& currentDir);
+
 class PrintOutput {
 public:
     explicit PrintOutput(OutputTarget target);
     PrintOutput(const PrintOutput&) = delete;
     PrintOutput& operator=(const PrintOutput&) = delete;
 
-    // Opens a port, or checks the file: refused is a folder, a FIFO, a device, a settings
-    // file, and (from the settings) a symbolic link. Raises platform::InOutError with a
-    // message for the user in the target's language; the file is not touched.
+    // Opens a port's device or finds its program, or checks the file: refused is a folder, a
+    // FIFO, a device, a settings file, and (from the settings) a symbolic link. Raises
+    // platform::InOutError with a message for the user in the target's language; the file
+    // is not touched.
     void Prepare();
-    // Creates or empties the file (a port is open already, and a plain file behind it is
-    // emptied now); call before writing each job.
+    // Creates or empties the file, or starts the printer program (a device is open already,
+    // and a plain file behind it is emptied now); call before writing each job.
     // Raises platform::InOutError with a message for the user.
     void EnsureOpen();
     bool IsOpen() const { return file_.fd >= 0; }
@@ -62,8 +69,14 @@ public:
     std::string Close();
 
 private:
+    [[noreturn]] void StartFailed(int code) const;
+
     OutputTarget target_;
     common::TBufFile file_;
+    platform::PortTarget program_;  // a printer program to start for the first job
+    std::string programMessage_;    // "LPT1 (|lp) lässt sich nicht starten: "
+    std::string programPortsFile_;  // " (Ports stehen in ...)"
+    bool startPending_ = false;
     bool emptyPending_ = false;  // a port that names a plain file: emptied for the first job
 };
 

@@ -302,6 +302,38 @@ TEST(BufOpenRead, ReportsFailureWithoutRaising) {
     BufClose(f);
 }
 
+// A document that keeps growing while it is read (a log, a producer that never stops) is
+// read as it was when opened: the reading ends, and what came later is not part of it.
+TEST(BufOpenRead, ReadsTheFileAsLongAsItWasWhenOpened) {
+    ScratchDir dir;
+    const std::string file = dir.Write("grows.ps", Rep('a', 40000) + "\nlast\n");
+    for (const bool raw : {false, true}) {
+        TBufFile f;
+        ASSERT_TRUE(BufOpenRead(f, file));
+        {
+            const int more = ::open(file.c_str(), O_WRONLY | O_APPEND);
+            ASSERT_GE(more, 0);
+            const std::string tail = Rep('b', 100000) + "\n";
+            ASSERT_EQ(::write(more, tail.data(), tail.size()), static_cast<ssize_t>(tail.size()));
+            ::close(more);
+        }
+        std::string line, all;
+        while (!BufEof(f)) {
+            if (raw) {
+                BufReadRawLine(f, line);
+            } else {
+                BufReadLine(f, line);
+                line += '\n';
+            }
+            all += line;
+        }
+        EXPECT_EQ(all, Rep('a', 40000) + "\nlast\n") << raw;
+        EXPECT_EQ(BufPos(f), 40006);
+        BufClose(f);
+        ASSERT_EQ(::truncate(file.c_str(), 40006), 0);
+    }
+}
+
 TEST(CanOpenText, OpensTheNamedFileForReading) {
     ScratchDir dir;
     TBufFile f;

@@ -36,4 +36,14 @@ void ErrorMsg(const QString& msg) {
     ErrorDlgAt(msg, platform::MsgType::Error, platform::MsgButtons::Ok, 0, -1, -1);
 }
 
+void InfoMsg(const QString& caption, const QString& msg, QWidget* parent) {
+    platform::MessageRequest request;
+    request.caption = caption;
+    request.text = msg;
+    request.type = platform::MsgType::Information;
+    request.buttons = platform::MsgButtons::Ok;
+    request.parent = parent;
+    platform::Dialogs().message(request);
+}
+
 }  // namespace common

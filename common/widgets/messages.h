@@ -15,5 +15,7 @@ platform::MsgResult ErrorDlgAt(const QString& msg, platform::MsgType type,
 bool ConfirmAt(const QString& msg, int x, int y);
 // An error box with an OK button, centred.
 void ErrorMsg(const QString& msg);
+// An information box with an OK button at `parent`: a program's "Info".
+void InfoMsg(const QString& caption, const QString& msg, QWidget* parent);
 
 }  // namespace common

@@ -277,6 +277,10 @@ TEST_F(BatchRun, APrinterProgramsFailureIsToldWithItsExitStatus) {
     EXPECT_EQ(Run({"--print", "--output", "LPT2", "--dir", dir_.path().string(), "a.ps"}),
               kExitFailed);
     EXPECT_NE(err_.find("dorrith: LPT2 (sh): Signal 15"), std::string::npos) << err_;
+    // A typo starts no program, so its failure on an empty job is not told either.
+    EXPECT_EQ(Run({"--print", "--output", "LPT1", "--dir", dir_.path().string(), "a.sp"}),
+              kExitFailed);
+    EXPECT_EQ(err_, "A.SP nicht gefunden!\n");
 }
 
 TEST_F(BatchRun, APortThatCannotBeOpenedIsNamedInGerman) {
@@ -336,7 +340,7 @@ TEST(Program, BatchModeFromTheCommandLine) {
     EXPECT_NE(out.find("--print"), std::string::npos);
     EXPECT_NE(out.find("--two-up"), std::string::npos);
     EXPECT_EQ(RunProgram({"--version"}, dir.path().string(), out, err), 0);
-    EXPECT_EQ(out.rfind("dorrith ", 0), 0u) << out;
+    EXPECT_EQ(out, "dorrith 2.11\n");  // the Info box's version
 }
 
 // The crash of old: a settings file that cannot be read. It is named once on stderr, the run
@@ -344,14 +348,26 @@ TEST(Program, BatchModeFromTheCommandLine) {
 TEST(Program, UnreadableSettingsAreReportedOnceAndLeftAlone) {
     TempDir dir;
     fs::copy_file(Fixture("harbour.ps"), dir.path() / "harbour.ps");
-    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
-        {"directory", [&] { fs::create_directory(dir.path() / "dorrith.INI"); }},
-        {"fifo", [&] { ASSERT_EQ(mkfifo((dir / "dorrith.INI").c_str(), 0600), 0); }},
-        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", dir.path() / "dorrith.INI"); }},
+    WriteFile(dir / "victim", "[Config]\nPrinter=0\nPrintFile=victim\n");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
     };
-    for (const auto& [name, make] : cases) {
-        SCOPED_TRACE(name);
-        make();
+    const std::vector<Case> cases = {
+        {"directory", [&] { fs::create_directory(dir.path() / "dorrith.INI"); },
+         "keine gewöhnliche Datei"},
+        {"fifo", [&] { ASSERT_EQ(mkfifo((dir / "dorrith.INI").c_str(), 0600), 0); },
+         "keine gewöhnliche Datei"},
+        // The folder's settings may point anywhere; a link is never followed.
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", dir.path() / "dorrith.INI"); },
+         "ein symbolischer Link, dem nicht gefolgt wird"},
+        {"link to a file", [&] { fs::create_symlink(dir / "victim", dir.path() / "dorrith.INI"); },
+         "ein symbolischer Link, dem nicht gefolgt wird"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
         const fs::file_type type = fs::symlink_status(dir / "dorrith.INI").type();
         std::string out;
         std::string err;
@@ -359,8 +375,8 @@ TEST(Program, UnreadableSettingsAreReportedOnceAndLeftAlone) {
                              out, err),
                   0);
         EXPECT_EQ(err, "dorrith: Die Einstellungsdatei " + dir / "dorrith.INI" +
-                           " kann nicht gelesen werden (keine gewöhnliche Datei). Es gelten die "
-                           "Voreinstellungen; die Datei bleibt unverändert.\n");
+                           " kann nicht gelesen werden (" + c.reason +
+                           "). Es gelten die Voreinstellungen; die Datei bleibt unverändert.\n");
         EXPECT_EQ(SplitJobs(ReadFile(dir / "out.ps")).size(), 1u);
         EXPECT_EQ(fs::symlink_status(dir / "dorrith.INI").type(), type);
         fs::remove(dir / "dorrith.INI");

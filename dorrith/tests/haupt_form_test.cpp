@@ -11,6 +11,7 @@
 #include "common/widgets/verz_dialog.h"
 #include "dorrith/print_loop.h"
 #include "platform/testing/recording_answerer.h"
+#include "platform/testing/scripted_dialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,21 +38,8 @@ namespace dorrith {
 namespace {
 
 // The dialogs answer their modal showing with a script.
-class ScriptedVerzDialog : public common::TVerzDialog {
-public:
-    std::function<int(ScriptedVerzDialog&)> script;
-
-protected:
-    int ShowModal() override { return script(*this); }
-};
-
-class ScriptedSizeDialog : public common::TSizeDialog {
-public:
-    std::function<int(ScriptedSizeDialog&)> script;
-
-protected:
-    int ShowModal() override { return script(*this); }
-};
+using ScriptedVerzDialog = platform::testing::ScriptedDialog<common::TVerzDialog>;
+using ScriptedSizeDialog = platform::testing::ScriptedDialog<common::TSizeDialog>;
 
 QString ReadText(const QString& path) {
     QFile file(path);
@@ -212,6 +200,46 @@ TEST_F(HauptFormTest, LeavingAFieldAddsItsTextToItsHistory) {
     EXPECT_EQ(f.FileEdit->History(), QStringList{"*.eps"});
 }
 
+// A mistyped file list is not kept: a run that finds nothing leaves the print file and the
+// list's history as they were before the list was typed, also when the field is left again.
+TEST_F(HauptFormTest, AListThatFindsNothingStaysOutOfTheHistory) {
+    ASSERT_TRUE(QFile::copy(QString(SUITE_TESTDATA_DIR) + "/tides.ps", Path("tides.ps")));
+    WriteText(Path("out.ps"), "last week's jobs\n");
+    THauptForm& f = Start();
+    Click(f.PrinterRG, 2);
+    f.PrtFileEdit->setText("out.ps");
+    f.VerzEdit->setEditText(dir.path());
+    QStringList before;
+    for (int i = 15; i >= 1; --i) {
+        before.prepend("old" + QString::number(i) + ".ps");
+        f.FileEdit->AddEntry(before.front());
+    }
+    auto leaveAndPrint = [&](const QString& list) {
+        answerer.messages.clear();
+        f.FileEdit->setEditText(list);
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(f.FileEdit, &leave);
+        f.DruckBtn->click();
+        QApplication::sendEvent(f.FileEdit, &leave);
+    };
+    for (const QString& typo : {QStringLiteral("tides.sp"), QStringLiteral("old3.ps")}) {
+        leaveAndPrint(typo);
+        EXPECT_EQ(answerer.messageTexts(), QStringList{typo.toUpper() + " nicht gefunden!"});
+        EXPECT_EQ(f.FileEdit->History().join('|').toStdString(), before.join('|').toStdString());
+        EXPECT_EQ(f.FileEdit->currentText(), typo);  // left to be corrected
+        EXPECT_EQ(ReadText(Path("out.ps")), "last week's jobs\n");
+    }
+    // A list that printed something is kept, even with a piece that found nothing.
+    leaveAndPrint("tides.ps;tides.sp");
+    EXPECT_EQ(f.FileEdit->History().front(), "tides.ps;tides.sp");
+    EXPECT_TRUE(ReadText(Path("out.ps")).startsWith("%!PS-Adobe"));
+    // And the list that found nothing before is kept once its file is there.
+    leaveAndPrint("old3.ps");
+    ASSERT_TRUE(QFile::copy(Path("tides.ps"), Path("old3.ps")));
+    f.DruckBtn->click();
+    EXPECT_EQ(f.FileEdit->History().front(), "old3.ps");
+}
+
 TEST_F(HauptFormTest, DirectoryDialogSetsTheDirectoryAndThePatterns) {
     THauptForm& f = Start();
     ASSERT_TRUE(QDir().mkdir(Path("briefe")));
@@ -355,6 +383,22 @@ TEST_F(HauptFormTest, UnreadableSettingsAreReportedOnceAndLeftAlone) {
     EXPECT_TRUE(QFileInfo(Ini() + "/inside").isDir());
 }
 
+// A folder's settings file that is a link to a file of the user's: the window neither reads
+// that file as its settings nor writes its settings and histories into it at the end.
+TEST_F(HauptFormTest, ASettingsFileThatIsALinkIsNeverWrittenThrough) {
+    WriteText(Path("victim"), "[Config]\nPrinter=0\nPrintFile=victim\n");
+    ASSERT_TRUE(QFile::link(Path("victim"), Ini()));
+    THauptForm& f = Start();
+    EXPECT_EQ(f.Printer, 3);
+    f.VerzEdit->AddEntry("/neu");
+    End();
+    ASSERT_EQ(answerer.messages.size(), 1u);
+    EXPECT_TRUE(answerer.messages[0].text.contains("symbolischer Link"))
+        << answerer.messages[0].text.toStdString();
+    EXPECT_EQ(ReadText(Path("victim")), "[Config]\nPrinter=0\nPrintFile=victim\n");
+    EXPECT_TRUE(QFileInfo(Ini()).isSymLink());
+}
+
 bool GhostscriptAccepts(const QString& file, QString& errors) {
     QProcess gs;
     gs.start(GS_PROGRAM, {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", file});
@@ -410,7 +454,7 @@ TEST_F(HauptFormTest, DruckenRefusesWhatMustNotBeWrittenAndKeepsIt) {
     };
     for (const Case& c :
          {Case{"KVD.PS", 21.0, "symbolischer Link"}, Case{"dorrith.INI", 21.0, "Einstellungsdatei"},
-          Case{"neu.ps", 1.0, "zu klein"}}) {
+          Case{"", 21.0, "Keine Ausgabedatei angegeben"}, Case{"neu.ps", 1.0, "zu klein"}}) {
         answerer.messages.clear();
         f.PrtFileEdit->setText(c.printFile);
         f.Paper.Width = c.width;

@@ -11,6 +11,7 @@
 #include "common/widgets/tests/layout_check.h"
 #include "common/widgets/verz_dialog.h"
 #include "platform/testing/recording_answerer.h"
+#include "platform/testing/scripted_dialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,13 +30,8 @@
 namespace lettrun {
 namespace {
 
-class ScriptedVerzDialog : public common::TVerzDialog {
-public:
-    std::function<int(ScriptedVerzDialog&)> script;
-
-protected:
-    int ShowModal() override { return script ? script(*this) : QDialog::Rejected; }
-};
+using ScriptedVerzDialog = platform::testing::ScriptedDialog<common::TVerzDialog>;
+using ScriptedRandDialog = platform::testing::ScriptedDialog<common::TRandDialog>;
 
 // The printer set-up answered by a script on the printer object; the font dialog by a font.
 class PrinterAnswerer : public platform::testing::RecordingAnswerer {
@@ -44,14 +40,6 @@ public:
     std::optional<QFont> chosenFont;
     bool printerSetup(QPrinter& printer, QWidget*) override { return setup && setup(printer); }
     std::optional<QFont> font(const QFont&, QWidget*) override { return chosenFont; }
-};
-
-class ScriptedRandDialog : public common::TRandDialog {
-public:
-    std::function<int(ScriptedRandDialog&)> script;
-
-protected:
-    int ShowModal() override { return script ? script(*this) : QDialog::Rejected; }
 };
 
 QString ReadText(const QString& path) {

@@ -31,6 +31,7 @@ TEST(ScanCommandLine, HelpAndVersionAreStandard) {
     EXPECT_TRUE(ScanCommandLine({"--version"}, {}).version);
     EXPECT_FALSE(ScanCommandLine({"--help=1"}, {}).Ok());
     EXPECT_EQ(VersionText("dorrith").rfind("dorrith ", 0), 0u);
+    EXPECT_EQ(VersionText("dorrith", "2.11"), "dorrith 2.11\n");
 }
 
 TEST(ScanCommandLine, ALoneFileIsOneFileAndNothingElse) {
@@ -65,6 +66,21 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongCase{{"--output"}, Language::German, "--output braucht einen Wert"},
                       // The first fault is the one reported.
                       WrongCase{{"--x", "--y"}, Language::English, "unknown option --x"}));
+
+TEST(NumberInRange, TakesAWholeNumberInTheRangeAndNothingElse) {
+    struct Case {
+        std::string text;
+        int low, high;
+        std::optional<int> value;
+    };
+    const Case cases[] = {
+        {"1", 1, 255, 1},    {"255", 1, 255, 255}, {"-7", -10, 10, -7}, {"0", 1, 255, {}},
+        {"256", 1, 255, {}}, {"", 1, 255, {}},     {"+3", 1, 255, {}},  {" 3", 1, 255, {}},
+        {"3 ", 1, 255, {}},  {"2x", 1, 255, {}},   {"1.5", 1, 255, {}}, {"99999999999", 1, 255, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NumberInRange(c.text, c.low, c.high), c.value) << '"' << c.text << '"';
+}
 
 }  // namespace
 }  // namespace platform

@@ -120,6 +120,8 @@ TEST(DescribeExit, NamesTheSignal) {
     EXPECT_FALSE(status.exited);
     EXPECT_EQ(status.signal, SIGTERM);
     EXPECT_EQ(DescribeExit(status).rfind("signal 15 (", 0), 0u) << DescribeExit(status);
+    // The system's description is English: a German message names the signal instead.
+    EXPECT_EQ(DescribeExit(status, Language::German), "Signal 15 (SIGTERM)");
 }
 
 TEST(StartDetached, RunsInItsOwnSessionAndFolderWithoutBeingWaitedFor) {

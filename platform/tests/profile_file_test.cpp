@@ -339,5 +339,42 @@ TEST_F(ProfileFileTest, UnreadableFileGivesDefaultsAndIsNeverWritten) {
     EXPECT_EQ(ProfileFile((dir_ / "missing.INI").string()).Problem(), ProfileProblem::None);
 }
 
+// A settings file that comes with a folder may be a link to any file of the user's: where
+// links are refused, one is a problem like any unreadable file, and neither it nor what it
+// points to is ever written. A user's own settings may be kept elsewhere through a link.
+TEST_F(ProfileFileTest, ALinkWhereLinksAreRefusedIsNeitherReadNorWritten) {
+    const std::string victim = Write("victim", "[Config]\nA=1\n");
+    std::filesystem::create_symlink(victim, dir_ / "folder.INI");
+    std::filesystem::create_symlink(dir_ / "nowhere", dir_ / "dangling.INI");
+    for (const char* name : {"folder.INI", "dangling.INI"}) {
+        SCOPED_TRACE(name);
+        ProfileFile ini((dir_ / name).string(), ProfileLinks::Refuse);
+        EXPECT_EQ(ini.Problem(), ProfileProblem::Link);
+        EXPECT_EQ(ProfileSnapshot(ini).Problem(), ProfileProblem::Link);
+        EXPECT_EQ(ini.ReadString("Config", "A", "dflt"), "dflt");
+        EXPECT_THROW(ini.WriteString("Config", "A", "2"), InOutError);
+        EXPECT_THROW(ProfileUpdate{ini}, InOutError);
+        EXPECT_TRUE(std::filesystem::is_symlink(dir_ / name));
+    }
+    EXPECT_EQ(Read(victim), "[Config]\nA=1\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
+
+    // A link put in place during an update is replaced itself, never followed.
+    const std::string file = Write("plain.INI", "[Config]\nA=1\n");
+    ProfileFile ini(file, ProfileLinks::Refuse);
+    ProfileUpdate update(ini);
+    ini.WriteString("Config", "A", "2");
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(victim, file);
+    update.Commit();
+    EXPECT_EQ(Read(victim), "[Config]\nA=1\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(ProfileFile(file).ReadString("Config", "A", ""), "2");
+
+    // Followed (the default), the link reads and writes the file it points to.
+    ProfileFile own((dir_ / "folder.INI").string());
+    EXPECT_EQ(own.ReadString("Config", "A", ""), "1");
+}
+
 }  // namespace
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,11 @@ TEST_F(OutputTest, AFileThatCannotBeMadeIsToldBeforeTheFirstJob) {
         EXPECT_EQ(std::string(e.what()),
                   dir_ / "no/such/folder/out.ps" + " lässt sich nicht anlegen: nicht vorhanden");
     }
+    // An empty print file (a settings file with "PrintFile=") is told as such.
+    OutputTarget unnamed = File("");
+    unnamed.file.clear();
+    PrintOutput none(unnamed);
+    EXPECT_EQ(Refusal(none), "Keine Ausgabedatei angegeben");
 }
 
 TEST_F(OutputTest, AFifoOrLinkPutInPlaceAfterTheCheckIsStillRefused) {
@@ -192,6 +198,58 @@ TEST_F(OutputTest, APortThatCannotBeOpenedIsNamedWithWhereThePortsAreSet) {
     EXPECT_NE(Refusal(out).find("cannot be opened: No such file or directory"), std::string::npos);
 }
 
+// A port may be a FIFO to a spooler: without a reader the open would wait forever and
+// freeze the window, so it is told at once; with one, the port takes the job as a device.
+TEST_F(OutputTest, AFifoPortWithoutAReaderIsToldAtOnce) {
+    const std::string fifo = dir_ / "spool";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::alarm(30);  // an open that waits ends the test instead of hanging it
+    PrintOutput lonely(Port(1, fifo));
+    const std::string message = Refusal(lonely);
+    ::alarm(0);
+    EXPECT_NE(message.find("LPT1 (" + fifo + ") lässt sich nicht öffnen: kein Gerät angeschlossen"),
+              std::string::npos)
+        << message;
+
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    PrintOutput out(Port(1, fifo));
+    out.Prepare();
+    out.EnsureOpen();
+    // Writes wait for a slow spooler as they do for a printer: the port blocks again.
+    EXPECT_EQ(::fcntl(out.File().fd, F_GETFL) & O_NONBLOCK, 0);
+    BufWrite(out.File(), "job");
+    EXPECT_EQ(out.Close(), "");
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 3);
+    EXPECT_EQ(std::string(got), "job");
+    ::close(reader);
+}
+
+// A printer program is found when the run starts but started only for the first job: a run
+// that prints nothing (a typo) does not hand it an empty job, which it may print or refuse.
+TEST_F(OutputTest, APrinterProgramIsStartedOnlyForTheFirstJob) {
+    const std::string started = dir_ / "started";
+    PrintOutput idle(Port(1, "|sh -c \"cat > " + started + "\""));
+    idle.Prepare();
+    EXPECT_FALSE(idle.IsOpen());
+    EXPECT_EQ(idle.Close(), "");
+    EXPECT_FALSE(fs::exists(started));
+
+    PrintOutput busy(Port(1, "|sh -c \"cat > " + started + "\""));
+    busy.Prepare();
+    busy.EnsureOpen();
+    BufWrite(busy.File(), "job");
+    busy.EnsureOpen();  // the second job goes to the same program
+    BufWrite(busy.File(), "job");
+    EXPECT_EQ(busy.Close(), "");
+    EXPECT_EQ(ScratchDir::ReadFile(started), "jobjob");
+
+    // A program that is not there is told before anything is shown, as before.
+    PrintOutput missing(Port(1, "|no-such-printer-program"));
+    EXPECT_THROW(missing.Prepare(), platform::InOutError);
+}
+
 TEST_F(OutputTest, APrinterProgramThatFailsIsToldWithItsExitStatusOrSignal) {
     struct Case {
         const char* program;
@@ -202,6 +260,7 @@ TEST_F(OutputTest, APrinterProgramThatFailsIsToldWithItsExitStatusOrSignal) {
                           Case{"|sh -c \"kill -TERM $$\"", "LPT1 (sh): Signal 15"}}) {
         PrintOutput out(Port(1, c.program));
         out.Prepare();
+        out.EnsureOpen();
         ASSERT_TRUE(out.IsOpen());
         try {
             BufWrite(out.File(), std::string(200000, 'x'));  // more than the pipe holds
@@ -219,6 +278,7 @@ TEST_F(OutputTest, PortsAndPipesGetOneBlockPerWriteFilesAreGathered) {
     int pipeBlocks = 0, fileBlocks = 0;
     PrintOutput pipe(Port(1, "|cat"));
     pipe.Prepare();
+    pipe.EnsureOpen();
     pipe.File().afterBlock = [&] { ++pipeBlocks; };
     BufWrite(pipe.File(), std::string(10 * BufSizeBytes + 1, 'x'));
     EXPECT_EQ(pipeBlocks, 10);

@@ -1,8 +1,8 @@
-#include "platform/testing/recording_answerer.h"
 #include "common/widgets/float_edit.h"
 #include "common/widgets/rand_dialog.h"
 #include "common/widgets/size_dialog.h"
 #include "common/widgets/verz_dialog.h"
+#include "platform/testing/recording_answerer.h"
 
 #include <QApplication>
 #include <QComboBox>

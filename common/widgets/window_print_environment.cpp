@@ -1,4 +1,4 @@
-#include "dorrith/window_print_environment.h"
+#include "common/widgets/window_print_environment.h"
 
 #include "common/widgets/messages.h"
 #include "common/widgets/notice_window.h"
@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
-namespace dorrith {
+namespace common {
 
 namespace {
 
@@ -17,39 +17,38 @@ QString Shown(const std::string& bytes) {
 
 }  // namespace
 
-WindowPrintEnvironment::WindowPrintEnvironment(common::THinweis& notice, std::string portsDir,
-                                               common::print::MillisecondClock clock)
-    : SystemPrintEnvironment(std::move(portsDir)), notice_(notice), pacer_(std::move(clock)) {}
+WindowRunDisplay::WindowRunDisplay(THinweis& notice, print::MillisecondClock clock)
+    : notice_(notice), pacer_(std::move(clock)) {}
 
-void WindowPrintEnvironment::ShowKeptProgress() {
+void WindowRunDisplay::ShowKeptProgress() {
     if (const std::optional<int> percent = pacer_.TakeProgress()) notice_.SetProgress(*percent);
 }
 
-void WindowPrintEnvironment::SetProgress(int percent) {
+void WindowRunDisplay::SetProgress(int percent) {
     // The bar repaints on every value it takes, so values only reach it at a round.
     pacer_.Progress(percent);
     ProcessEvents();
 }
 
-void WindowPrintEnvironment::ShowError(const std::string& message, int x, int y) {
-    common::ErrorDlgAt(Shown(message), platform::MsgType::Error, platform::MsgButtons::Ok, 0, x, y);
+void WindowRunDisplay::ShowError(const std::string& message, int x, int y) {
+    ErrorDlgAt(Shown(message), platform::MsgType::Error, platform::MsgButtons::Ok, 0, x, y);
 }
 
-void WindowPrintEnvironment::ShowNotice(const Notice& n) {
+void WindowRunDisplay::ShowNotice(const print::Notice& n) {
     ShowKeptProgress();
     notice_.ShowNotice(Shown(n.text), 0, Qt::AlignHCenter, n.progress, Shown(n.desc),
                        Shown(n.suffix), Shown(n.caption), Shown(n.prompt), n.x, n.y);
 }
 
-void WindowPrintEnvironment::CloseNotice() {
+void WindowRunDisplay::CloseNotice() {
     ShowKeptProgress();
     notice_.Close();
 }
 
-void WindowPrintEnvironment::ProcessEvents() {
+void WindowRunDisplay::ProcessEvents() {
     if (!pacer_.Due()) return;
     ShowKeptProgress();
     QCoreApplication::processEvents();
 }
 
-}  // namespace dorrith
+}  // namespace common
