@@ -183,74 +183,103 @@ void UnpackBitPerPixel(const unsigned char* in, qsizetype count, unsigned char* 
 
 }  // namespace
 
+CompressedPage::CompressedPage(PageLayout layout, qsizetype rowBytes)
+    : layout_(std::move(layout)), rowBytes_(rowBytes) {
+    if (layout_.height > 0 && rowBytes_ > layout_.bytesPerLine)
+        throw std::runtime_error("The page raster is not usable");
+    if (rowBytes_ > static_cast<qsizetype>(LZ4_MAX_INPUT_SIZE))
+        throw std::runtime_error("The page is too wide to be held");
+}
+
 CompressedPage CompressedPage::Compress(PageLayout layout, const unsigned char* top,
                                         qsizetype stride, qsizetype rowBytes) {
-    const TrimScratch trim;
-    CompressedPage page;
-    page.layout_ = std::move(layout);
-    page.rowBytes_ = rowBytes;
-    const int height = page.layout_.height;
-    if (height <= 0 || rowBytes <= 0) return page;
-    if (rowBytes > page.layout_.bytesPerLine)
-        throw std::runtime_error("The page raster is not usable");
-
-    // First as bits, which text pages are; on the first other colour, as the bytes themselves.
-    const bool pixels32 = page.layout_.format == QImage::Format_RGB32;
-    const qsizetype pixels = pixels32 ? rowBytes / 4 : 0;
-    const qsizetype packedRow = PackedBytes(pixels32 ? pixels : rowBytes);
-    std::vector<unsigned char>& bits = Scratch(0, static_cast<std::size_t>(packedRow) * height);
-    bool packed = true;
-    // Rows are read in the order they lie in memory, which keeps the prefetcher ahead.
-    for (int i = 0; i < height && packed; ++i) {
-        const int y = stride < 0 ? height - 1 - i : i;
-        const unsigned char* row = top + y * stride;
-        unsigned char* out = bits.data() + y * packedRow;
-        packed = pixels32 ? PackBitPerPixel(row, pixels, out) : PackBitPerByte(row, rowBytes, out);
-    }
-    if (packed) {
-        page.packing_ = pixels32 ? Packing::BitPerPixel : Packing::BitPerByte;
-        page.CompressRows(bits.data(), packedRow);
+    if (layout.height <= 0 || rowBytes <= 0) {
+        CompressedPage page;
+        page.layout_ = std::move(layout);
+        page.rowBytes_ = rowBytes;
         return page;
     }
-    std::vector<unsigned char>& rows = Scratch(0, static_cast<std::size_t>(rowBytes) * height);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(rows.data() + y * rowBytes, top + y * stride,
-                    static_cast<std::size_t>(rowBytes));
-    page.CompressRows(rows.data(), rowBytes);
+    CompressedPage page(std::move(layout), rowBytes);
+    page.AddRows(top, stride, page.layout_.height);
     return page;
 }
 
-void CompressedPage::CompressRows(const unsigned char* rows, qsizetype rowBytes) {
-    if (rowBytes > static_cast<qsizetype>(LZ4_MAX_INPUT_SIZE))
-        throw std::runtime_error("The page is too wide to be held");
-    rowsPerBand_ =
-        static_cast<int>(std::max<qsizetype>(1, static_cast<qsizetype>(kBandBytes) / rowBytes));
-    for (int top = 0; top < layout_.height; top += rowsPerBand_) {
-        const int count = std::min(rowsPerBand_, layout_.height - top);
-        const int inBytes = static_cast<int>(rowBytes * count);
-        std::vector<unsigned char>& out =
-            Scratch(1, static_cast<std::size_t>(LZ4_compressBound(inBytes)));
-        const int outBytes = LZ4_compress_fast(reinterpret_cast<const char*>(rows + rowBytes * top),
-                                               reinterpret_cast<char*>(out.data()), inBytes,
-                                               static_cast<int>(out.size()), kAcceleration);
-        if (outBytes <= 0) throw std::runtime_error("The page could not be compressed");
-        bandSizes_.push_back(outBytes);
-        data_.insert(data_.end(), out.data(), out.data() + outBytes);
+void CompressedPage::AddRows(const unsigned char* top, qsizetype stride, int count) {
+    if (count <= 0) return;
+    if (rowsHeld_ + count > layout_.height || rowBytes_ <= 0)
+        throw std::runtime_error("The page raster is not usable");
+    const TrimScratch trim;
+    const int rowsPerBand =
+        static_cast<int>(std::max<qsizetype>(1, static_cast<qsizetype>(kBandBytes) / rowBytes_));
+    static thread_local PackedRows packed;
+    for (int done = 0; done < count; done += rowsPerBand) {
+        Pack(layout_.format, rowBytes_, top + static_cast<qsizetype>(done) * stride, stride,
+             std::min(rowsPerBand, count - done), packed);
+        AddPacked(packed);
     }
-    data_.shrink_to_fit();
+    if (packed.bytes.capacity() > kKeptBytes) std::vector<unsigned char>().swap(packed.bytes);
 }
 
-void CompressedPage::ExpandRows(const char* data, unsigned char* rows, qsizetype rowBytes) const {
-    const char* in = data;
-    for (std::size_t band = 0; band < bandSizes_.size(); ++band) {
-        const int top = static_cast<int>(band) * rowsPerBand_;
-        const int count = std::min(rowsPerBand_, layout_.height - top);
-        const int outBytes = static_cast<int>(rowBytes * count);
-        const int got = LZ4_decompress_safe(in, reinterpret_cast<char*>(rows + rowBytes * top),
-                                            bandSizes_[band], outBytes);
-        if (got != outBytes) throw std::runtime_error("A held page is damaged");
-        in += bandSizes_[band];
+void CompressedPage::Pack(QImage::Format format, qsizetype rowBytes, const unsigned char* top,
+                          qsizetype stride, int count, PackedRows& out) {
+    // First as bits, which text is; on the first other colour, as the bytes themselves. Each
+    // band decides for itself, so a picture packs only the rows it covers as bytes.
+    const bool pixels32 = format == QImage::Format_RGB32;
+    const qsizetype pixels = pixels32 ? rowBytes / 4 : 0;
+    const qsizetype packedRow = PackedBytes(pixels32 ? pixels : rowBytes);
+    out.rows = count;
+    const std::size_t bytes = static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(count);
+    if (out.bytes.size() < bytes) out.bytes.resize(bytes);  // only grows: no clearing per band
+    bool packed = true;
+    // Rows are read in the order they lie in memory, which keeps the prefetcher ahead.
+    for (int i = 0; i < count && packed; ++i) {
+        const int y = stride < 0 ? count - 1 - i : i;
+        const unsigned char* row = top + y * stride;
+        unsigned char* to = out.bytes.data() + y * packedRow;
+        packed = pixels32 ? PackBitPerPixel(row, pixels, to) : PackBitPerByte(row, rowBytes, to);
     }
+    if (packed) {
+        out.packing = static_cast<int>(pixels32 ? Packing::BitPerPixel : Packing::BitPerByte);
+        out.used = static_cast<std::size_t>(packedRow) * static_cast<std::size_t>(count);
+        return;
+    }
+    out.packing = static_cast<int>(Packing::Bytes);
+    out.used = bytes;
+    for (int y = 0; y < count; ++y)
+        std::memcpy(out.bytes.data() + y * rowBytes, top + y * stride,
+                    static_cast<std::size_t>(rowBytes));
+}
+
+void CompressedPage::AddPacked(const PackedRows& rows) {
+    const auto packing = static_cast<Packing>(rows.packing);
+    if (rows.rows <= 0 || rowsHeld_ + rows.rows > layout_.height ||
+        rows.used != static_cast<std::size_t>(BandRowBytes(packing)) * rows.rows ||
+        rows.used > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE))
+        throw std::runtime_error("The page raster is not usable");
+    const int inBytes = static_cast<int>(rows.used);
+    std::vector<unsigned char>& out =
+        Scratch(1, static_cast<std::size_t>(LZ4_compressBound(inBytes)));
+    Band band{rows.rows, 0, packing};
+    band.bytes = LZ4_compress_fast(reinterpret_cast<const char*>(rows.bytes.data()),
+                                   reinterpret_cast<char*>(out.data()), inBytes,
+                                   static_cast<int>(out.size()), kAcceleration);
+    if (band.bytes <= 0) throw std::runtime_error("The page could not be compressed");
+    data_.insert(data_.end(), out.data(), out.data() + band.bytes);
+    bands_.push_back(band);
+    rowsHeld_ += rows.rows;
+    if (rowsHeld_ == layout_.height) data_.shrink_to_fit();
+}
+
+qsizetype CompressedPage::BandRowBytes(Packing packing) const {
+    switch (packing) {
+        case Packing::BitPerByte:
+            return PackedBytes(rowBytes_);
+        case Packing::BitPerPixel:
+            return PackedBytes(rowBytes_ / 4);
+        case Packing::Bytes:
+            break;
+    }
+    return rowBytes_;
 }
 
 QImage CompressedPage::Expand() const {
@@ -260,41 +289,49 @@ QImage CompressedPage::Expand() const {
 QImage CompressedPage::ExpandFrom(const std::vector<char>& data) const {
     if (layout_.width <= 0 || layout_.height <= 0) return {};
     std::size_t total = 0;
-    for (int size : bandSizes_) total += static_cast<std::size_t>(size);
-    if (total != data.size()) throw std::runtime_error("A held page is damaged");
+    for (const Band& band : bands_) total += static_cast<std::size_t>(band.bytes);
+    if (total != data.size() || rowsHeld_ != layout_.height)
+        throw std::runtime_error("A held page is damaged");
     const TrimScratch trim;
     QImage image(layout_.width, layout_.height, layout_.format);
     if (image.isNull() || image.bytesPerLine() != layout_.bytesPerLine)
         throw std::runtime_error("Not enough memory to show the page");
     if (!layout_.colorTable.isEmpty()) image.setColorTable(layout_.colorTable);
-    const int height = layout_.height;
     const qsizetype line = layout_.bytesPerLine;
-    qsizetype packedRow = rowBytes_;
-    if (packing_ == Packing::BitPerByte) packedRow = PackedBytes(rowBytes_);
-    if (packing_ == Packing::BitPerPixel) packedRow = PackedBytes(rowBytes_ / 4);
-    const bool inPlace = packing_ == Packing::Bytes && rowBytes_ == line;  // rows without padding
-    std::vector<unsigned char>& rows =
-        Scratch(0, inPlace ? 0 : static_cast<std::size_t>(packedRow) * height);
-    ExpandRows(data.data(), inPlace ? image.bits() : rows.data(), packedRow);
-    for (int y = 0; y < height; ++y) {
-        unsigned char* to = image.scanLine(y);
-        const unsigned char* from = rows.data() + y * packedRow;
-        switch (packing_) {
-            case Packing::BitPerPixel:
-                UnpackBitPerPixel(from, rowBytes_ / 4, to);  // opaque already
-                continue;
-            case Packing::BitPerByte:
-                UnpackBitPerByte(from, rowBytes_, to);
-                break;
-            case Packing::Bytes:
-                if (!inPlace) std::memcpy(to, from, static_cast<std::size_t>(rowBytes_));
-                break;
+    const char* in = data.data();
+    int top = 0;
+    for (const Band& band : bands_) {
+        const qsizetype packedRow = BandRowBytes(band.packing);
+        // Rows without padding are expanded where they belong.
+        const bool inPlace = band.packing == Packing::Bytes && rowBytes_ == line;
+        const int outBytes = static_cast<int>(packedRow * band.rows);
+        unsigned char* rows =
+            inPlace ? image.scanLine(top) : Scratch(0, static_cast<std::size_t>(outBytes)).data();
+        const int got =
+            LZ4_decompress_safe(in, reinterpret_cast<char*>(rows), band.bytes, outBytes);
+        if (got != outBytes) throw std::runtime_error("A held page is damaged");
+        in += band.bytes;
+        for (int i = 0; i < band.rows; ++i) {
+            unsigned char* to = image.scanLine(top + i);
+            const unsigned char* from = rows + i * packedRow;
+            switch (band.packing) {
+                case Packing::BitPerPixel:
+                    UnpackBitPerPixel(from, rowBytes_ / 4, to);  // opaque already
+                    continue;
+                case Packing::BitPerByte:
+                    UnpackBitPerByte(from, rowBytes_, to);
+                    break;
+                case Packing::Bytes:
+                    if (!inPlace) std::memcpy(to, from, static_cast<std::size_t>(rowBytes_));
+                    break;
+            }
+            std::memset(to + rowBytes_, 0, static_cast<std::size_t>(line - rowBytes_));
+            if (layout_.fillFourthByte) {
+                auto* pixels = reinterpret_cast<std::uint32_t*>(to);
+                for (int x = 0; x < layout_.width; ++x) pixels[x] |= 0xff000000u;
+            }
         }
-        std::memset(to + rowBytes_, 0, static_cast<std::size_t>(line - rowBytes_));
-        if (layout_.fillFourthByte) {
-            auto* pixels = reinterpret_cast<std::uint32_t*>(to);
-            for (int x = 0; x < layout_.width; ++x) pixels[x] |= 0xff000000u;
-        }
+        top += band.rows;
     }
     return image;
 }
@@ -327,10 +364,12 @@ void CompressedPage::Serialise(std::string& out) const {
     Append<std::uint32_t>(out, static_cast<std::uint32_t>(layout_.colorTable.size()));
     for (QRgb colour : layout_.colorTable) Append<std::uint32_t>(out, colour);
     Append<std::int64_t>(out, rowBytes_);
-    Append<std::uint8_t>(out, static_cast<std::uint8_t>(packing_));
-    Append<std::int32_t>(out, rowsPerBand_);
-    Append<std::uint32_t>(out, static_cast<std::uint32_t>(bandSizes_.size()));
-    for (int size : bandSizes_) Append<std::int32_t>(out, size);
+    Append<std::uint32_t>(out, static_cast<std::uint32_t>(bands_.size()));
+    for (const Band& band : bands_) {
+        Append<std::int32_t>(out, band.rows);
+        Append<std::int32_t>(out, band.bytes);
+        Append<std::uint8_t>(out, static_cast<std::uint8_t>(band.packing));
+    }
     out.append(data_.data(), data_.size());
 }
 
@@ -346,22 +385,26 @@ CompressedPage CompressedPage::Deserialise(std::string_view in) {
     if (colours > 256) throw std::runtime_error("A page from the render process is damaged");
     for (std::uint32_t i = 0; i < colours; ++i) layout.colorTable.append(Take<std::uint32_t>(in));
     page.rowBytes_ = static_cast<qsizetype>(Take<std::int64_t>(in));
-    const std::uint8_t packing = Take<std::uint8_t>(in);
-    if (packing > static_cast<std::uint8_t>(Packing::BitPerPixel))
-        throw std::runtime_error("A page from the render process is damaged");
-    page.packing_ = static_cast<Packing>(packing);
-    page.rowsPerBand_ = Take<std::int32_t>(in);
     const std::uint32_t bands = Take<std::uint32_t>(in);
     std::size_t total = 0;
+    std::int64_t rows = 0;
     for (std::uint32_t i = 0; i < bands; ++i) {
-        const std::int32_t size = Take<std::int32_t>(in);
-        if (size <= 0) throw std::runtime_error("A page from the render process is damaged");
-        page.bandSizes_.push_back(size);
-        total += static_cast<std::size_t>(size);
+        Band band;
+        band.rows = Take<std::int32_t>(in);
+        band.bytes = Take<std::int32_t>(in);
+        const std::uint8_t packing = Take<std::uint8_t>(in);
+        if (band.rows <= 0 || band.bytes <= 0 ||
+            packing > static_cast<std::uint8_t>(Packing::BitPerPixel))
+            throw std::runtime_error("A page from the render process is damaged");
+        band.packing = static_cast<Packing>(packing);
+        page.bands_.push_back(band);
+        total += static_cast<std::size_t>(band.bytes);
+        rows += band.rows;
     }
+    page.rowsHeld_ = static_cast<int>(std::min<std::int64_t>(rows, INT32_MAX));
     const bool sane = layout.width >= 0 && layout.height >= 0 && page.rowBytes_ >= 0 &&
                       page.rowBytes_ <= layout.bytesPerLine && total == in.size() &&
-                      (layout.height == 0 || page.rowsPerBand_ > 0);
+                      (layout.height == 0 || rows == layout.height);
     if (!sane) throw std::runtime_error("A page from the render process is damaged");
     page.data_.assign(in.begin(), in.end());
     return page;

@@ -32,13 +32,32 @@ struct PageLayout {
 class CompressedPage {
 public:
     CompressedPage() = default;
+    // A page to be filled band by band with AddRows: `layout.height` rows of `rowBytes` bytes.
+    CompressedPage(PageLayout layout, qsizetype rowBytes);
     // Compresses `layout.height` rows of `rowBytes` bytes (the rest of an expanded row is
     // padding); row y starts at `top + y * stride`, so a bottom-up raster has a negative stride.
     static CompressedPage Compress(PageLayout layout, const unsigned char* top, qsizetype stride,
                                    qsizetype rowBytes);
 
+    // Adds the next `count` rows, top first; row y starts at `top + y * stride`.
+    void AddRows(const unsigned char* top, qsizetype stride, int count);
+
+    // The same in two steps, which may run on two threads: rows packed for compression (by
+    // the format and row length of the page they belong to), then compressed onto the page.
+    struct PackedRows {
+        int rows = 0;
+        int packing = 0;
+        std::size_t used = 0;              // bytes of `bytes` that hold the rows
+        std::vector<unsigned char> bytes;  // only grows, so that a buffer can be reused
+    };
+    static void Pack(QImage::Format format, qsizetype rowBytes, const unsigned char* top,
+                     qsizetype stride, int count, PackedRows& out);
+    void AddPacked(const PackedRows& rows);
+    bool Complete() const { return rowsHeld_ == layout_.height; }
+
     QImage Expand() const;
     const PageLayout& Layout() const { return layout_; }
+    qsizetype RowBytes() const { return rowBytes_; }
     std::size_t HeldBytes() const { return data_.size(); }
 
     // The page as bytes for the render process's pipe, and back; Deserialise throws on bytes
@@ -52,23 +71,27 @@ public:
     QImage ExpandFrom(const std::vector<char>& data) const;
 
 private:
-    void CompressRows(const unsigned char* rows, qsizetype rowBytes);
-    void ExpandRows(const char* data, unsigned char* rows, qsizetype rowBytes) const;
-
-    // How the rows are packed before compression. Text is black and white: held as one bit
-    // a pixel (32-bit pages) or one bit a byte, it is many times cheaper to compress.
+    // How the rows of a band are packed before compression. Text is black and white: held as one
+    // bit a pixel (32-bit pages) or one bit a byte, it is many times cheaper to compress.
     enum class Packing {
         Bytes,        // the bytes themselves
         BitPerByte,   // every byte is 0x00 or 0xff: black, white and the pure colours
         BitPerPixel,  // 32-bit pixels that are all black or white (the fourth byte aside)
     };
 
+    struct Band {
+        int rows = 0;
+        int bytes = 0;  // compressed
+        Packing packing = Packing::Bytes;
+    };
+
+    qsizetype BandRowBytes(Packing packing) const;
+
     PageLayout layout_;
     qsizetype rowBytes_ = 0;
-    Packing packing_ = Packing::Bytes;
-    int rowsPerBand_ = 0;
-    std::vector<int> bandSizes_;  // compressed size of each band, in order
-    std::vector<char> data_;      // the bands, one after the other
+    int rowsHeld_ = 0;
+    std::vector<Band> bands_;  // top first
+    std::vector<char> data_;   // the bands, one after the other
 };
 
 // The page list: entry 0 holds page 1. Compressed pages beyond the memory budget are kept in

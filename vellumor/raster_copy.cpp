@@ -91,44 +91,79 @@ PageLayout LayoutFor(const BitmapInfoHeader& header) {
     return layout;
 }
 
-CompressedPage CapturePage(const DisplayInfo& info) {
-    PageLayout layout = LayoutFor(info.header);
-    const int width = layout.width;
-    const int height = layout.height;
-    if (width <= 0 || height <= 0)
-        return CompressedPage::Compress(std::move(layout), nullptr, 0, 0);
-    const int sourceBits = info.header.biBitCount;
-    const qsizetype sourceRowBytes = (static_cast<qsizetype>(width) * sourceBits + 7) / 8;
-    if (info.image == nullptr || info.raster < sourceRowBytes)
-        throw std::runtime_error("The page raster is not usable");
-    // The rows as the library reports them: `raster` bytes apart, the bottom one first.
-    const unsigned char* top = info.image + static_cast<qsizetype>(height - 1) * info.raster;
-    const qsizetype stride = -static_cast<qsizetype>(info.raster);
-    const bool partialByte = sourceBits == 1 && width % 8 != 0;
-    if (sourceBits != 4 && !partialByte)
-        return CompressedPage::Compress(std::move(layout), top, stride, sourceRowBytes);
-
+PageCapture::PageCapture(const BitmapInfoHeader& header)
+    : sourceBits_(header.biBitCount),
+      width_(header.biWidth),
+      sourceRowBytes_((static_cast<qsizetype>(header.biWidth) * header.biBitCount + 7) / 8) {
+    PageLayout layout = LayoutFor(header);
     // Each 4-bit index gets a byte of its own; of 1-bit rows, the bits past the last pixel,
     // which the library leaves unset, are cleared.
-    const qsizetype rowBytes = layout.bytesPerLine;
-    std::vector<unsigned char>& buffer = Scratch(static_cast<std::size_t>(rowBytes) * height);
-    const auto lastBits = static_cast<unsigned char>(0xff00u >> (width % 8));
-    for (int y = 0; y < height; ++y) {
+    partialByte_ = sourceBits_ == 1 && width_ % 8 != 0;
+    converted_ = sourceBits_ == 4 || partialByte_;
+    const qsizetype rowBytes = sourceBits_ == 4 ? width_ : sourceRowBytes_;
+    if (layout.width <= 0 || layout.height <= 0)
+        page_ = CompressedPage::Compress(std::move(layout), nullptr, 0, 0);
+    else
+        page_ = CompressedPage(std::move(layout), rowBytes);
+}
+
+void PageCapture::Add(const unsigned char* top, qsizetype stride, int count) {
+    if (count <= 0) return;
+    if (!converted_) {
+        page_.AddRows(top, stride, count);
+        return;
+    }
+    page_.AddRows(Convert(top, stride, count), page_.Layout().bytesPerLine, count);
+}
+
+void PageCapture::Pack(const unsigned char* top, qsizetype stride, int count,
+                       CompressedPage::PackedRows& out) const {
+    const PageLayout& layout = page_.Layout();
+    if (!converted_) {
+        CompressedPage::Pack(layout.format, page_.RowBytes(), top, stride, count, out);
+        return;
+    }
+    CompressedPage::Pack(layout.format, page_.RowBytes(), Convert(top, stride, count),
+                         layout.bytesPerLine, count, out);
+}
+
+const unsigned char* PageCapture::Convert(const unsigned char* top, qsizetype stride,
+                                          int count) const {
+    const qsizetype rowBytes = page_.Layout().bytesPerLine;
+    std::vector<unsigned char>& buffer = Scratch(static_cast<std::size_t>(rowBytes) * count);
+    const auto lastBits = static_cast<unsigned char>(0xff00u >> (width_ % 8));
+    for (int y = 0; y < count; ++y) {
         const unsigned char* from = top + y * stride;
         unsigned char* to = buffer.data() + static_cast<qsizetype>(y) * rowBytes;
-        if (partialByte) {
-            std::memcpy(to, from, static_cast<std::size_t>(sourceRowBytes));
-            to[sourceRowBytes - 1] &= lastBits;
+        if (partialByte_) {
+            std::memcpy(to, from, static_cast<std::size_t>(sourceRowBytes_));
+            to[sourceRowBytes_ - 1] &= lastBits;
         } else {
-            for (int x = 0; x < width; ++x)
+            for (int x = 0; x < width_; ++x)
                 to[x] = (x & 1) ? (from[x / 2] & 0x0f) : (from[x / 2] >> 4);
         }
     }
-    CompressedPage page = CompressedPage::Compress(std::move(layout), buffer.data(), rowBytes,
-                                                   partialByte ? sourceRowBytes : width);
-    // A page at a high resolution is not kept twice.
-    if (buffer.size() > (32u << 20)) std::vector<unsigned char>().swap(buffer);
+    return buffer.data();
+}
+
+CompressedPage CapturePage(const DisplayInfo& info) {
+    PageCapture capture(info.header);
+    const int height = info.header.biHeight;
+    if (info.header.biWidth <= 0 || height <= 0) return capture.Take();
+    if (info.image == nullptr || info.raster < capture.SourceRowBytes())
+        throw std::runtime_error("The page raster is not usable");
+    // The rows as the library reports them: `raster` bytes apart, the bottom one first.
+    capture.Add(info.image + static_cast<qsizetype>(height - 1) * info.raster,
+                -static_cast<qsizetype>(info.raster), height);
+    CompressedPage page = capture.Take();
+    TrimCaptureBuffer();
     return page;
+}
+
+void TrimCaptureBuffer() {
+    // A page at a high resolution is not kept twice.
+    std::vector<unsigned char>& buffer = Scratch(0);
+    if (buffer.size() > (32u << 20)) std::vector<unsigned char>().swap(buffer);
 }
 
 }  // namespace vellumor

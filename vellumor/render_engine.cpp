@@ -1,6 +1,7 @@
 #include "vellumor/render_engine.h"
 
 #include "vellumor/raster_copy.h"
+#include "vellumor/render_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,11 +14,15 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 #include <variant>
 
@@ -29,49 +34,33 @@ RenderEngine* current = nullptr;
 
 constexpr int kCallbackFailed = -1;
 
-// Copies a page raster. A raster of a high resolution is copied in parts side by side: one
-// core alone cannot move a page of a hundred megabytes as fast as the library renders it.
-void CopyRaster(unsigned char* to, const unsigned char* from, std::size_t bytes) {
-    constexpr std::size_t kPartBytes = 8u << 20;
-    const std::size_t parts = std::min<std::size_t>(4, (bytes + kPartBytes - 1) / kPartBytes);
-    if (parts <= 1) {
-        std::memcpy(to, from, bytes);
-        return;
-    }
-    const std::size_t part = (bytes / parts + 63) / 64 * 64;
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < parts; ++i) {
-        const std::size_t start = std::min(bytes, i * part);
-        const std::size_t count = std::min(bytes, start + part) - start;
-        helpers.emplace_back([=] { std::memcpy(to + start, from + start, count); });
-    }
-    std::memcpy(to, from, std::min(bytes, part));
-    for (std::thread& helper : helpers) helper.join();
-}
-
 std::string Megabytes(std::uint64_t bytes) {
     return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
 }
 
 }  // namespace
 
-RenderEngine::RenderEngine(RenderSink& sink, std::uint64_t largestRaster)
-    : sink_(sink), largestRaster_(largestRaster) {
+RenderEngine::RenderEngine(RenderSink& sink, std::uint64_t largestRaster, std::uint64_t wholeRaster)
+    : sink_(sink), largestRaster_(largestRaster), wholeRaster_(wholeRaster) {
     // The structure of the library's own header, so that the library reads no slot that is
-    // not there; the slots after display_memfree stay null.
+    // not there. A large page gets no raster (display_memalloc): the library then draws it
+    // band by band into a buffer of ours, each band cleared, drawn and packed while it is in
+    // the cache; a whole raster at 600 dpi cost more to clear and copy than the drawing.
     callbacks_.size = sizeof(display_callback);
     callbacks_.version_major = DISPLAY_VERSION_MAJOR;
     callbacks_.version_minor = DISPLAY_VERSION_MINOR;
     callbacks_.display_open = DisplayOpen;
-    callbacks_.display_preclose = DisplayNothing;
+    callbacks_.display_preclose = DisplayPreclose;
     callbacks_.display_close = DisplayNothing;
     callbacks_.display_presize = DisplayPresize;
     callbacks_.display_size = DisplaySize;
     callbacks_.display_sync = DisplayNothing;
     callbacks_.display_page = DisplayPage;
     callbacks_.display_update = DisplayUpdate;
-    callbacks_.display_memalloc = nullptr;
-    callbacks_.display_memfree = nullptr;
+    callbacks_.display_memalloc = DisplayMemalloc;
+    callbacks_.display_memfree = DisplayMemfree;
+    callbacks_.display_adjust_band_height = DisplayAdjustBandHeight;
+    callbacks_.display_rectangle_request = DisplayRectangleRequest;
     current = this;
 }
 
@@ -150,7 +139,9 @@ int RenderEngine::DisplayPresize(void*, void*, int width, int height, int raster
     // is none. A page the library could not make a raster for is then refused, not read
     // from freed memory.
     RenderEngine& engine = *current;
+    engine.AbandonPage();
     engine.info_.image = nullptr;
+    engine.sized_ = false;
     engine.refusal_.clear();
     const std::uint64_t bytes = static_cast<std::uint64_t>(raster < 0 ? 0 : raster) *
                                 static_cast<std::uint64_t>(height < 0 ? 0 : height);
@@ -172,8 +163,114 @@ int RenderEngine::DisplaySize(void*, void*, int width, int height, int raster, u
     info.format = format;
     info.image = image;
     info.header = HeaderFromFormat(format, width, height);
+    engine.sized_ = true;
     engine.sink_.Size(width, height, raster, format);
     return 0;
+}
+
+int RenderEngine::DisplayPreclose(void*, void*) {
+    current->AbandonPage();
+    return 0;
+}
+
+void* RenderEngine::DisplayMemalloc(void*, void*, std::size_t size) {
+    if (size > current->wholeRaster_) return nullptr;  // the library asks for bands instead
+    constexpr std::size_t kAlign = 64;
+    return std::aligned_alloc(kAlign,
+                              (std::max<std::size_t>(size, 1) + kAlign - 1) / kAlign * kAlign);
+}
+
+int RenderEngine::DisplayMemfree(void*, void*, void* memory) {
+    std::free(memory);
+    return 0;
+}
+
+int RenderEngine::DisplayAdjustBandHeight(void*, void*, int bandHeight) {
+    // Asked before each page. The library's own height is kept: narrower bands cost more in
+    // replaying the page's drawing than they save in the cache.
+    RenderEngine& engine = *current;
+    engine.AbandonPage();
+    engine.bandHeight_ = bandHeight;
+    return 0;
+}
+
+void RenderEngine::AbandonPage() {
+    if (!inPage_) return;
+    inPage_ = false;
+    bandPending_ = false;
+    sink_.Refused(pagesDone_, "The interpreter did not finish the page");
+}
+
+int RenderEngine::DisplayRectangleRequest(void*, void*, void** memory, int* ox, int* oy,
+                                          int* raster, int* planeRaster, int* x, int* y, int* w,
+                                          int* h) {
+    // Each request says that the band asked for before is drawn.
+    RenderEngine& engine = *current;
+    *w = *h = 0;
+    try {
+        if (engine.bandPending_) {
+            engine.bandPending_ = false;
+            engine.sink_.Band(engine.band_);
+        }
+        const DisplayInfo& info = engine.info_;
+        const int width = info.header.biWidth;
+        const int height = info.header.biHeight;
+        if (!engine.inPage_) {
+            const int number = ++engine.pagesDone_;
+            if (!engine.sized_ || width <= 0 || height <= 0 || info.raster <= 0) {
+                engine.sink_.Refused(number, engine.refusal_.empty()
+                                                 ? "The interpreter made no raster for the page"
+                                                 : engine.refusal_);
+                return kCallbackFailed;
+            }
+            if (engine.bandHeight_ <= 0) engine.bandHeight_ = height;
+            engine.inPage_ = true;
+            engine.bandsLeft_ = (height + engine.bandHeight_ - 1) / engine.bandHeight_;
+        } else if (engine.bandsLeft_ == 0) {
+            engine.inPage_ = false;
+            return 0;  // no more bands: the page is done
+        }
+        // The bands go top first. With the bottom row first, the library's row 0 is the
+        // bottom one, so its bands are asked for from the last one down.
+        const bool bottomFirst = (info.format & static_cast<unsigned>(DISPLAY_FIRSTROW_MASK)) ==
+                                 static_cast<unsigned>(DISPLAY_BOTTOMFIRST);
+        const int bands = (height + engine.bandHeight_ - 1) / engine.bandHeight_;
+        const int index = bottomFirst ? engine.bandsLeft_ - 1 : bands - engine.bandsLeft_;
+        --engine.bandsLeft_;
+        const int top = index * engine.bandHeight_;
+        const int rows = std::min(engine.bandHeight_, height - top);
+        RasterBand& band = engine.band_;
+        band.number = engine.pagesDone_;
+        band.header = info.header;
+        band.raster = info.raster;
+        band.rows = rows;
+        band.bottomFirst = bottomFirst;
+        band.last = engine.bandsLeft_ == 0;
+        // The buffer only grows: the shorter band at the top of a page leaves it as it is.
+        const std::size_t bytes =
+            static_cast<std::size_t>(info.raster) * static_cast<std::size_t>(rows);
+        if (engine.bandBuffer_.size() < bytes) engine.bandBuffer_.resize(bytes);
+        band.bytes = engine.bandBuffer_.data();
+        *memory = engine.bandBuffer_.data();
+        *ox = 0;
+        *oy = top;
+        *raster = info.raster;
+        *planeRaster = 0;
+        *x = 0;
+        *y = top;
+        *w = width;
+        *h = rows;
+        engine.bandPending_ = true;
+        return 0;
+    } catch (const std::exception& error) {
+        *w = *h = 0;
+        engine.bandPending_ = false;
+        if (engine.inPage_) {
+            engine.inPage_ = false;
+            engine.sink_.Refused(engine.pagesDone_, error.what());
+        }
+        return kCallbackFailed;
+    }
 }
 
 int RenderEngine::DisplayUpdate(void*, void*, int, int, int, int) {
@@ -192,16 +289,18 @@ int RenderEngine::DisplayPage(void*, void*, int, int) {
                                              : engine.refusal_);
             return kCallbackFailed;
         }
-        // The raster belongs to the library: the copy is made now, its compression runs
-        // beside the next page's rendering.
-        std::unique_ptr<RawPage> page = engine.sink_.NewPage();
-        const std::size_t bytes =
-            static_cast<std::size_t>(info.raster) * static_cast<std::size_t>(info.header.biHeight);
-        page->bytes.resize(bytes);
-        CopyRaster(page->bytes.data(), info.image, bytes);
-        page->info = info;
-        page->info.image = page->bytes.data();
-        engine.sink_.Page(number, std::move(page));
+        // The raster belongs to the library: it is packed now, its compression runs beside
+        // the next page's drawing.
+        RasterBand band;
+        band.number = number;
+        band.header = info.header;
+        band.raster = info.raster;
+        band.rows = info.header.biHeight;
+        band.bottomFirst = (info.format & static_cast<unsigned>(DISPLAY_FIRSTROW_MASK)) ==
+                           static_cast<unsigned>(DISPLAY_BOTTOMFIRST);
+        band.last = true;
+        band.bytes = info.image;
+        engine.sink_.Band(band);
         return 0;
     } catch (const std::exception& error) {
         engine.sink_.Refused(number, error.what());
@@ -259,24 +358,47 @@ public:
                    render::PayloadWriter().Int(width).Int(height).Int(raster).Int(format).Bytes(),
                    0, nullptr});
     }
-    void Page(int number, std::unique_ptr<RawPage> page) override {
-        std::unique_lock lock(mutex_);
-        // Two pages may wait; the library waits for the third.
-        changed_.wait(lock, [this] { return pagesQueued_ < 2 || broken_; });
-        ++pagesQueued_;
-        items_.push_back(Item{render::Msg::Page, {}, number, std::move(page)});
-        changed_.notify_all();
-    }
     void Refused(int number, const std::string& why) override {
-        Queue(Item{render::Msg::Refused, render::PayloadWriter().Int(number).Text(why).Bytes(), 0,
-                   nullptr});
+        Queue(Item{render::Msg::Refused, render::PayloadWriter().Int(number).Text(why).Bytes(),
+                   number, nullptr});
     }
-    std::unique_ptr<RawPage> NewPage() override {
-        std::lock_guard lock(mutex_);
-        if (spare_.empty()) return std::make_unique<RawPage>();
-        std::unique_ptr<RawPage> page = std::move(spare_.back());
-        spare_.pop_back();
-        return page;
+    void Band(const RasterBand& band) override {
+        // Packed here, while the rows the library has just drawn are still in this core's
+        // cache, into a buffer an eighth of the size or less for text; the compression runs
+        // on the sender's thread. The library has its memory back at once.
+        std::unique_ptr<PackedBand> packed;
+        {
+            std::lock_guard lock(mutex_);
+            if (!sparePacked_.empty()) {
+                packed = std::move(sparePacked_.back());
+                sparePacked_.pop_back();
+            }
+        }
+        if (!packed) packed = std::make_unique<PackedBand>();
+        packed->number = band.number;
+        packed->header = band.header;
+        packed->last = band.last;
+        packed->failure.clear();
+        try {
+            if (!packer_ || packerNumber_ != band.number) {
+                packer_.emplace(band.header);
+                packerNumber_ = band.number;
+            }
+            const qsizetype raster = band.raster;
+            if (band.bytes == nullptr || (band.rows > 0 && raster < packer_->SourceRowBytes()))
+                throw std::runtime_error("The page raster is not usable");
+            const unsigned char* top =
+                band.bytes + (band.bottomFirst ? (band.rows - 1) * raster : 0);
+            packer_->Pack(top, band.bottomFirst ? -raster : raster, band.rows, packed->rows);
+        } catch (const std::exception& error) {
+            packed->failure = error.what();
+        }
+        std::unique_lock lock(mutex_);
+        // A few bands may wait; the library waits for the next.
+        changed_.wait(lock, [this] { return bandsQueued_ < kBandsQueued || broken_; });
+        ++bandsQueued_;
+        items_.push_back(Item{render::Msg::Page, {}, packed->number, std::move(packed)});
+        changed_.notify_all();
     }
 
     // Sends `type` after everything queued before it.
@@ -287,12 +409,48 @@ public:
     }
 
 private:
+    struct PackedBand {
+        int number = 0;
+        BitmapInfoHeader header;
+        bool last = false;
+        std::string failure;  // why the band could not be packed
+        CompressedPage::PackedRows rows;
+    };
+
     struct Item {
         render::Msg type;
         std::string payload;
         int number;
-        std::unique_ptr<RawPage> page;
+        std::unique_ptr<PackedBand> band;
     };
+
+    static constexpr int kBandsQueued = 4;
+
+    // Takes a packed band into the page being captured, and sends the page with its last
+    // band. A page that fails is refused once; its remaining bands are dropped.
+    bool SendBand(const PackedBand& band) {
+        if (band.number == failedPage_) return true;
+        try {
+            if (!band.failure.empty()) throw std::runtime_error(band.failure);
+            if (!capture_ || captureNumber_ != band.number) {
+                capture_.emplace(band.header);
+                captureNumber_ = band.number;
+            }
+            capture_->AddPacked(band.rows);
+            if (!band.last) return true;
+            if (!capture_->Complete()) throw std::runtime_error("The page raster is not usable");
+            std::string payload = render::PayloadWriter().Int(band.number).Bytes();
+            capture_->Take().Serialise(payload);
+            capture_.reset();
+            return render::SendMessage(fd_, render::Msg::Page, payload);
+        } catch (const std::exception& error) {
+            capture_.reset();
+            failedPage_ = band.number;
+            return render::SendMessage(
+                fd_, render::Msg::Refused,
+                render::PayloadWriter().Int(band.number).Text(error.what()).Bytes());
+        }
+    }
 
     void Queue(Item item) {
         std::lock_guard lock(mutex_);
@@ -308,24 +466,19 @@ private:
             Item& item = items_.front();
             lock.unlock();
             bool sent = true;
-            if (item.page) {
-                std::string payload = render::PayloadWriter().Int(item.number).Bytes();
-                try {
-                    CapturePage(item.page->info).Serialise(payload);
-                    sent = render::SendMessage(fd_, render::Msg::Page, payload);
-                } catch (const std::exception& error) {
-                    sent = render::SendMessage(
-                        fd_, render::Msg::Refused,
-                        render::PayloadWriter().Int(item.number).Text(error.what()).Bytes());
-                }
+            if (item.band) {
+                sent = SendBand(*item.band);
             } else {
+                // A refusal ends the page captured so far.
+                if (item.type == render::Msg::Refused && capture_ && captureNumber_ == item.number)
+                    capture_.reset();
                 sent = render::SendMessage(fd_, item.type, item.payload);
             }
             lock.lock();
             if (!sent) broken_ = true;
-            if (items_.front().page) {
-                --pagesQueued_;
-                spare_.push_back(std::move(items_.front().page));
+            if (items_.front().band) {
+                --bandsQueued_;
+                sparePacked_.push_back(std::move(items_.front().band));
             }
             items_.pop_front();
             changed_.notify_all();
@@ -337,8 +490,15 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Item> items_;
-    std::vector<std::unique_ptr<RawPage>> spare_;
-    int pagesQueued_ = 0;
+    std::vector<std::unique_ptr<PackedBand>> sparePacked_;
+    // The library's thread alone: the packer of the page being drawn.
+    std::optional<PageCapture> packer_;
+    int packerNumber_ = 0;
+    int bandsQueued_ = 0;
+    // The page being captured band by band, on the sender's thread alone.
+    std::optional<PageCapture> capture_;
+    int captureNumber_ = 0;
+    int failedPage_ = 0;
     bool closing_ = false;
     bool broken_ = false;
     std::thread sender_;
@@ -392,7 +552,8 @@ int RenderProcessMain(const std::vector<std::string>& args) {
     }
 
     PipeSink sink(events);
-    RenderEngine engine(sink, Number(args, "--raster", UINT64_MAX));
+    RenderEngine engine(sink, Number(args, "--raster", UINT64_MAX),
+                        Number(args, "--whole-raster", RenderLimits{}.wholeRaster));
     std::string failure;
     const int created = engine.Create(failure);
     sink.Reply(render::Msg::Created, render::PayloadWriter().Int(created).Text(failure).Bytes());

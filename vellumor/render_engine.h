@@ -7,18 +7,25 @@
 #include "vellumor/gs_api.h"
 #include "vellumor/render_protocol.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vellumor {
 
-// A page as the library delivered it: `info.image` points into `bytes`, the rows bottom first.
-struct RawPage {
-    DisplayInfo info;
-    std::vector<unsigned char> bytes;
+// Rows of the page being rendered, in the library's memory: `rows` rows of `raster` bytes
+// from `bytes`, the bottom one first when `bottomFirst`. A page comes as one such band (the
+// library's whole raster) or as several, top first; it is complete with the band marked `last`.
+struct RasterBand {
+    int number = 0;
+    BitmapInfoHeader header;  // of the whole page
+    int raster = 0;
+    int rows = 0;
+    bool bottomFirst = true;
+    bool last = false;
+    const unsigned char* bytes = nullptr;
 };
 
 // Where the engine's events go: the pipe to the viewer, or a test.
@@ -28,17 +35,18 @@ public:
     virtual void Text(render::Msg stream, std::string_view text) = 0;
     virtual void Input(int len) = 0;
     virtual void Size(int width, int height, int raster, unsigned format) = 0;
-    virtual void Page(int number, std::unique_ptr<RawPage> page) = 0;
+    // The rows belong to the library: they are taken over before the call returns. A refused
+    // page number drops the bands of that page that came before.
+    virtual void Band(const RasterBand& band) = 0;
     virtual void Refused(int number, const std::string& why) = 0;
-    // A buffer for the next page's copy; sinks that recycle buffers hand out a used one.
-    virtual std::unique_ptr<RawPage> NewPage() { return std::make_unique<RawPage>(); }
 };
 
 // One per process: the library reaches the callbacks without an object of ours.
 class RenderEngine {
 public:
-    // A page whose raster would take more than `largestRaster` bytes is refused.
-    RenderEngine(RenderSink& sink, std::uint64_t largestRaster);
+    // A page whose raster would take more than `largestRaster` bytes is refused. A page raster
+    // of up to `wholeRaster` bytes is drawn whole; a larger one band by band.
+    RenderEngine(RenderSink& sink, std::uint64_t largestRaster, std::uint64_t wholeRaster);
     ~RenderEngine();
     RenderEngine(const RenderEngine&) = delete;
     RenderEngine& operator=(const RenderEngine&) = delete;
@@ -60,6 +68,15 @@ private:
     static int DisplaySize(void* handle, void* device, int width, int height, int raster,
                            unsigned int format, unsigned char* image);
     static int DisplayUpdate(void* handle, void* device, int x, int y, int w, int h);
+    static int DisplayPreclose(void* handle, void* device);
+    static void* DisplayMemalloc(void* handle, void* device, std::size_t size);
+    static int DisplayMemfree(void* handle, void* device, void* memory);
+    static int DisplayAdjustBandHeight(void* handle, void* device, int bandHeight);
+    static int DisplayRectangleRequest(void* handle, void* device, void** memory, int* ox, int* oy,
+                                       int* raster, int* planeRaster, int* x, int* y, int* w,
+                                       int* h);
+    // A page the library left before its last band is refused.
+    void AbandonPage();
     static int DisplayPage(void* handle, void* device, int copies, int flush);
     static int Input(void* caller, char* buffer, int len);
     static int Output(void* caller, const char* text, int len);
@@ -68,12 +85,23 @@ private:
 
     RenderSink& sink_;
     std::uint64_t largestRaster_;
+    std::uint64_t wholeRaster_;
     display_callback callbacks_{};
     void* instance_ = nullptr;
     bool initialised_ = false;
     DisplayInfo info_;
     int pagesDone_ = 0;
     std::string refusal_;  // why the raster of the page being made was refused
+    bool sized_ = false;   // the library took the size of the last presize
+    // The page rendered band by band.
+    int bandHeight_ = 0;
+    bool inPage_ = false;
+    int bandsLeft_ = 0;
+    bool bandPending_ = false;  // a band was handed to the library and is being drawn
+    RasterBand band_;
+    // The one band buffer: the library draws each band where it drew and we packed the last
+    // one, memory still in the cache.
+    std::vector<unsigned char> bandBuffer_;
 };
 
 // The render process: reads the viewer's requests on standard input and writes its messages

@@ -58,10 +58,11 @@ RenderProcess::RenderProcess(const std::string& program, const RenderLimits& lim
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, requests[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, events[1], STDOUT_FILENO);
-    const std::vector<std::string> args = {program,    kRenderProcessOption,
-                                           "--memory", std::to_string(limits.memoryBytes),
-                                           "--raster", std::to_string(limits.largestRaster),
-                                           "--temp",   tempFolder_};
+    const std::vector<std::string> args = {program,          kRenderProcessOption,
+                                           "--memory",       std::to_string(limits.memoryBytes),
+                                           "--raster",       std::to_string(limits.largestRaster),
+                                           "--whole-raster", std::to_string(limits.wholeRaster),
+                                           "--temp",         tempFolder_};
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

@@ -16,6 +16,10 @@ namespace vellumor {
 struct RenderLimits {
     std::uint64_t memoryBytes = std::uint64_t{4096} << 20;    // the process's address space
     std::uint64_t largestRaster = std::uint64_t{1024} << 20;  // one page's raster
+    // A page raster up to this size is drawn whole, a larger one band by band: at 600 dpi
+    // clearing and reading a whole raster costs more than the drawing, at 150 dpi replaying a
+    // page for each band does.
+    std::uint64_t wholeRaster = std::uint64_t{16} << 20;
 };
 
 class RenderProcess {

@@ -14,9 +14,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
 
 namespace vellumor {
 namespace {
@@ -59,20 +61,54 @@ class RenderingTest : public ComponentTest, public ::testing::WithParamInterface
 // flipped raster, a wrong bit order or a wrong palette differs in far more than 1 %.
 TEST_P(RenderingTest, PagesMatchTheInterpretersOwnRendering) {
     const int depth = GetParam();
-    TGhostScript gs(depth);
-    ASSERT_TRUE(Render(gs, Fixture("five-pages.ps")));
-    const std::vector<QImage>& reference = ReferencePages("five-pages.ps", 75);
-    ASSERT_EQ(reference.size(), 5u);
-    ASSERT_EQ(gs.PageCount(), 5);
-    for (int n = 1; n <= gs.PageCount(); ++n) {
-        const QImage page = gs.GetPage(n);
-        ASSERT_EQ(page.size(), reference[static_cast<std::size_t>(n - 1)].size()) << "page " << n;
-        EXPECT_LE(test::DifferingShare(page, reference[static_cast<std::size_t>(n - 1)]), 0.01)
-            << "page " << n;
+    // Drawn whole and drawn band by band.
+    for (const std::uint64_t whole : {RenderLimits{}.wholeRaster, std::uint64_t{0}}) {
+        SCOPED_TRACE(whole ? "whole raster" : "bands");
+        TGhostScript gs(depth);
+        RenderLimits limits;
+        limits.wholeRaster = whole;
+        gs.SetLimits(limits);
+        ASSERT_TRUE(Render(gs, Fixture("five-pages.ps")));
+        const std::vector<QImage>& reference = ReferencePages("five-pages.ps", 75);
+        ASSERT_EQ(reference.size(), 5u);
+        ASSERT_EQ(gs.PageCount(), 5);
+        for (int n = 1; n <= gs.PageCount(); ++n) {
+            const QImage page = gs.GetPage(n);
+            ASSERT_EQ(page.size(), reference[static_cast<std::size_t>(n - 1)].size())
+                << "page " << n;
+            EXPECT_LE(test::DifferingShare(page, reference[static_cast<std::size_t>(n - 1)]), 0.01)
+                << "page " << n;
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenDepths, RenderingTest, ::testing::Values(32, 24, 16, 8, 4, 1));
+
+// At 300 dpi the pages come band by band, as the library draws a large raster; they must be
+// the very pages drawn whole.
+TEST_F(ComponentTest, PagesDrawnInBandsAreThePagesDrawnWhole) {
+    std::vector<std::vector<QImage>> runs;
+    for (const std::uint64_t whole : {RenderLimits{}.wholeRaster, ~std::uint64_t{0}}) {
+        TGhostScript gs(24);
+        RenderLimits limits;
+        limits.wholeRaster = whole;
+        gs.SetLimits(limits);
+        gs.SetResolution(300);
+        ASSERT_TRUE(Render(gs, Fixture("three-pages.ps")));
+        ASSERT_EQ(gs.PageCount(), 3);
+        runs.emplace_back();
+        for (int n = 1; n <= 3; ++n) runs.back().push_back(gs.GetPage(n));
+    }
+    const QImage& first = runs[0][0];
+    ASSERT_GT(qsizetype{3} * first.width() * first.height(),
+              static_cast<qsizetype>(RenderLimits{}.wholeRaster));
+    const std::vector<QImage> reference = test::GhostscriptPages(Fixture("three-pages.ps"), 300);
+    ASSERT_EQ(reference.size(), 3u);
+    for (std::size_t n = 0; n < 3; ++n) {
+        EXPECT_TRUE(runs[0][n] == runs[1][n]) << "page " << n + 1;
+        EXPECT_LE(test::DifferingShare(runs[0][n], reference[n]), 0.001) << "page " << n + 1;
+    }
+}
 
 struct PatchCase {
     int depth;
@@ -87,19 +123,25 @@ class PatchTest : public ComponentTest, public ::testing::WithParamInterface<Pat
 // Colours are where a wrong channel order or palette shows.
 TEST_P(PatchTest, ColoursAreTheInterpretersColours) {
     const PatchCase c = GetParam();
-    TGhostScript gs(c.depth);
-    gs.SetResolution(72);  // one point a pixel: the patches are 10 pixels wide
-    ASSERT_TRUE(Render(gs, Fixture("colour-patches.ps")));
-    const QImage& reference = ReferencePages("colour-patches.ps", 72).at(0);
-    const QImage page = gs.GetPage(1);
-    ASSERT_EQ(page.size(), reference.size());
-    for (int patch : c.patches) {
-        const QPoint at(patch * 10 + 5, 10);
-        const QRgb got = page.pixel(at);
-        const QRgb want = reference.pixel(at);
-        EXPECT_NEAR(qRed(got), qRed(want), c.tolerance) << "patch " << patch;
-        EXPECT_NEAR(qGreen(got), qGreen(want), c.tolerance) << "patch " << patch;
-        EXPECT_NEAR(qBlue(got), qBlue(want), c.tolerance) << "patch " << patch;
+    for (const std::uint64_t whole : {RenderLimits{}.wholeRaster, std::uint64_t{0}}) {
+        SCOPED_TRACE(whole ? "whole raster" : "bands");
+        TGhostScript gs(c.depth);
+        RenderLimits limits;
+        limits.wholeRaster = whole;
+        gs.SetLimits(limits);
+        gs.SetResolution(72);  // one point a pixel: the patches are 10 pixels wide
+        ASSERT_TRUE(Render(gs, Fixture("colour-patches.ps")));
+        const QImage& reference = ReferencePages("colour-patches.ps", 72).at(0);
+        const QImage page = gs.GetPage(1);
+        ASSERT_EQ(page.size(), reference.size());
+        for (int patch : c.patches) {
+            const QPoint at(patch * 10 + 5, 10);
+            const QRgb got = page.pixel(at);
+            const QRgb want = reference.pixel(at);
+            EXPECT_NEAR(qRed(got), qRed(want), c.tolerance) << "patch " << patch;
+            EXPECT_NEAR(qGreen(got), qGreen(want), c.tolerance) << "patch " << patch;
+            EXPECT_NEAR(qBlue(got), qBlue(want), c.tolerance) << "patch " << patch;
+        }
     }
 }
 
@@ -563,10 +605,18 @@ public:
     void Text(render::Msg, std::string_view text) override { texts += text; }
     void Input(int) override {}
     void Size(int, int, int, unsigned) override {}
-    void Page(int number, std::unique_ptr<RawPage>) override { pages.push_back(number); }
+    void Band(const RasterBand& band) override {
+        // The first byte of each row, top first.
+        for (int i = 0; i < band.rows; ++i) {
+            const int row = band.bottomFirst ? band.rows - 1 - i : i;
+            rows.push_back(band.bytes[static_cast<std::size_t>(row) * band.raster]);
+        }
+        if (band.last) pages.push_back(band.number);
+    }
     void Refused(int number, const std::string& why) override { refused.emplace_back(number, why); }
     std::string texts;
     std::vector<int> pages;
+    std::vector<int> rows;
     std::vector<std::pair<int, std::string>> refused;
 };
 
@@ -575,7 +625,7 @@ public:
 // delivers the page: it is refused, never read from freed memory, and keeps its number.
 TEST(RenderEngine, PageWithoutARasterIsRefusedAndKeepsItsNumber) {
     RecordingSink sink;
-    RenderEngine engine(sink, 1u << 20);
+    RenderEngine engine(sink, 1u << 20, RenderLimits{}.wholeRaster);
     const display_callback& cb = engine.DisplayCallbacks();
     EXPECT_EQ(cb.size, static_cast<int>(sizeof(display_callback)));
     const unsigned int format = DisplayFormatArg(24);
@@ -602,6 +652,65 @@ TEST(RenderEngine, PageWithoutARasterIsRefusedAndKeepsItsNumber) {
               "The page asks for 1000 x 1000 pixels (3 MB), more than the largest raster "
               "allowed (1 MB)");
     EXPECT_EQ(sink.refused[1].first, 3);
+}
+
+// A page above the whole-raster size gets no raster: the library asks for bands, which are
+// taken top first whatever the row order, the page ends with the request after its last band,
+// and a page left halfway or without a size is refused under its number.
+TEST(RenderEngine, LargePageComesBandByBandTopFirst) {
+    RecordingSink sink;
+    RenderEngine engine(sink, 1000, 100);  // a raster above 100 bytes comes in bands
+    const display_callback& cb = engine.DisplayCallbacks();
+    const unsigned int format = DisplayFormatArg(24);  // bottom row first
+    ASSERT_EQ(cb.display_open(nullptr, nullptr), 0);
+    ASSERT_EQ(cb.display_presize(nullptr, nullptr, 8, 10, 24, format), 0);
+    ASSERT_EQ(cb.display_memalloc(nullptr, nullptr, 240), nullptr);
+    ASSERT_EQ(cb.display_size(nullptr, nullptr, 8, 10, 24, format, nullptr), 0);
+
+    // Draws a page as the library does; each row holds its row number (0: the bottom one).
+    auto draw = [&] {
+        std::vector<std::pair<int, int>> asked;  // y and height of each band
+        for (int calls = 0; calls < 20; ++calls) {
+            void* memory = nullptr;
+            int ox = -1, oy = -1, raster = 0, planeRaster = -1, x = -1, y = -1, w = -1, h = -1;
+            const int code = cb.display_rectangle_request(nullptr, nullptr, &memory, &ox, &oy,
+                                                          &raster, &planeRaster, &x, &y, &w, &h);
+            if (code < 0) return std::make_pair(code, asked);
+            if (w == 0 || h == 0) break;
+            EXPECT_EQ(std::make_tuple(ox, oy, x, w, raster, planeRaster),
+                      std::make_tuple(0, y, 0, 8, 24, 0));
+            for (int row = 0; row < h; ++row)
+                std::memset(static_cast<unsigned char*>(memory) + row * raster, y + row, 24);
+            asked.emplace_back(y, h);
+        }
+        return std::make_pair(0, asked);
+    };
+    EXPECT_EQ(cb.display_adjust_band_height(nullptr, nullptr, 4), 0);
+    using Bands = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(draw(), std::make_pair(0, Bands{{8, 2}, {4, 4}, {0, 4}}));
+    EXPECT_EQ(cb.display_adjust_band_height(nullptr, nullptr, 4), 0);
+    EXPECT_EQ(draw().first, 0);  // the next page of the same size
+    EXPECT_EQ(sink.pages, (std::vector<int>{1, 2}));
+    std::vector<int> topFirst;
+    for (int row = 9; row >= 0; --row) topFirst.push_back(row);
+    EXPECT_EQ(std::vector<int>(sink.rows.begin(), sink.rows.begin() + 10), topFirst);
+
+    // A page left after its first band, then one above the largest raster.
+    EXPECT_EQ(cb.display_adjust_band_height(nullptr, nullptr, 4), 0);
+    void* memory = nullptr;
+    int ox, oy, raster, planeRaster, x, y, w, h;
+    ASSERT_EQ(cb.display_rectangle_request(nullptr, nullptr, &memory, &ox, &oy, &raster,
+                                           &planeRaster, &x, &y, &w, &h),
+              0);
+    EXPECT_LT(cb.display_presize(nullptr, nullptr, 100, 100, 300, format), 0);
+    EXPECT_EQ(cb.display_adjust_band_height(nullptr, nullptr, 4), 0);
+    EXPECT_LT(draw().first, 0);
+    EXPECT_EQ(sink.pages, (std::vector<int>{1, 2}));
+    ASSERT_EQ(sink.refused.size(), 2u);
+    EXPECT_EQ(sink.refused[0],
+              std::make_pair(3, std::string("The interpreter did not finish the page")));
+    EXPECT_EQ(sink.refused[1].first, 4);
+    EXPECT_EQ(sink.refused[1].second.rfind("The page asks for 100 x 100 pixels", 0), 0u);
 }
 
 }  // namespace
