@@ -8,6 +8,7 @@
 #include "collavo/sheet_job.h"
 #include "collavo/sheet_view.h"
 #include "collavo/toolbar_icons.h"
+#include "collavo/version.h"
 #include "common/core/win_desktop.h"
 #include "common/core/win_sub.h"
 #include "common/widgets/filter_dialog.h"
@@ -567,12 +568,10 @@ void TCollavoForm::ShowOutputTarget() {
 }
 
 void TCollavoForm::InfoClick() {
-    platform::MessageRequest request;
-    request.caption = QStringLiteral("Info");
-    request.text = QStringLiteral("Collavo - Vers. 1.22\nvon den Entwicklern der Druckwerkzeuge");
-    request.type = platform::MsgType::Information;
-    request.parent = this;
-    platform::Dialogs().message(request);
+    common::InfoMsg(QStringLiteral("Info"),
+                    QStringLiteral("Collavo - Vers. ") + QLatin1String(kVersion) +
+                        QStringLiteral("\n© die Entwickler der Drucksuite"),
+                    this);
 }
 
 // ---- Sheet files and printing ------------------------------------------------------------

@@ -25,6 +25,23 @@ double LabelWidth(const std::string& text, double height) {
     return static_cast<double>(text.size()) * height * 0.75 + height;
 }
 
+// The rulers' labels stand in the margin between the rulers and the page's edge, which at the
+// fitted zoom is the paint box's edge as well: anything past it is cut. They are set just
+// beyond the major ticks, and no higher than lets the widest label fit beside the left ruler
+// (at most the view's ruler text height). Digits have no descenders, so the labels under the
+// bottom ruler end at their baseline, a good deal less than their height below the anchor.
+void FitRulerLabels(TPlot& plot, double margin, double longestRuler) {
+    constexpr double kGap = 0.03, kHeight = 0.3;  // cm
+    plot.TickStyle.LabelOffset = plot.TickStyle.MajorTick + kGap;
+    const double room = margin - plot.TickStyle.LabelOffset - kGap;
+    const float saved = plot.TextHeight;
+    plot.SetTextHeight(1.0);
+    const double widthPerCm =
+        plot.TextWidthCm(TPlot::FormatTickValue(0, std::floor(std::max(0.0, longestRuler))));
+    plot.SetTextHeight(saved);
+    plot.TickStyle.LabelHeight = widthPerCm > 0 ? std::min(kHeight, room / widthPerCm) : kHeight;
+}
+
 }  // namespace
 
 ViewFill FitPage(double pageAspect, int width, int height) {
@@ -225,6 +242,9 @@ void TCollavoForm::PaintSheet(QPainter& painter) {
     Plot.SetAxis(1, 5, 0, Plot.PlotFrame.Right - Plot.PlotFrame.Left);
     Plot.SetAxis(5, 9, 0, Plot.PlotFrame.Top - Plot.PlotFrame.Bottom);
     Plot.SetTextHeight(0.3);
+    FitRulerLabels(Plot, FrameMargin[0],
+                   std::max(Plot.PlotFrame.Right - Plot.PlotFrame.Left,
+                            Plot.PlotFrame.Top - Plot.PlotFrame.Bottom));
     Plot.DrawAxisIndexed(1, 10, 0, 0x40, 1.0, 0.0);
     Plot.DrawAxisIndexed(5, 10, 0, 8, 1.0, 0.0);
 

@@ -130,9 +130,11 @@ std::string FindProgram(const std::string& program) {
     while (start <= path.size()) {
         std::size_t end = path.find(':', start);
         if (end == std::string::npos) end = path.size();
-        std::string dir = path.substr(start, end - start);
-        if (dir.empty()) dir = ".";  // an empty entry is the current directory, as in a shell
-        const std::string candidate = dir + "/" + program;
+        // An empty entry is the current directory, as in a shell. (Built in one go: assigning
+        // "." to the emptied piece made g++ 12 at -O3 see a memcpy that might overlap.)
+        std::string candidate = end > start ? path.substr(start, end - start) : std::string(".");
+        candidate += '/';
+        candidate += program;
         if (IsExecutableFile(candidate)) return candidate;
         start = end + 1;
     }

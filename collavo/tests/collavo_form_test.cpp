@@ -291,7 +291,8 @@ TEST_F(Form, InfoBox) {
     ASSERT_EQ(answers.messages.size(), 1u);
     EXPECT_EQ(answers.messages[0].caption, "Info");
     EXPECT_EQ(answers.messages[0].type, platform::MsgType::Information);
-    EXPECT_TRUE(answers.messages[0].text.startsWith("Collavo - Vers. 1.22\n"));
+    // The version --version gives, and the maker line of the suite's other programs.
+    EXPECT_EQ(answers.messages[0].text, "Collavo - Vers. 1.22\n© die Entwickler der Drucksuite");
 }
 
 TEST_F(Form, ClosingAChangedSheetAsks) {

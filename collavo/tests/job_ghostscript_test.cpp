@@ -1,5 +1,6 @@
 // Sheet jobs run through Ghostscript: they are valid PostScript with real producers' EPS
 // files, and the EPS content and the text land where the sheet puts them.
+#include "collavo/eps_file.h"
 #include "collavo/sheet_job.h"
 #include "collavo/tests/test_support.h"
 
@@ -120,6 +121,36 @@ TEST(SheetJobGhostscript, BoundingBoxCornerLandsAtTheBoxOrigin) {
                       : std::array<double, 4>{sx0, sy0, sx1, sy1};
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(b[i], want[i], slack) << landscape << " " << i;
     }
+}
+
+TEST(SheetJobGhostscript, Eps2WriteFilesEmbed) {
+    // Ghostscript's eps2write output carries code that reads its own file up to "%%EOF" and
+    // clears the dictionary stack. Embedded, it renders, its box stands where it belongs and
+    // the text behind two such boxes still prints.
+    ScratchDir dir;
+    const std::string eps = dir.File("e2w.eps");
+    const Ran made = Shell(
+        Gs("-sDEVICE=eps2write -sOutputFile='" + eps + "' '" + Fixture("gnuplot-sine.eps") + "'"));
+    ASSERT_EQ(made.status, 0) << made.output;
+    const auto own = MarkedBox(eps);
+    Sheet sheet;
+    sheet.Boxes.push_back(Box(eps, bkBoundingBox, 2.0, 3.0));
+    sheet.Boxes.push_back(Box(eps, bkBoundingBox, 8.0, 12.0));
+    sheet.Boxes.push_back(Box("HH", bkText, 3.0, 25.0));
+    const std::string job = WriteJob(sheet, dir, "e2w.ps");
+    const Ran run = Shell(Gs("-sDEVICE=nullpage '" + job + "'"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Error"), std::string::npos) << run.output;
+    const auto b = MarkedBox(job);
+    // Lower left: the first box, its marks as far from its corner as in the file (the corner
+    // is the file's bounding box, read from the job's copy). Top: the text's cap height.
+    std::string head = ReadFile(eps).substr(0, 400);
+    std::string rest = head.substr(head.find("%%BoundingBox:") + 14);
+    const int llx = ReadBBoxValue(rest, 0), lly = ReadBBoxValue(rest, 0);
+    const double slack = 0.05 * 28.35 + 0.1;
+    EXPECT_NEAR(b[0], 2.0 * 28.35 + own[0] - llx, slack);
+    EXPECT_NEAR(b[1], 3.0 * 28.35 + own[1] - lly, slack);
+    EXPECT_NEAR(b[3], 25.0 * 28.35 + 0.718 * 18, 0.6);
 }
 
 TEST(SheetJobGhostscript, LandscapeTurnsTheSheetOnThePaper) {

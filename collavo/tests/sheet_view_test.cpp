@@ -142,6 +142,30 @@ TEST_F(View, BoxesAreDrawnFromTheRulerOrigin) {
     EXPECT_NEAR(f.ScreenToSheet(corner).y(), 0, 0.05);
 }
 
+TEST_F(View, RulerLabelsStayInsideThePage) {
+    // The page's left and bottom edges are the paint box's at the fit and when scrolled there:
+    // a label reaching past them is cut. No ink may touch the page's outermost pixels.
+    TestForm& f = Open();
+    SetPaintBoxSize({640, 560});
+    for (const bool landscape : {false, true}) {
+        landscape ? f.QuerItemClick() : f.HochItemClick();
+        for (const int div : {64, 32, 8}) {
+            f.ZoomDiv = div;
+            f.HorzScrollBar->setValue(0);
+            f.VertScrollBar->setValue(100);
+            f.Repaint();
+            const QImage image = Picture(f);
+            const QPoint corner = PixelAt(0, 0);  // the page's lower-left corner
+            ASSERT_EQ(corner.x(), 0);
+            const int bottom = std::min(corner.y(), image.height()) - 1;
+            int cut = 0;
+            for (int y = 0; y <= bottom; ++y) cut += qGray(image.pixel(0, y)) < 160;
+            for (int x = 0; x < image.width(); ++x) cut += qGray(image.pixel(x, bottom)) < 160;
+            EXPECT_EQ(cut, 0) << (landscape ? "landscape" : "portrait") << " at " << div;
+        }
+    }
+}
+
 TEST_F(View, TheGridIsCoarsenedWhenItsDotsStandClose) {
     TestForm& f = Open();
     SetPaintBoxSize({200, 200});
