@@ -293,44 +293,44 @@ TEST_F(KestawelForm, InfoShowsTheUsageText) {
     EXPECT_EQ(Ini("tool", "FilterCount"), "2");
 }
 
-TEST_F(KestawelForm, ASettingsFileThatIsNoFileIsReadAsEmptyAndNotReplaced) {
+// A settings file that is no file, or a link (to someone else's file, perhaps): read as empty,
+// neither replaced nor written through, and closing says once that it could not be written.
+TEST_F(KestawelForm, ASettingsFileThatIsNoFileOrALinkIsReadAsEmptyAndNotWritten) {
     const std::string tool = dir.Write("tool", "");
-    std::filesystem::create_directory(dir.File("kestawel.INI"));
-    {
-        TKestawelForm form(Settle({tool}));
-        EXPECT_EQ(form.OpenDialogFilter, "Vorgabe (*.)|*.|alle|*.*");
-        form.Start = [](const std::vector<std::string>&) {};
-        form.show();
-        form.TextEdit->setEditText("a.txt");
-        form.OKBtn->click();
-        // Closing says once that the settings could not be written.
-        ASSERT_EQ(answers.messages.size(), 1u);
-        EXPECT_TRUE(answers.messages[0].text.contains("kestawel.INI"))
-            << answers.messages[0].text.toStdString();
+    const std::string ini = dir.File("kestawel.INI");
+    const std::string elsewhere = dir.File("elsewhere.ini");
+    const std::string held = "[tool]\nLastFile=secret.txt\nHistory0=secret.txt\n";
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "a folder");
+        std::filesystem::remove_all(ini);
+        answers.messages.clear();
+        if (link) {
+            dir.Write("elsewhere.ini", held);
+            std::filesystem::create_symlink(elsewhere, ini);
+        } else {
+            std::filesystem::create_directory(ini);
+        }
+        {
+            const Launcher l = Settle({tool});
+            EXPECT_EQ(l.lastFileName, "");
+            TKestawelForm form(l);
+            EXPECT_EQ(form.OpenDialogFilter, "Vorgabe (*.)|*.|alle|*.*");
+            EXPECT_EQ(form.TextEdit->count(), 0);
+            form.Start = [](const std::vector<std::string>&) {};
+            form.show();
+            form.TextEdit->setEditText("a.txt");
+            form.OKBtn->click();
+            ASSERT_EQ(answers.messages.size(), 1u);
+            EXPECT_TRUE(answers.messages[0].text.contains("kestawel.INI"))
+                << answers.messages[0].text.toStdString();
+        }
+        if (link) {
+            EXPECT_TRUE(std::filesystem::is_symlink(ini));
+            EXPECT_EQ(ScratchDir::Read(elsewhere), held);
+        } else {
+            EXPECT_TRUE(std::filesystem::is_directory(ini));
+        }
     }
-    EXPECT_TRUE(std::filesystem::is_directory(dir.File("kestawel.INI")));
-}
-
-TEST_F(KestawelForm, ASettingsFileThatIsALinkIsNeitherReadNorWrittenThrough) {
-    const std::string tool = dir.Write("tool", "");
-    const std::string elsewhere =
-        dir.Write("elsewhere.ini", "[tool]\nLastFile=secret.txt\nHistory0=secret.txt\n");
-    std::filesystem::create_symlink(elsewhere, dir.File("kestawel.INI"));
-    {
-        const Launcher l = Settle({tool});
-        EXPECT_EQ(l.lastFileName, "");
-        TKestawelForm form(l);
-        EXPECT_EQ(form.TextEdit->count(), 0);
-        form.Start = [](const std::vector<std::string>&) {};
-        form.show();
-        form.TextEdit->setEditText("a.txt");
-        form.OKBtn->click();
-        ASSERT_EQ(answers.messages.size(), 1u);
-        EXPECT_TRUE(answers.messages[0].text.contains("kestawel.INI"))
-            << answers.messages[0].text.toStdString();
-    }
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("kestawel.INI")));
-    EXPECT_EQ(ScratchDir::Read(elsewhere), "[tool]\nLastFile=secret.txt\nHistory0=secret.txt\n");
 }
 
 // The program itself: the checks that end it show their box and end with 0, writing nothing.
