@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vellumor {
 
@@ -55,10 +58,53 @@ qsizetype PackedBytes(qsizetype bytes) {
     return (bytes + 7) / 8;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same over 32 bytes at a time, where the processor has them: at 600 dpi packing reads
+// every byte of the page on the library's thread.
+__attribute__((target("avx2"))) qsizetype PackBitPerByteWide(const unsigned char* in,
+                                                             qsizetype count, unsigned char* out,
+                                                             bool& valid) {
+    const __m256i ones = _mm256_set1_epi8(static_cast<char>(0xff));
+    const __m256i zeros = _mm256_setzero_si256();
+    __m256i good = ones;
+    qsizetype i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 32));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(a, b), ones)) == -1) {
+            std::memset(out + i / 8, 0xff, 8);
+            continue;
+        }
+        const __m256i setA = _mm256_cmpeq_epi8(a, ones);
+        const __m256i setB = _mm256_cmpeq_epi8(b, ones);
+        good = _mm256_and_si256(good, _mm256_or_si256(setA, _mm256_cmpeq_epi8(a, zeros)));
+        good = _mm256_and_si256(good, _mm256_or_si256(setB, _mm256_cmpeq_epi8(b, zeros)));
+        const auto maskA = static_cast<std::uint32_t>(_mm256_movemask_epi8(setA));
+        const auto maskB = static_cast<std::uint32_t>(_mm256_movemask_epi8(setB));
+        std::memcpy(out + i / 8, &maskA, 4);  // little-endian: byte k holds bytes 8k..8k+7
+        std::memcpy(out + i / 8 + 4, &maskB, 4);
+    }
+    valid = _mm256_movemask_epi8(good) == -1;
+    return i;
+}
+
+bool HasWideVectors() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // Packs `count` bytes, each 0x00 or 0xff, into bits (bit j of out[k] is byte 8k+j);
 // false as soon as another byte value turns up.
 bool PackBitPerByte(const unsigned char* in, qsizetype count, unsigned char* out) {
     qsizetype i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasWideVectors()) {
+        bool valid = true;
+        i = PackBitPerByteWide(in, count, out, valid);
+        if (!valid) return false;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i ones = _mm_set1_epi8(static_cast<char>(0xff));
     const __m128i zeros = _mm_setzero_si128();
