@@ -297,7 +297,8 @@ JobResult WriteJob(const std::string& inputPath, common::TBufFile& out, const Jo
         Job job(out, params, events);
         return job.Run(inputPath) ? JobResult::Written : JobResult::InputMissing;
     } catch (const WriteFailure&) {
-        events.ShowError(WriteErrorMessage(params.outputName), -1, -1);
+        // A run the user ended is no write error.
+        if (!out.ended) events.ShowError(WriteErrorMessage(params.outputName), -1, -1);
         return JobResult::WriteFailed;
     }
 }

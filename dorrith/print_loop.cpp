@@ -52,7 +52,8 @@ public:
             if (result == JobResult::WriteFailed) {
                 notice_.Close();
                 outcome_.failureDetail = output_.Close();
-                outcome_.failed = true;
+                outcome_.ended = output_.EndedByUser();
+                outcome_.failed = !outcome_.ended;
                 return FileUse::Stop;
             }
             ++outcome_.jobs;
@@ -140,6 +141,7 @@ PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
     outcome.outputOpened = output.IsOpen();
     // A slow printer takes one block at a time; the window's events run in between.
     output.File().afterBlock = [&env] { env.ProcessEvents(); };
+    output.File().endWanted = [&env] { return env.EndWanted(); };
 
     LoopVisitor visitor(request, params, env, output, outcome);
     const common::print::WalkCounts counts =
@@ -148,7 +150,8 @@ PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
     if (counts.stopped) return outcome;
 
     outcome.failureDetail = output.Close();
-    if (!outcome.failureDetail.empty()) {
+    outcome.ended = output.EndedByUser();
+    if (!outcome.failureDetail.empty() && !outcome.ended) {
         // The last block only reaches the file or the printer program here; losing it
         // silently would report a cut-off job as printed.
         env.ShowError(WriteErrorMessage(params.outputName), -1, -1);

@@ -43,7 +43,8 @@ using Notice = common::print::Notice;
 // The side effects of a run. SystemPrintEnvironment (below) has the real searching and
 // ports; the window and the batch mode add how they show notices and messages. Besides the
 // rounds of the run, ProcessEvents is called after every block written to a port, a printer
-// program or a device.
+// program or a device and every few milliseconds while one of them takes nothing or a
+// printer program is waited for; EndWanted is asked then.
 class PrintEnvironment : public JobEvents, public common::print::NoticeDisplay {
 public:
     // The names (without directory) of the regular files that `pattern` (directory joined
@@ -71,6 +72,7 @@ struct PrintOutcome {
     bool busy = false;  // another run was going on: this one did nothing
     bool outputOpened = false;
     bool failed = false;        // a write error ended the run (reported)
+    bool ended = false;         // the user ended the run (closed the notice); nothing reported
     int jobs = 0;               // jobs written completely
     int missingFiles = 0;       // jobs whose input could not be opened (reported)
     int missingPatterns = 0;    // patterns that matched no file (reported)

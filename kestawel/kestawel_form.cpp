@@ -129,6 +129,7 @@ QString TKestawelForm::Txt(int k) const {
 
 void TKestawelForm::KestawelFormCreate() {
     // The history box belongs to the target program's section, not to the section "History".
+    TextEdit->IniLinks = platform::ProfileLinks::Refuse;
     TextEdit->SetIniFile(FileText(IniName), QString::fromStdString(SectName));
     ErwBtn->setToolTip(Txt(kFilterHint));
     if (FilterMode && !DefExt.empty())
@@ -243,7 +244,7 @@ void TKestawelForm::done(int result) {
 }
 
 void TKestawelForm::FormClose() {
-    platform::ProfileFile ini(IniName);
+    platform::ProfileFile ini(IniName, platform::ProfileLinks::Refuse);
     SaveSettings(ini, SectName, LastFileName, DefExt, OpenDialogFilter.toStdString());
 }
 

@@ -14,7 +14,8 @@ Launcher Startup(const std::vector<std::string>& args, const std::string& curren
     Launcher l;
     l.startDir = common::AddBackslash(currentDir);
     l.iniName = IniFileName(l.startDir, ownName);
-    platform::ProfileFile ini(l.iniName);
+    // The settings come with the folder; a link there could make them someone else's file.
+    platform::ProfileFile ini(l.iniName, platform::ProfileLinks::Refuse);
     // The file is read once and every key taken from that reading (an update that is never
     // committed writes nothing). A file that cannot be read gives the defaults key by key.
     struct ReadOnce {

@@ -1,6 +1,7 @@
 #include "lettrun/printers.h"
 
 #include "common/core/win_sub.h"
+#include "common/print/output.h"
 #include "lettrun/qt_canvas.h"
 #include "platform/io_error.h"
 
@@ -108,7 +109,13 @@ PageCanvas& DocumentPrinter::Begin(const std::string& textPath) {
         doc->finalName = PdfFileName(choice_.pdfDir, textPath);
         std::string temp = common::AddBackslash(choice_.pdfDir) + ".lettrun-XXXXXX";
         doc->fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (doc->fd < 0) throw platform::InOutError::FromErrno("create", doc->finalName);
+        if (doc->fd < 0) {
+            const int code = errno;
+            throw platform::InOutError(
+                code, doc->finalName,
+                doc->finalName + " lässt sich nicht anlegen: " +
+                    common::print::SystemErrorText(code, platform::Language::German));
+        }
         doc->tempName = temp;
         ::fchmod(
             doc->fd, 0644 & ~[] {
@@ -167,7 +174,6 @@ void DocumentPrinter::End() {
     doc->pdf.reset();
     errno = 0;
     const bool written = ended && doc->file->flush() && doc->file->error() == QFile::NoError;
-    const std::string fileError = doc->file->errorString().toStdString();
     doc->file->close();
     int err = written ? 0 : (errno != 0 ? errno : EIO);
     // What the system still holds in its cache may fail to reach the disk; it says so here.
@@ -179,7 +185,8 @@ void DocumentPrinter::End() {
         doc->Drop();
         throw platform::InOutError(
             err, doc->finalName,
-            "write " + doc->finalName + ": " + (written ? std::strerror(err) : fileError));
+            "Fehler beim Schreiben nach " + doc->finalName + ": " +
+                common::print::SystemErrorText(err, platform::Language::German));
     }
     doc->tempName.clear();
     lastPdf_ = doc->finalName;

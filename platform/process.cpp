@@ -3,6 +3,7 @@
 #include "platform/io_error.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -205,6 +206,23 @@ ExitStatus WaitForChild(int pid, const std::string& name) {
     while (r < 0 && errno == EINTR);
     if (r < 0) RaiseCode(errno, "wait for", name);
     return FromWaitStatus(status);
+}
+
+ExitStatus WaitForChild(int pid, const std::string& name, int sliceMs,
+                        const std::function<bool()>& keepWaiting) {
+    while (true) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) return FromWaitStatus(status);
+        if (r < 0 && errno != EINTR) RaiseCode(errno, "wait for", name);
+        if (r == 0) {
+            if (!keepWaiting()) {
+                ::kill(pid, SIGKILL);
+                return WaitForChild(pid, name);
+            }
+            ::poll(nullptr, 0, sliceMs);
+        }
+    }
 }
 
 std::string DescribeExit(const ExitStatus& status, Language language) {

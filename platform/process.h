@@ -7,6 +7,7 @@
 
 #include "platform/language.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ struct ExitStatus {
 
 // Waits for `pid` (repeating on EINTR). Raises platform::InOutError when it cannot.
 ExitStatus WaitForChild(int pid, const std::string& name);
+// Waits for `pid` in slices of `sliceMs`, calling `keepWaiting` after each; when it returns
+// false the program is killed (SIGKILL) and reaped, and its status tells of the signal.
+ExitStatus WaitForChild(int pid, const std::string& name, int sliceMs,
+                        const std::function<bool()>& keepWaiting);
 ExitStatus FromWaitStatus(int status);
 
 // The way a program ended, for messages: "exit status 3" / "Exit-Status 3",

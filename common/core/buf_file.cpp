@@ -4,6 +4,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,14 +149,30 @@ int PeekAhead(TBufFile& f) {
     return f.readAhead[f.aheadPos];
 }
 
-// Hands `n` bytes at `p` to the system, however many calls that takes.
+// How long a writer waits for a pipe, a device or a program before the caller's events get
+// their turn again.
+constexpr int kWaitSliceMs = 10;
+
+// One slice of waiting is over: the caller's events run; false when the wait is to end.
+bool KeepWaiting(TBufFile& f) {
+    if (f.afterBlock) f.afterBlock();
+    if (f.endWanted && f.endWanted()) f.ended = true;
+    return !f.ended;
+}
+
+// Hands `n` bytes at `p` to the system, however many calls that takes. A pipe or device that
+// takes nothing now (a printer program that does not read) is waited for in slices.
 void WriteAll(TBufFile& f, const unsigned char* p, std::size_t n) {
     if (f.fd < 0) RaiseCode(EBADF, "write", f.name);
     while (n > 0) {
         const ssize_t w = ::write(f.fd, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
-            Raise("write", f.name);
+            if (errno != EAGAIN && errno != EWOULDBLOCK) Raise("write", f.name);
+            if (!KeepWaiting(f)) RaiseCode(ECANCELED, "write", f.name);
+            pollfd out{f.fd, POLLOUT, 0};
+            ::poll(&out, 1, kWaitSliceMs);
+            continue;
         }
         p += w;
         n -= static_cast<std::size_t>(w);
@@ -195,8 +212,12 @@ void StartWriting(TBufFile& f, const std::string& name, int fd) {
     f.childPid = -1;
     f.writing = true;
     f.writeBehind.clear();
+    f.ended = false;
     struct stat st;
     f.gather = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // Ours alone (opened or made here), so the flag touches no one else: a pipe or device
+    // that takes nothing then leaves the writer free to wait in slices.
+    if (!f.gather) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 }  // namespace
@@ -447,7 +468,7 @@ void BufCloseWrite(TBufFile& f) {
         const int pid = f.childPid;
         f.childPid = -1;
         try {
-            const platform::ExitStatus status = platform::WaitForChild(pid, f.name);
+            const platform::ExitStatus status = BufWaitForProgram(f, pid);
             if (code == 0 && !status.Ok()) {
                 code = EIO;
                 what = f.name + " ended with " + platform::DescribeExit(status);
@@ -460,6 +481,10 @@ void BufCloseWrite(TBufFile& f) {
         }
     }
     if (code != 0) throw platform::InOutError(code, f.name, what);
+}
+
+platform::ExitStatus BufWaitForProgram(TBufFile& f, int pid) {
+    return platform::WaitForChild(pid, f.name, kWaitSliceMs, [&f] { return KeepWaiting(f); });
 }
 
 TBufFile::~TBufFile() {

@@ -7,6 +7,8 @@
 // BufCloseWrite to hear of them).
 #pragma once
 
+#include "platform/process.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -46,8 +48,13 @@ struct TBufFile {
     // BufCloseWrite write them out before what the buffer holds.
     std::vector<unsigned char> writeBehind;
     bool gather = true;  // writing: blocks gathered (a regular file) or written one by one
-    // Writing without gathering: called after every block that went out.
+    // Writing without gathering: called after every block that went out, and every few
+    // milliseconds while a pipe or device takes nothing or a program is waited for.
     std::function<void()> afterBlock;
+    // Asked after each such call; true ends the wait: the write raises ECANCELED, a program
+    // waited for is killed. `ended` tells afterwards that this happened.
+    std::function<bool()> endWanted;
+    bool ended = false;
 };
 
 // Reading. BufOpenRead never raises; it returns whether the file could be opened. Only a
@@ -70,12 +77,14 @@ long long BufSize(const TBufFile& f);
 void BufClose(TBufFile& f);
 
 // Writing. Every routine raises platform::InOutError on failure; a failed write leaves
-// the buffer as it was.
+// the buffer as it was. A pipe or device is written without blocking: while it takes
+// nothing, the writer waits in short slices and calls `afterBlock` between them.
 void BufCreate(TBufFile& f, const std::string& fileName);        // create or truncate
 void BufOpenDevice(TBufFile& f, const std::string& devicePath);  // existing file or device only
 // Starts `argv` (platform::StartWithPipe: found in PATH, no shell) and writes into its
-// standard input; BufCloseWrite waits for it and raises when it failed, naming its exit
-// status or signal. The program must have called platform::IgnoreBrokenPipes().
+// standard input; BufCloseWrite waits for it (in slices, as a write waits) and raises when
+// it failed, naming its exit status or signal. The program must have called
+// platform::IgnoreBrokenPipes().
 void BufOpenPipe(TBufFile& f, const std::vector<std::string>& argv);
 // Takes over `fd`, opened for writing by the caller (who made the checks an output needs),
 // as BufCreate would have opened it. Raises platform::InOutError when fd is not valid.
@@ -86,6 +95,9 @@ void BufWrite(TBufFile& f, const char* data, std::size_t n);
 void BufWriteLn(TBufFile& f, const std::string& s);  // s, then CR LF
 void BufFlush(TBufFile& f);
 void BufCloseWrite(TBufFile& f);
+// Waits for the program `pid` that `f` wrote into as BufCloseWrite does: in slices, with
+// `afterBlock` between them, killing it when `endWanted` says so.
+platform::ExitStatus BufWaitForProgram(TBufFile& f, int pid);
 
 // Opens the text file that f.name already names for reading, as BufOpenRead does; true when
 // that worked, and the file then stays open for reading. Never raises.

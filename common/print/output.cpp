@@ -122,6 +122,8 @@ std::string SystemErrorText(int code, Language language) {
                 return "das Programm nimmt nichts mehr an";
             case EIO:
                 return "Ein-/Ausgabefehler";
+            case ECANCELED:
+                return "abgebrochen";
             default:
                 break;
         }
@@ -157,7 +159,7 @@ void PrintOutput::Prepare() {
         // A port names a device (or a file) that must be there; it is never created. A file
         // there is emptied only for the first job, as a print file is. O_NONBLOCK keeps a
         // FIFO without a reader from holding the open (it fails with ENXIO); the writes then
-        // wait for the device as usual.
+        // wait for the device in slices (TBufFile).
         const int fd = ::open(where.device.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) {
             const int code = errno;
@@ -290,7 +292,7 @@ std::string PrintOutput::Close() {
     }
     if (pid > 0) {
         try {
-            const platform::ExitStatus status = platform::WaitForChild(pid, file_.name);
+            const platform::ExitStatus status = common::BufWaitForProgram(file_, pid);
             // A program that ended badly says more than the broken pipe it left behind.
             if (!status.Ok())
                 failure = file_.name + ": " + platform::DescribeExit(status, target_.language);

@@ -67,6 +67,9 @@ public:
     // Flushes and closes (waiting for a printer program); empty when that worked, else what
     // went wrong, e.g. "LPT1 (lp): exit status 3". Closing a closed output does nothing.
     std::string Close();
+    // The user ended the run while the output waited (see TBufFile::endWanted): what Close
+    // says then is no failure to report.
+    bool EndedByUser() const { return file_.ended; }
 
 private:
     [[noreturn]] void StartFailed(int code) const;

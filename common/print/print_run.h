@@ -44,6 +44,8 @@ public:
     virtual void CloseNotice() = 0;
     // Lets pending user-interface events run; may do nothing when it ran a moment ago.
     virtual void ProcessEvents() = 0;
+    // The user asked to end the run (closed the notice); a batch run never does.
+    virtual bool EndWanted() { return false; }
 };
 
 // The notice of the file printing now: shown for each file, closed after a pattern's last

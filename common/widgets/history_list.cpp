@@ -52,9 +52,10 @@ int THistoryList::IndexOfText(const QString& text) const {
     return -1;
 }
 
-void THistoryList::LoadFromIni(const QString& fileName, const QString& section) {
+void THistoryList::LoadFromIni(const QString& fileName, const QString& section,
+                               platform::ProfileLinks links) {
     clear();
-    const platform::ProfileFile ini(ToBytes(fileName));
+    const platform::ProfileFile ini(ToBytes(fileName), links);
     const std::string sect = ToBytes(section);
     for (int i = 0; i < maxItems_; ++i) {
         QString value = FromBytes(ini.ReadString(sect, IniKey(i), ""));
@@ -64,8 +65,9 @@ void THistoryList::LoadFromIni(const QString& fileName, const QString& section) 
     }
 }
 
-void THistoryList::SaveToIni(const QString& fileName, const QString& section, bool erase) {
-    platform::ProfileFile ini(ToBytes(fileName));
+void THistoryList::SaveToIni(const QString& fileName, const QString& section, bool erase,
+                             platform::ProfileLinks links) {
+    platform::ProfileFile ini(ToBytes(fileName), links);
     platform::ProfileUpdate update(ini);
     SaveToIni(ini, section, erase);
     update.Commit();
@@ -201,7 +203,7 @@ THistoryCombo::THistoryCombo(QWidget* parent, THistoryVariant variant)
 THistoryCombo::~THistoryCombo() {
     if (IniFileName.isEmpty() || IniSection.isEmpty()) return;
     try {
-        list_->SaveToIni(IniFileName, IniSection, EraseSection);
+        list_->SaveToIni(IniFileName, IniSection, EraseSection, IniLinks);
     } catch (const std::exception& error) {
         // At the end of the program there is no one left to tell; the history is lost.
         qWarning("%s", error.what());
@@ -237,7 +239,7 @@ void THistoryCombo::SetIniFile(const QString& fileName, const QString& section) 
 
 void THistoryCombo::Loaded() {
     if (IniFileName.isEmpty() || IniSection.isEmpty()) return;
-    list_->LoadFromIni(IniFileName, IniSection);
+    list_->LoadFromIni(IniFileName, IniSection, IniLinks);
     UpdateItems();
 }
 

@@ -13,9 +13,7 @@
 class QAction;
 class QActionGroup;
 
-namespace platform {
-class ProfileFile;
-}
+#include "platform/profile_file.h"
 
 namespace common {
 
@@ -50,10 +48,13 @@ public:
 
     const THistoryVariant& Variant() const { return variant_; }
 
-    void LoadFromIni(const QString& fileName, const QString& section);
+    // `links`: how a settings file that is a symbolic link is treated (see ProfileFile).
+    void LoadFromIni(const QString& fileName, const QString& section,
+                     platform::ProfileLinks links = platform::ProfileLinks::Follow);
     // The whole list (and the erasing of the section) goes to disk as one replace of the
     // file: a kill while saving leaves the old list or the new one.
-    void SaveToIni(const QString& fileName, const QString& section, bool erase);
+    void SaveToIni(const QString& fileName, const QString& section, bool erase,
+                   platform::ProfileLinks links = platform::ProfileLinks::Follow);
     // The same into a file that may be in the middle of an update of its owner (the
     // settings a window writes when it closes), which then commits everything at once.
     void SaveToIni(platform::ProfileFile& ini, const QString& section, bool erase);
@@ -125,6 +126,8 @@ public:
     void SetMaxItems(int n) { list_->SetMaxItems(n); }
     QString IniFileName;
     QString IniSection;
+    // Set before SetIniFile: Refuse neither reads nor writes the list through a link.
+    platform::ProfileLinks IniLinks = platform::ProfileLinks::Follow;
 
 signals:
     // The input focus has left the field (the form's exit handler).

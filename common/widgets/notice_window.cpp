@@ -3,8 +3,10 @@
 #include "common/core/win_desktop.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -38,8 +40,8 @@ void SizeToText(QLabel* label) {
 }  // namespace
 
 THinweis::THinweis(QWidget* parent, const QFont& font)
-    : QWidget(parent,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFont(font);
     setWindowTitle(QStringLiteral("Hinweis"));
@@ -212,6 +214,19 @@ void THinweis::ShowNotice(const QString& text, int width, Qt::Alignment alignmen
 void THinweis::SetProgress(int value) {
     Balken->setValue(std::clamp(value, 0, 100));
     if (isVisible()) repaint();
+}
+
+void THinweis::closeEvent(QCloseEvent* event) {
+    endRequested_ = true;
+    QWidget::closeEvent(event);
+}
+
+void THinweis::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace common

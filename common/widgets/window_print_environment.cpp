@@ -18,7 +18,14 @@ QString Shown(const std::string& bytes) {
 }  // namespace
 
 WindowRunDisplay::WindowRunDisplay(THinweis& notice, print::MillisecondClock clock)
-    : notice_(notice), pacer_(std::move(clock)) {}
+    : notice_(notice), pacer_(std::move(clock)) {
+    // A notice closed in an earlier run asks nothing of this one.
+    notice_.ClearEndRequest();
+}
+
+bool WindowRunDisplay::EndWanted() const {
+    return notice_.EndRequested();
+}
 
 void WindowRunDisplay::ShowKeptProgress() {
     if (const std::optional<int> percent = pacer_.TakeProgress()) notice_.SetProgress(*percent);

@@ -2,6 +2,7 @@
 // in boxes at the window, and pending events let run at most every 20 ms while a run works
 // (after lines, and after every block a slow printer took). A progress value that came
 // between two rounds is shown at the next round, or before the notice is reset or closed.
+// The user closing the notice during the run asks it to end.
 #pragma once
 
 #include "common/print/event_pacer.h"
@@ -27,6 +28,7 @@ public:
     void ShowNotice(const print::Notice& notice);
     void CloseNotice();
     void ProcessEvents();
+    bool EndWanted() const;
 
 private:
     // Puts a kept progress value into the bar.
@@ -56,6 +58,7 @@ public:
     void ShowNotice(const print::Notice& notice) override { display_.ShowNotice(notice); }
     void CloseNotice() override { display_.CloseNotice(); }
     void ProcessEvents() override { display_.ProcessEvents(); }
+    bool EndWanted() override { return display_.EndWanted(); }
 
 private:
     WindowRunDisplay display_;

@@ -107,3 +107,87 @@ TEST(WindowPrintEnvironment, TheLastProgressValueIsShownBeforeTheNoticeCloses) {
 
 }  // namespace
 }  // namespace dorrith::test
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace dorrith::test {
+namespace {
+
+// The pipes this process holds open (the window's own descriptors come and go).
+int OpenPipes() {
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(d)) {
+            char target[64] = {};
+            const std::string link = std::string("/proc/self/fd/") + e->d_name;
+            if (::readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+                std::string(target).starts_with("pipe:"))
+                ++n;
+        }
+        ::closedir(d);
+    }
+    return n;
+}
+
+// A printer program that takes nothing: the run waits for it without freezing the window,
+// and the user closing the notice ends the run, kills the program and closes the output.
+TEST(WindowPrintEnvironment, ClosingTheNoticeEndsARunThatAPrinterProgramHolds) {
+    struct Case {
+        const char* what;
+        const char* program;   // after "exec", started by a shell that notes its pid
+        std::size_t docBytes;  // more than a pipe holds: the writes wait; less: the exit
+    };
+    const Case cases[] = {
+        {"never reads", "sleep 1000", 512 * 1024},
+        {"never exits", "tail -f /dev/null", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string doc = "%!PS\n";
+        while (doc.size() < c.docBytes) doc += "(a line for a printer that takes none) show\n";
+        WriteFile(dir / "held.ps", doc);
+        const std::string pidFile = dir / "pid";
+        WriteFile(dir / "ports.ini",
+                  "[Ports]\nLPT1=|sh -c \"echo $$ >'" + pidFile + "'; exec " + c.program + "\"\n");
+        platform::testing::ScopedRecordingAnswerer answerer;
+        common::THinweis notice;
+        WindowPrintEnvironment env(notice, dir.path().string());
+        PrintRequest r = RequestToFile(dir, "held.ps");
+        r.printer = 1;
+
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longestGap = std::max(longestGap, now - last);
+            last = now;
+        });
+        ticker.start(0);
+        QTimer::singleShot(400, [&] { notice.close(); });
+        const int fdsBefore = OpenPipes();
+        clock.start();
+        const PrintOutcome o = RunPrintLoop(r, env);
+        const qint64 ms = clock.elapsed();
+        ticker.stop();
+
+        EXPECT_TRUE(o.ended);
+        EXPECT_FALSE(o.failed);
+        EXPECT_TRUE(answerer.messages.empty()) << answerer.messages[0].text.toStdString();
+        EXPECT_LT(ms, 3000);
+        EXPECT_LT(longestGap, 500) << "events stood still";
+        EXPECT_EQ(OpenPipes(), fdsBefore);
+        const int pid = std::stoi(ReadFile(pidFile));
+        EXPECT_NE(::kill(pid, 0), 0) << "the program still runs";
+        EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1) << "the program was not reaped";
+        EXPECT_FALSE(notice.isVisible());
+    }
+}
+
+}  // namespace
+}  // namespace dorrith::test

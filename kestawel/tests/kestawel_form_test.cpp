@@ -311,6 +311,28 @@ TEST_F(KestawelForm, ASettingsFileThatIsNoFileIsReadAsEmptyAndNotReplaced) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("kestawel.INI")));
 }
 
+TEST_F(KestawelForm, ASettingsFileThatIsALinkIsNeitherReadNorWrittenThrough) {
+    const std::string tool = dir.Write("tool", "");
+    const std::string elsewhere =
+        dir.Write("elsewhere.ini", "[tool]\nLastFile=secret.txt\nHistory0=secret.txt\n");
+    std::filesystem::create_symlink(elsewhere, dir.File("kestawel.INI"));
+    {
+        const Launcher l = Settle({tool});
+        EXPECT_EQ(l.lastFileName, "");
+        TKestawelForm form(l);
+        EXPECT_EQ(form.TextEdit->count(), 0);
+        form.Start = [](const std::vector<std::string>&) {};
+        form.show();
+        form.TextEdit->setEditText("a.txt");
+        form.OKBtn->click();
+        ASSERT_EQ(answers.messages.size(), 1u);
+        EXPECT_TRUE(answers.messages[0].text.contains("kestawel.INI"))
+            << answers.messages[0].text.toStdString();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("kestawel.INI")));
+    EXPECT_EQ(ScratchDir::Read(elsewhere), "[tool]\nLastFile=secret.txt\nHistory0=secret.txt\n");
+}
+
 // The program itself: the checks that end it show their box and end with 0, writing nothing.
 TEST(KestawelProgram, EndsWithABoxBeforeItsWindow) {
     ScratchDir dir;

@@ -237,6 +237,13 @@ TEST_F(LettrunBatch, FailuresAreReportedAndLeaveNoPdf) {
     r = Lettrun("--print --pdf-dir weg a.txt");
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.err.empty());
+    // A folder that is none: told in the program's language.
+    r = Lettrun("--print --pdf-dir /dev/full a.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("/dev/full/a.txt.pdf lässt sich nicht anlegen: ein Teil des Pfades ist "
+                         "kein Verzeichnis"),
+              std::string::npos)
+        << r.err;
 
     // The disk fills up while the PDF is written: reported, no file under the final name
     // and no temporary one left behind.

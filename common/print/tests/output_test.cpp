@@ -216,8 +216,8 @@ TEST_F(OutputTest, AFifoPortWithoutAReaderIsToldAtOnce) {
     PrintOutput out(Port(1, fifo));
     out.Prepare();
     out.EnsureOpen();
-    // Writes wait for a slow spooler as they do for a printer: the port blocks again.
-    EXPECT_EQ(::fcntl(out.File().fd, F_GETFL) & O_NONBLOCK, 0);
+    // Writes wait for a slow spooler as they do for a printer: in slices, never in write().
+    EXPECT_NE(::fcntl(out.File().fd, F_GETFL) & O_NONBLOCK, 0);
     BufWrite(out.File(), "job");
     EXPECT_EQ(out.Close(), "");
     char got[8] = {};

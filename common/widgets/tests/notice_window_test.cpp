@@ -152,7 +152,8 @@ TEST(THinweis, PartsAndCreation) {
     EXPECT_EQ(w.MsgSuffix->text(), "");
     EXPECT_EQ(w.MsgPrompt->text(), "");
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
+    // Closing it is how the user ends what it tells of.
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowCloseButtonHint);
     w.SetNoticePart(1, "d");
     w.SetNoticePart(2, "s");
     w.SetNoticePart(3, "p");
