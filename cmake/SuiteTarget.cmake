@@ -1,6 +1,12 @@
 # Common compile settings for every target of the suite: warnings on, sanitizers when asked.
 function(suite_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  # g++ 12 at -O3 reports an overlapping memcpy inside its own string code for plain
+  # `"x" + std::to_string(n)` and `s = "."` (a two-line function shows it; -O2, g++ 13 and
+  # clang do not): a false positive that fails every Release build with -Werror.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(SUITE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

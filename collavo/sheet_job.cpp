@@ -119,11 +119,7 @@ void WritePSText(common::TBufFile& out, const TEPSBox& box) {
     common::BufWriteLn(out, std::string("/") + PSNameOf(box.Font) + " findfont");
     common::BufWriteLn(out, std::to_string(box.Font.FontSize) + " scalefont setfont");
     common::BufWriteLn(out, PsCm(box.XOrigin) + " cm " + PsCm(box.YOrigin) + " cm moveto");
-    // Appended rather than "(" + ...: g++ 12 at -O3 sees an overlapping memcpy in the latter.
-    std::string show(1, '(');
-    show += PsStringBody(box.Name);
-    show += ") show";
-    common::BufWriteLn(out, show);
+    common::BufWriteLn(out, "(" + PsStringBody(box.Name) + ") show");
     common::BufWriteLn(out, "restore");
 }
 

@@ -201,7 +201,7 @@ TEST(SheetFile, HundredthBoxInFrame100) {
     Sheet sheet;
     for (int i = 0; i < 100; ++i) {
         TEPSBox box = TEPSBox::Create({1, 1});
-        box.Name = std::to_string(i + 1).insert(0, 1, 'b');
+        box.Name = "b" + std::to_string(i + 1);
         sheet.Boxes.push_back(box);
     }
     const std::string file = dir.File("h.kvd");
