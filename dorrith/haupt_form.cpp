@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/form_scale.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -184,6 +185,11 @@ void THauptForm::FormCreate() {
     // The histories are neither loaded from nor saved into a file that is not settings.
     if (keepSettingsFile_) return;
     Fields->SetIniFile(Text(IniFileName));
+}
+
+void THauptForm::closeEvent(QCloseEvent* event) {
+    if (hinweis_ && hinweis_->isVisible()) hinweis_->close();
+    common::TProgramForm::closeEvent(event);
 }
 
 void THauptForm::keyPressEvent(QKeyEvent* event) {

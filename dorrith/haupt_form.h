@@ -90,6 +90,8 @@ public:
 protected:
     // Enter presses the focused button, or else "Drucken", the form's default button.
     void keyPressEvent(QKeyEvent* event) override;
+    // Closing the window during a run ends the run, as closing its notice does.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -25,6 +26,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -435,6 +437,35 @@ TEST_F(HauptFormTest, DruckenWritesValidJobsIntoTheOutputFile) {
     EXPECT_NEAR(f.Scale, 20.0 / 28.6, 1e-9);
     QString errors;
     EXPECT_TRUE(GhostscriptAccepts(Path("ausgabe.ps"), errors)) << errors.toStdString();
+}
+
+// A printer program that takes nothing holds the run until the window is closed: the window
+// stays alive meanwhile, and closing it ends the run without a message.
+TEST_F(HauptFormTest, ClosingTheWindowEndsARunThatAPrinterProgramHolds) {
+    QString doc = "%!PS\n";
+    while (doc.size() < 512 * 1024) doc += "(a line for a printer that takes none) show\n";
+    WriteText(Path("held.ps"), doc);
+    WriteText(Path("ports.ini"), "[Ports]\nLPT1=|sleep 1000\n");
+    THauptForm& f = Start();
+    f.PortsDir = dir.path().toStdString();
+    Click(f.PrinterRG, 0);
+    f.VerzEdit->setEditText(dir.path());
+    f.FileEdit->setEditText("held.ps");
+    bool noticeShown = false;
+    QTimer::singleShot(300, [&] {
+        noticeShown = hinweis.isVisible();
+        f.close();
+    });
+    // Should closing the window not end it, the notice does, so that the test fails rather
+    // than hangs.
+    QTimer::singleShot(2500, [&] { hinweis.close(); });
+    QElapsedTimer clock;
+    clock.start();
+    f.DruckBtnClick();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(noticeShown);
+    EXPECT_FALSE(hinweis.isVisible());
+    EXPECT_TRUE(answerer.messages.empty()) << answerer.messages[0].text.toStdString();
 }
 
 // The print file field comes from the settings file, which may have come with the folder:
