@@ -11,6 +11,7 @@
 #include "collavo/version.h"
 #include "common/core/win_desktop.h"
 #include "common/core/win_sub.h"
+#include "common/print/event_pacer.h"
 #include "common/widgets/filter_dialog.h"
 #include "common/widgets/history_list.h"
 #include "common/widgets/messages.h"
@@ -339,6 +340,12 @@ bool TCollavoForm::FormClose() {
 }
 
 void TCollavoForm::closeEvent(QCloseEvent* event) {
+    if (printing_) {
+        printEndWanted_ = true;
+        closeAfterPrint_ = true;
+        event->ignore();
+        return;
+    }
     bool close = true;
     try {
         close = FormClose();
@@ -405,6 +412,10 @@ bool TCollavoForm::event(QEvent* event) {
 }
 
 void TCollavoForm::keyPressEvent(QKeyEvent* event) {
+    if (printing_) {
+        if (event->key() == Qt::Key_Escape) printEndWanted_ = true;
+        return;
+    }
     if (!Placing()) {
         QMainWindow::keyPressEvent(event);
         return;
@@ -684,6 +695,7 @@ void TCollavoForm::PrintBtnClick() {
             return;
         }
         target.printer = Printer;
+        target.portsDir = PortsDir;
     } else {
         platform::InputRequest request;
         request.caption = QStringLiteral("Druckausgabe");
@@ -696,8 +708,37 @@ void TCollavoForm::PrintBtnClick() {
         target.file = PrintFileName(WorkDir, PrintFile);
         ShowOutputTarget();
     }
+    PrintGuarded(target);
+}
+
+void TCollavoForm::PrintGuarded(const common::print::OutputTarget& target) {
+    PrintWhileGuarded(target);
+    if (closeAfterPrint_) close();
+}
+
+void TCollavoForm::PrintWhileGuarded(const common::print::OutputTarget& target) {
+    struct Guard {
+        TCollavoForm& form;
+        explicit Guard(TCollavoForm& f) : form(f) {
+            form.printing_ = true;
+            form.printEndWanted_ = form.closeAfterPrint_ = false;
+            form.centralWidget()->setEnabled(false);
+            form.menuBar()->setEnabled(false);
+        }
+        ~Guard() {
+            form.printing_ = false;
+            form.centralWidget()->setEnabled(true);
+            form.menuBar()->setEnabled(true);
+        }
+    } guard(*this);
+    common::print::EventPacer pacer;
+    PrintWait wait;
+    wait.afterBlock = [&pacer] {
+        if (pacer.Due()) QCoreApplication::processEvents();
+    };
+    wait.endWanted = [this] { return printEndWanted_; };
     WindowMessages messages;
-    PrintSheet(Blatt, target, messages);
+    PrintSheet(Blatt, target, messages, wait);
 }
 
 }  // namespace collavo

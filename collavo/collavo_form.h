@@ -10,6 +10,7 @@
 #include "collavo/settings.h"
 #include "collavo/sheet.h"
 #include "collavo/sheet_view.h"
+#include "common/print/output.h"
 #include "common/widgets/size_dialog.h"
 
 #include <QImage>
@@ -161,8 +162,9 @@ public:
     std::string Filter;
     int Printer = 3;
     std::string PrintFile;
-    int GridWidth = 5;  // mm
-    Config Held;        // the settings as read at start (position, client size, state)
+    std::string PortsDir;  // holds ports.ini; empty: the suite's folder of the user
+    int GridWidth = 5;     // mm
+    Config Held;           // the settings as read at start (position, client size, state)
     std::unique_ptr<common::THistoryList> History;
 
     // The view.
@@ -213,6 +215,10 @@ private:
     // The one-line input box with the prompt "Text:"; none when cancelled.
     std::optional<std::string> AskText(const QString& caption, const std::string& preset);
     void WriteSheet(const std::string& fileName);
+    // While a sheet prints, the window's events run but the sheet cannot be edited; closing
+    // the window or Escape ends the run, and a close asked for then follows the run.
+    void PrintGuarded(const common::print::OutputTarget& target);
+    void PrintWhileGuarded(const common::print::OutputTarget& target);
 
     common::TVerzDialog* verzDialog_ = nullptr;
     common::TFilterDialog* filterDialog_ = nullptr;
@@ -222,6 +228,9 @@ private:
     std::string personalFolder_;
     bool activated_ = false;
     bool destroyed_ = false;
+    bool printing_ = false;
+    bool printEndWanted_ = false;
+    bool closeAfterPrint_ = false;
     QImage sheetImage_;
     bool sheetImageValid_ = false;
     int sheetRenders_ = 0;

@@ -23,7 +23,7 @@ std::string OutputIsSheetFileMessage(const std::string& destination) {
 }
 
 bool PrintSheet(const Sheet& sheet, const common::print::OutputTarget& target,
-                SheetMessages& messages) {
+                SheetMessages& messages, const PrintWait& wait) {
     // A printer number the menu does not offer still names a port, one that is not there.
     const std::string destination = target.printer != 0 ? "LPT" + std::to_string(target.printer)
                                                         : common::print::OutputName(target);
@@ -61,9 +61,17 @@ bool PrintSheet(const Sheet& sheet, const common::print::OutputTarget& target,
                                            ")");
         }
     }
+    output.File().afterBlock = wait.afterBlock;
+    output.File().endWanted = wait.endWanted;
     output.EnsureOpen();
-    if (!WriteSheetJob(sheet, output.File(), destination, messages)) return false;
+    try {
+        if (!WriteSheetJob(sheet, output.File(), destination, messages)) return false;
+    } catch (const platform::InOutError&) {
+        if (output.EndedByUser()) return false;
+        throw;
+    }
     const std::string failure = output.Close();
+    if (output.EndedByUser()) return false;
     if (!failure.empty()) throw platform::InOutError(EIO, destination, failure);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "collavo/sheet.h"
 #include "common/print/output.h"
 
+#include <functional>
 #include <string>
 
 namespace collavo {
@@ -20,13 +21,20 @@ std::string OutputTargetText(int printer, const std::string& printFileName);
 // The message when the output is one of the sheet's own files.
 std::string OutputIsSheetFileMessage(const std::string& destination);
 
+// What a window does while a port takes nothing (both may be empty, as in a batch run).
+struct PrintWait {
+    std::function<void()> afterBlock;  // lets the window's events run
+    std::function<bool()> endWanted;   // true: the user ends the run
+};
+
 // Writes the job of `sheet` to `target`. Before the output is opened or emptied: the output
 // must be a port or a plain file, never the settings file (the target's protected files), an
 // EPS file of the sheet or the sheet file, and every EPS file must open. Returns false after
 // a message to `messages` when the output is a file of the sheet or its first line cannot be
 // written. Raises platform::InOutError, with a message for the user, when the output cannot
 // be opened, an EPS file is missing or a write fails; the output is closed in every case.
+// A run the user ended through `wait` returns false without a message, its program killed.
 bool PrintSheet(const Sheet& sheet, const common::print::OutputTarget& target,
-                SheetMessages& messages);
+                SheetMessages& messages, const PrintWait& wait = {});
 
 }  // namespace collavo

@@ -135,6 +135,7 @@ bool WriteSheetJob(const Sheet& sheet, common::TBufFile& out, const std::string&
     } catch (const platform::InOutError&) {
         out.position = 0;  // nothing of it is to go out any more
         out.writeBehind.clear();
+        if (out.ended) throw;  // the user ended the run: nothing to report
         messages.ShowError(WriteErrorMessage(destination));
         return false;
     }

@@ -35,7 +35,8 @@ std::string WriteErrorMessage(const std::string& destination);
 
 // Writes the whole job into `out`, opened for writing by the caller, who closes it. The first
 // line is pushed out at once: when that fails, the message above goes to `messages`, nothing
-// is left to go out, and false is returned. A later failure (an EPS file gone, a write error)
+// is left to go out, and false is returned (unless the user ended the run: that raises, as
+// any write the user ended does). A later failure (an EPS file gone, a write error)
 // raises platform::InOutError; the job writes nothing more.
 bool WriteSheetJob(const Sheet& sheet, common::TBufFile& out, const std::string& destination,
                    SheetMessages& messages);

@@ -8,10 +8,16 @@
 #include "platform/profile_file.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 
 #include <fstream>
 #include <sstream>
@@ -195,6 +201,61 @@ TEST_F(SheetCommands, PrintingToAPortAsksFirst) {
     ASSERT_EQ(answers.messages.size(), 3u);
     EXPECT_EQ(answers.messages[2].type, platform::MsgType::Error);
     EXPECT_EQ(answers.messages[2].text, "Fehler beim Schreiben nach LPT7");
+}
+
+// A printer program that takes nothing holds the run: the window's events go on meanwhile with
+// the sheet out of reach, and closing the window or Escape ends the run without a message,
+// the program killed and gone. A close then goes on as any close does.
+TEST_F(SheetCommands, TheUserEndsARunThatAPrinterProgramHolds) {
+    struct Case {
+        const char* what;
+        std::size_t epsBytes;  // beyond what a pipe holds: the run waits in a write
+        bool byClosing;        // else Escape
+    };
+    for (const Case& c : {Case{"a large job, the window closed", 512 * 1024, true},
+                          Case{"a job the pipe holds, Escape", 0, false}}) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream(Home() + "/ports.ini") << "[Ports]\nLPT1=|sleep 1000\n";
+            std::ofstream eps(Home() + "/gross.eps", std::ios::binary);
+            eps << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n";
+            for (std::size_t n = 0; n < c.epsBytes; n += 40)
+                eps << "0 0 moveto 10 10 lineto stroke\n";
+        }
+        TestForm& f = Open();
+        AddBox(1, 1, 2, 2, bkBoundingBox, Home() + "/gross.eps");
+        f.Blatt.Modified = true;
+        f.PortsDir = Home();
+        f.Printer = 1;
+        answers.messages.clear();
+        answers.messageAnswers = {platform::MsgResult::Yes, platform::MsgResult::No};
+        bool guarded = false;
+        QTimer::singleShot(300, [&] {
+            guarded = f.isVisible() && !f.centralWidget()->isEnabled() && !f.menuBar()->isEnabled();
+            if (c.byClosing)
+                f.close();
+            else
+                PressKey(&f, Qt::Key_Escape);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        f.PrintBtnClick();
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_TRUE(guarded);
+        errno = 0;
+        EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+        QString asked;
+        for (const auto& m : answers.messages) asked += m.text + "|";
+        if (c.byClosing) {
+            EXPECT_EQ(asked.toStdString(), "Ausdruck auf LPT1 starten?|Blatt speichern?|");
+            EXPECT_FALSE(f.isVisible());
+        } else {
+            EXPECT_EQ(asked.toStdString(), "Ausdruck auf LPT1 starten?|");
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_TRUE(f.centralWidget()->isEnabled() && f.menuBar()->isEnabled());
+        }
+    }
 }
 
 TEST_F(SheetCommands, PrintingIntoAFile) {
