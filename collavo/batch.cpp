@@ -125,7 +125,9 @@ int BatchMain(const BatchCall& call, const std::string& settingsFile,
     }
     std::error_code ec;
     const std::string cwd = std::filesystem::current_path(ec).string();
-    return RunBatch(call, ReadConfig(settingsFile, documentsDir), cwd, settingsFile, measure, err);
+    const Config config = ReadConfig(settingsFile, documentsDir);
+    if (!config.problem.empty()) err << "collavo: " << config.problem << '\n';
+    return RunBatch(call, config, cwd, settingsFile, measure, err);
 }
 
 }  // namespace collavo

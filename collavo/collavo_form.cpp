@@ -272,6 +272,8 @@ void TCollavoForm::FormCreate() {
     WorkDir = personalFolder_;
     IniName = SettingsFileName(personalFolder_, ProgName);
     Held = ReadConfig(IniName, personalFolder_);
+    keepSettingsFile_ = !Held.problem.empty();
+    if (keepSettingsFile_) common::ErrorMsg(Text(Held.problem));
     WorkDir = Held.workDir;
     Filter = Held.filter;
     Printer = Held.printer;
@@ -370,6 +372,11 @@ void TCollavoForm::closeEvent(QCloseEvent* event) {
 void TCollavoForm::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    // A file that could not be read at start is left as it is (said then, once).
+    if (keepSettingsFile_) {
+        History.reset();
+        return;
+    }
     Config s = Held;
     s.workDir = WorkDir;
     s.filter = Filter;

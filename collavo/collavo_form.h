@@ -226,6 +226,7 @@ private:
     TNummerEingabe* numberDialog_ = nullptr;
     TPSFontDialog* fontDialog_ = nullptr;
     std::string personalFolder_;
+    bool keepSettingsFile_ = false;  // unreadable at start: never written
     bool activated_ = false;
     bool destroyed_ = false;
     bool printing_ = false;

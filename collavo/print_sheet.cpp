@@ -4,6 +4,7 @@
 #include "collavo/sheet_job.h"
 #include "common/core/win_sub.h"
 #include "platform/io_error.h"
+#include "platform/system_error.h"
 
 #include <cerrno>
 
@@ -30,7 +31,7 @@ bool PrintSheet(const Sheet& sheet, const common::print::OutputTarget& target,
     if (target.printer != 0 && !common::print::IsPort(target.printer)) {
         throw platform::InOutError(ENODEV, destination,
                                    destination + " lässt sich nicht öffnen: " +
-                                       common::print::SystemErrorText(ENODEV, target.language));
+                                       platform::SystemErrorText(ENODEV, target.language));
     }
     common::print::PrintOutput output(target);
     output.Prepare();
@@ -57,8 +58,7 @@ bool PrintSheet(const Sheet& sheet, const common::print::OutputTarget& target,
             const int code = errno;
             throw platform::InOutError(code, box.Name,
                                        EpsNotFoundMessage(box.Name) + " (" +
-                                           common::print::SystemErrorText(code, target.language) +
-                                           ")");
+                                           platform::SystemErrorText(code, target.language) + ")");
         }
     }
     output.File().afterBlock = wait.afterBlock;

@@ -40,6 +40,8 @@ Config ReadConfig(const std::string& fileName, const std::string& documentsDir) 
     const platform::ProfileFile file(fileName);
     const platform::ProfileSnapshot ini(file);
     Config c;
+    if (ini.Problem() != platform::ProfileProblem::None)
+        c.problem = file.ProblemMessage(platform::Language::German);
     c.workDir = ini.ReadString("Config", "WorkDir", documentsDir);
     c.filter = ini.ReadString("Config", "Filter", c.filter);
     c.printer = ini.ReadInteger("Config", "Printer", c.printer);

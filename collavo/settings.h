@@ -25,6 +25,9 @@ struct Config {
     // 2 maximised).
     int left = 0, top = 0, width = 500, height = 400, state = 0;
     TPSFontRec defaultFont;  // section "Font"
+    // Why the file could not be read (said once at start; the file is then left alone), or
+    // empty.
+    std::string problem;
 };
 
 // The documents folder of the user (the personal folder): where the settings live.

@@ -22,7 +22,7 @@ std::string SettingsFileName(const std::string& directory, const std::string& pr
 Config ReadConfig(const std::string& fileName) {
     const common::TIniFileExt ini(fileName, platform::ProfileLinks::Refuse);
     Config c;
-    c.problem = ini.ProblemMessage();
+    c.problem = ini.ProblemMessage(platform::Language::German);
     if (!c.problem.empty()) return c;
     c.layout = ItemOrFirst(ini.ReadInteger("Config", "Layout", 0), 2);
     c.duplex = ItemOrFirst(ini.ReadInteger("Config", "Duplex", 0), 2);

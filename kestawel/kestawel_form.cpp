@@ -56,7 +56,8 @@ TKestawelForm::TKestawelForm(const Launcher& launcher, QWidget* parent)
       IniName(launcher.iniName),
       SectName(launcher.sectName),
       FilterMode(launcher.options.filterMode),
-      LangIndex(launcher.options.langIndex) {
+      LangIndex(launcher.options.langIndex),
+      settingsProblem_(launcher.settingsProblem) {
     setObjectName(QStringLiteral("KestawelForm"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     const platform::FormScale s(platform::kSansSerifBold8, font());
@@ -130,7 +131,10 @@ QString TKestawelForm::Txt(int k) const {
 void TKestawelForm::KestawelFormCreate() {
     // The history box belongs to the target program's section, not to the section "History".
     TextEdit->IniLinks = platform::ProfileLinks::Refuse;
-    TextEdit->SetIniFile(FileText(IniName), QString::fromStdString(SectName));
+    if (settingsProblem_.empty())
+        TextEdit->SetIniFile(FileText(IniName), QString::fromStdString(SectName));
+    else
+        ShowMessage(QString::fromStdString(settingsProblem_), true);
     ErwBtn->setToolTip(Txt(kFilterHint));
     if (FilterMode && !DefExt.empty())
         ErwBtn->setText(Txt(kTypeCaption) + QString::fromStdString(DefExt));
@@ -244,6 +248,7 @@ void TKestawelForm::done(int result) {
 }
 
 void TKestawelForm::FormClose() {
+    if (!settingsProblem_.empty()) return;
     platform::ProfileFile ini(IniName, platform::ProfileLinks::Refuse);
     SaveSettings(ini, SectName, LastFileName, DefExt, OpenDialogFilter.toStdString());
 }

@@ -85,6 +85,7 @@ private:
 
     common::TFilterDialog* filterDialog_ = nullptr;
     bool closed_ = false;
+    std::string settingsProblem_;  // unreadable at start: said once, never written
 };
 
 }  // namespace kestawel

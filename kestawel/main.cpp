@@ -15,6 +15,8 @@
 
 int main(int argc, char** argv) {
     platform::IgnoreBrokenPipes();
+    // German until the command line asks for English (a response file is read before).
+    platform::SetProgramLanguage(platform::Language::German);
     platform::SuiteApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestawel"));
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -50,6 +50,8 @@ Launcher Startup(const std::vector<std::string>& args, const std::string& curren
         l.message = l.options.progFile + Text(kNotFound, l.options.langIndex);
         return l;
     }
+    l.settingsProblem = ini.ProblemMessage(
+        l.options.langIndex == kEnglish ? platform::Language::English : platform::Language::German);
     l.sectName = SectionName(l.options.progFile);
     l.lastFileName = ini.ReadString(l.sectName, "LastFile", "");
     l.filter = ComposeFilterList(ini, l.sectName, l.options.defExt, l.options.langIndex);

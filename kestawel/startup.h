@@ -20,6 +20,9 @@ struct Launcher {
     std::string sectName;
     std::string lastFileName;
     std::string filter;  // the file dialog's filter list
+    // Why the settings file cannot be read, in the launcher's language (said once when the
+    // window starts; the file is then never written), or empty.
+    std::string settingsProblem;
 
     Stop stop = Stop::None;
     // The text of the box that ends the launcher (information for Usage, else error); each

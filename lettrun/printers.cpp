@@ -4,6 +4,7 @@
 #include "common/print/output.h"
 #include "lettrun/qt_canvas.h"
 #include "platform/io_error.h"
+#include "platform/system_error.h"
 
 #include <QFile>
 #include <QPageLayout>
@@ -114,7 +115,7 @@ PageCanvas& DocumentPrinter::Begin(const std::string& textPath) {
             throw platform::InOutError(
                 code, doc->finalName,
                 doc->finalName + " lässt sich nicht anlegen: " +
-                    common::print::SystemErrorText(code, platform::Language::German));
+                    platform::SystemErrorText(code, platform::Language::German));
         }
         doc->tempName = temp;
         ::fchmod(
@@ -126,7 +127,7 @@ PageCanvas& DocumentPrinter::Begin(const std::string& textPath) {
         doc->file = std::make_unique<QFile>();
         if (!doc->file->open(doc->fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
             doc->Drop();
-            throw platform::InOutError(EIO, doc->finalName, "create " + doc->finalName);
+            throw platform::InOutError::FromCode(EIO, "create", doc->finalName);
         }
         doc->pdf = std::make_unique<QPdfWriter>(doc->file.get());
         doc->pdf->setResolution(1200);
@@ -136,7 +137,7 @@ PageCanvas& DocumentPrinter::Begin(const std::string& textPath) {
                                             QMarginsF(0, 0, 0, 0)));
         if (!doc->painter.begin(doc->pdf.get())) {
             doc->Drop();
-            throw platform::InOutError(EIO, doc->finalName, "write " + doc->finalName);
+            throw platform::InOutError::FromCode(EIO, "write", doc->finalName);
         }
         doc->canvas = std::make_unique<QtPageCanvas>(doc->painter, *doc->pdf, choice_.font);
     } else {
@@ -183,10 +184,9 @@ void DocumentPrinter::End() {
     if (err == 0 && std::rename(doc->tempName.c_str(), doc->finalName.c_str()) != 0) err = errno;
     if (err != 0) {
         doc->Drop();
-        throw platform::InOutError(
-            err, doc->finalName,
-            "Fehler beim Schreiben nach " + doc->finalName + ": " +
-                common::print::SystemErrorText(err, platform::Language::German));
+        throw platform::InOutError(err, doc->finalName,
+                                   "Fehler beim Schreiben nach " + doc->finalName + ": " +
+                                       platform::SystemErrorText(err, platform::Language::German));
     }
     doc->tempName.clear();
     lastPdf_ = doc->finalName;

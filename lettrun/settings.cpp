@@ -34,7 +34,7 @@ std::string SettingsFileName(const std::string& folder, const std::string& progr
 Config ReadConfig(const std::string& fileName) {
     const common::TIniFileExt ini(fileName);
     Config c;
-    c.problem = ini.ProblemMessage();
+    c.problem = ini.ProblemMessage(platform::Language::German);
     if (!c.problem.empty()) return c;
     c.font = ini.ReadString("Config", "Font", c.font);
     c.fontSize = ini.ReadInteger("Config", "FontSize", c.fontSize);

@@ -6,6 +6,7 @@ namespace lettrun {
 
 void StartUp() {
     platform::IgnoreBrokenPipes();
+    platform::SetProgramLanguage(platform::Language::German);
     common::SetProgramEngVariant(kEngVariant);
 }
 

@@ -45,6 +45,7 @@ void StartCheck() {
 }  // namespace
 
 void SetUpDesktopLook(const QString& program, Language language) {
+    SetProgramLanguage(language);
     UseQtLanguage(language);
     const QString resource = QStringLiteral(":/icons/%1.svg").arg(program);
     QApplication::setWindowIcon(QFile::exists(resource) ? QIcon(resource)

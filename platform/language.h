@@ -6,4 +6,10 @@ namespace platform {
 
 enum class Language { German, English };
 
+// The language the program speaks, set once at start (the launcher sets it again when its
+// command line asks for English). Messages built deep down, where no caller passes a
+// language (a failed system call, a printer program's end), use it. English until set.
+void SetProgramLanguage(Language language);
+Language ProgramLanguage();
+
 }  // namespace platform

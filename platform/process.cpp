@@ -230,11 +230,12 @@ std::string DescribeExit(const ExitStatus& status, Language language) {
     if (status.exited)
         return (german ? "Exit-Status " : "exit status ") + std::to_string(status.code);
     std::string text = (german ? "Signal " : "signal ") + std::to_string(status.signal);
-    // strsignal describes in English only; other languages get the signal's name.
+    // The C library describes signals in English only (strsignal in the locale's language,
+    // which need not be the program's); German gets the signal's name.
     if (german) {
         if (const char* name = ::sigabbrev_np(status.signal))
             text += std::string(" (SIG") + name + ")";
-    } else if (const char* what = ::strsignal(status.signal)) {
+    } else if (const char* what = ::sigdescr_np(status.signal)) {
         text += std::string(" (") + what + ")";
     }
     return text;

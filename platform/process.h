@@ -63,7 +63,7 @@ ExitStatus WaitForChild(int pid, const std::string& name, int sliceMs,
 ExitStatus FromWaitStatus(int status);
 
 // The way a program ended, for messages: "exit status 3" / "Exit-Status 3",
-// "signal 15 (Terminated)" / "Signal 15 (Terminated)".
-std::string DescribeExit(const ExitStatus& status, Language language = Language::English);
+// "signal 15 (Terminated)" / "Signal 15 (SIGTERM)"; by default in the program's language.
+std::string DescribeExit(const ExitStatus& status, Language language = ProgramLanguage());
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/profile_file.h"
 
 #include "platform/io_error.h"
+#include "platform/system_error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -270,6 +271,45 @@ void ProfileFile::Store(const Contents& contents) {
 
 ProfileProblem ProfileFile::Problem() const {
     return pending_ ? pending_->problem : ReadWhole(fileName_, links_).problem;
+}
+
+std::string ProfileFile::ProblemMessage(Language language) const {
+    ProfileProblem problem;
+    int code;
+    if (pending_) {
+        problem = pending_->problem;
+        code = pending_->code;
+    } else {
+        const Loaded loaded = ReadWhole(fileName_, links_);
+        problem = loaded.problem;
+        code = loaded.code;
+    }
+    const bool de = language == Language::German;
+    std::string reason;
+    switch (problem) {
+        case ProfileProblem::None:
+            return {};
+        case ProfileProblem::NotAFile:
+            reason = code == EISDIR ? SystemErrorText(EISDIR, language)
+                     : de           ? "keine gewöhnliche Datei"
+                                    : "not a plain file";
+            break;
+        case ProfileProblem::TooLarge:
+            reason = (de ? "größer als " : "larger than ") +
+                     std::to_string(kMaxSize / (1024 * 1024)) + " MB";
+            break;
+        case ProfileProblem::CannotRead:
+            reason = SystemErrorText(code, language);
+            break;
+        case ProfileProblem::Link:
+            reason = de ? "ein symbolischer Link, dem nicht gefolgt wird"
+                        : "a symbolic link, which is not followed";
+            break;
+    }
+    return de ? "Die Einstellungsdatei " + fileName_ + " kann nicht gelesen werden (" + reason +
+                    "). Es gelten die Voreinstellungen; die Datei bleibt unverändert."
+              : "The settings file " + fileName_ + " cannot be read (" + reason +
+                    "). The defaults apply; the file is left unchanged.";
 }
 
 std::string ProfileFile::ReadString(const std::string& section, const std::string& ident,

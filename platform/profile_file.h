@@ -24,6 +24,8 @@
 // the user's, so there a link is a problem like an unreadable file, and it is never written.
 #pragma once
 
+#include "platform/language.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +60,9 @@ public:
 
     // What keeps the file from being read now (during an update: when the update began).
     ProfileProblem Problem() const;
+    // What a program says, once, when the file exists but cannot be read (the defaults are
+    // then used and the file is left alone), with the true reason; empty when it can be read.
+    std::string ProblemMessage(Language language = ProgramLanguage()) const;
 
     std::string ReadString(const std::string& section, const std::string& ident,
                            const std::string& def) const;

@@ -1,6 +1,7 @@
 #include "vellumor/batch.h"
 
 #include "platform/command_line.h"
+#include "platform/system_error.h"
 #include "vellumor/ghostscript.h"
 #include "vellumor/viewer_settings.h"
 
@@ -141,8 +142,9 @@ bool WritePage(const QImage& image, const QString& name, int page) {
     const int reason = errno;
     written = written && file.commit();
     if (!written) {
-        const std::string why =
-            reason != 0 ? std::string(std::strerror(reason)) : file.errorString().toStdString();
+        const std::string why = reason != 0
+                                    ? platform::SystemErrorText(reason, platform::Language::English)
+                                    : file.errorString().toStdString();
         Complain("Cannot write page " + std::to_string(page) + " to " + Local(name) + ": " + why);
         file.cancelWriting();
     }
@@ -179,6 +181,7 @@ int RunBatch(const std::vector<std::string>& args) {
     // The interpreter's plain rendering unless asked, so that the pages match its own PNGs.
     gs.SetAntialias(call->antialias);
     const ViewerSettings settings = ReadViewerSettings(ViewerSettingsFile());
+    if (!settings.problem.empty()) Complain("vellumor: " + settings.problem);
     gs.SetLimits(settings.limits);
     gs.SetPageBudget(settings.pageBudget);
 

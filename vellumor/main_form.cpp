@@ -120,6 +120,14 @@ void TF_Main::FormCreate(int screenDepth) {
         platform::Dialogs().message(request);
     });
     const ViewerSettings settings = ReadViewerSettings(settingsFile_);
+    keepSettingsFile_ = !settings.problem.empty();
+    if (keepSettingsFile_) {
+        platform::MessageRequest request;
+        request.text = QString::fromStdString(settings.problem);
+        request.type = platform::MsgType::Error;
+        request.parent = this;
+        platform::Dialogs().message(request);
+    }
     GS->SetAntialias(settings.antialias);
     GS->SetLimits(settings.limits);
     GS->SetPageBudget(settings.pageBudget);
@@ -173,7 +181,7 @@ void TF_Main::SetAntialias(bool value) {
     if (value == GS->Antialias()) return;
     GS->SetAntialias(value);
     F_View->ShowAntialias();
-    WriteAntialias(settingsFile_, value);
+    if (!keepSettingsFile_) WriteAntialias(settingsFile_, value);
     RenderAgain();
 }
 

@@ -72,6 +72,7 @@ private:
     void ReportRendering(bool done);
 
     std::string settingsFile_;
+    bool keepSettingsFile_ = false;  // unreadable at start: said once, never written
     bool rendering_ = false;
     std::function<void()> next_;
     LogBreaker logBreaker_;

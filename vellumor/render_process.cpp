@@ -1,6 +1,7 @@
 #include "vellumor/render_process.h"
 
 #include "platform/process.h"
+#include "platform/system_error.h"
 #include "vellumor/render_engine.h"
 
 #include <fcntl.h>
@@ -37,7 +38,7 @@ RenderProcess::RenderProcess(const std::string& program, const RenderLimits& lim
     std::string pattern = SystemTempFolder() + "/vellumor-XXXXXX";
     if (!mkdtemp(pattern.data()))  // made with mode 0700: the process's alone
         throw std::runtime_error("Cannot create a temporary folder for the interpreter: " +
-                                 std::string(std::strerror(errno)));
+                                 platform::SystemErrorText(errno, platform::Language::English));
     tempFolder_ = pattern;
 
     int requests[2];
@@ -45,14 +46,14 @@ RenderProcess::RenderProcess(const std::string& program, const RenderLimits& lim
     if (pipe2(requests, O_CLOEXEC) != 0) {
         std::filesystem::remove_all(tempFolder_);
         throw std::runtime_error("Cannot start the interpreter: " +
-                                 std::string(std::strerror(errno)));
+                                 platform::SystemErrorText(errno, platform::Language::English));
     }
     if (pipe2(events, O_CLOEXEC) != 0) {
         close(requests[0]);
         close(requests[1]);
         std::filesystem::remove_all(tempFolder_);
         throw std::runtime_error("Cannot start the interpreter: " +
-                                 std::string(std::strerror(errno)));
+                                 platform::SystemErrorText(errno, platform::Language::English));
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -80,7 +81,7 @@ RenderProcess::RenderProcess(const std::string& program, const RenderLimits& lim
         requests_ = events_ = -1;
         std::filesystem::remove_all(tempFolder_);
         throw std::runtime_error("Cannot start the interpreter " + program + ": " +
-                                 std::strerror(spawned));
+                                 platform::SystemErrorText(spawned, platform::Language::English));
     }
     fcntl(events_, F_SETFL, fcntl(events_, F_GETFL) | O_NONBLOCK);
 }

@@ -29,6 +29,7 @@ std::string ViewerSettingsFile() {
 ViewerSettings ReadViewerSettings(const std::string& fileName) {
     const platform::ProfileFile ini(fileName);
     ViewerSettings settings;
+    settings.problem = ini.ProblemMessage(platform::Language::English);
     settings.antialias = ini.ReadBool(kView, "Antialias", settings.antialias);
     settings.limits.memoryBytes = Megabytes(ini, "MemoryMB", settings.limits.memoryBytes);
     settings.limits.largestRaster =

@@ -14,6 +14,8 @@ struct ViewerSettings {
     bool antialias = true;
     RenderLimits limits;
     std::size_t pageBudget = std::size_t{256} << 20;  // held pages in memory, compressed
+    // Why the file cannot be read (said once at start; it is then never written), or empty.
+    std::string problem;
 };
 
 // The settings file's full name.

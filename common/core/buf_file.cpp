@@ -462,7 +462,7 @@ void BufCloseWrite(TBufFile& f) {
     f.writeBehind.clear();
     if (::close(fd) != 0 && errno != EINTR && code == 0) {
         code = errno;
-        what = std::string("close ") + f.name + ": " + std::strerror(code);
+        what = platform::OperationFailed(code, "close", f.name, platform::ProgramLanguage());
     }
     if (f.childPid > 0) {
         const int pid = f.childPid;
@@ -471,7 +471,11 @@ void BufCloseWrite(TBufFile& f) {
             const platform::ExitStatus status = BufWaitForProgram(f, pid);
             if (code == 0 && !status.Ok()) {
                 code = EIO;
-                what = f.name + " ended with " + platform::DescribeExit(status);
+                what =
+                    f.name +
+                    (platform::ProgramLanguage() == platform::Language::German ? " endete mit "
+                                                                               : " ended with ") +
+                    platform::DescribeExit(status);
             }
         } catch (const platform::InOutError& e) {
             if (code == 0) {

@@ -30,26 +30,4 @@ void TIniFileExt::WriteReal(const std::string& section, const std::string& ident
     WriteString(section, ident, FloatToText(value, width, decimals));
 }
 
-std::string TIniFileExt::ProblemMessage() const {
-    std::string reason;
-    switch (Problem()) {
-        case platform::ProfileProblem::None:
-            return {};
-        case platform::ProfileProblem::NotAFile:
-            reason = "keine gewöhnliche Datei";
-            break;
-        case platform::ProfileProblem::TooLarge:
-            reason = "größer als " + std::to_string(kMaxSize / (1024 * 1024)) + " MB";
-            break;
-        case platform::ProfileProblem::CannotRead:
-            reason = "nicht lesbar";
-            break;
-        case platform::ProfileProblem::Link:
-            reason = "ein symbolischer Link, dem nicht gefolgt wird";
-            break;
-    }
-    return "Die Einstellungsdatei " + FileName() + " kann nicht gelesen werden (" + reason +
-           "). Es gelten die Voreinstellungen; die Datei bleibt unverändert.";
-}
-
 }  // namespace common

@@ -15,10 +15,6 @@ public:
     double ReadReal(const std::string& section, const std::string& ident, double def) const;
     void WriteReal(const std::string& section, const std::string& ident, double value, int width,
                    int decimals);
-
-    // What a program says, once, when its settings file exists but cannot be read (the
-    // defaults are then used and the file is left alone); empty when it can be read.
-    std::string ProblemMessage() const;
 };
 
 }  // namespace common

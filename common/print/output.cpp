@@ -5,6 +5,7 @@
 #include "platform/io_error.h"
 #include "platform/ports.h"
 #include "platform/process.h"
+#include "platform/system_error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@ namespace common::print {
 namespace {
 
 using platform::Language;
+using platform::SystemErrorText;
 
 bool German(const OutputTarget& t) {
     return t.language == Language::German;
@@ -93,42 +95,6 @@ OutputTarget NamedOutput(const std::string& name, const std::string& currentDir)
     if (!name.empty() && name.front() != common::PathDelim && !currentDir.empty())
         target.file = common::AddBackslash(currentDir) + name;
     return target;
-}
-
-std::string SystemErrorText(int code, Language language) {
-    if (language == Language::German) {
-        switch (code) {
-            case ENOENT:
-                return "nicht vorhanden";
-            case EACCES:
-            case EPERM:
-                return "keine Berechtigung";
-            case EBUSY:
-                return "belegt";
-            case ENXIO:
-            case ENODEV:
-                return "kein Gerät angeschlossen";
-            case ENOSPC:
-                return "kein Platz mehr auf dem Datenträger";
-            case EROFS:
-                return "nur lesbar";
-            case EISDIR:
-                return "ist ein Verzeichnis";
-            case ENOTDIR:
-                return "ein Teil des Pfades ist kein Verzeichnis";
-            case ELOOP:
-                return "ist ein symbolischer Link";
-            case EPIPE:
-                return "das Programm nimmt nichts mehr an";
-            case EIO:
-                return "Ein-/Ausgabefehler";
-            case ECANCELED:
-                return "abgebrochen";
-            default:
-                break;
-        }
-    }
-    return std::strerror(code);
 }
 
 PrintOutput::PrintOutput(OutputTarget target) : target_(std::move(target)) {}

@@ -83,7 +83,4 @@ private:
     bool emptyPending_ = false;  // a port that names a plain file: emptied for the first job
 };
 
-// The system's text for an errno value in `language` (German texts for the common cases).
-std::string SystemErrorText(int code, platform::Language language);
-
 }  // namespace common::print

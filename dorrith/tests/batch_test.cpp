@@ -356,7 +356,7 @@ TEST(Program, UnreadableSettingsAreReportedOnceAndLeftAlone) {
     };
     const std::vector<Case> cases = {
         {"directory", [&] { fs::create_directory(dir.path() / "dorrith.INI"); },
-         "keine gewöhnliche Datei"},
+         "ist ein Verzeichnis"},
         {"fifo", [&] { ASSERT_EQ(mkfifo((dir / "dorrith.INI").c_str(), 0600), 0); },
          "keine gewöhnliche Datei"},
         // The folder's settings may point anywhere; a link is never followed.
