@@ -204,7 +204,9 @@ void PrintOutput::EnsureOpen() {
     const int fd = ::open(target_.file.c_str(), flags, 0666);
     if (fd < 0) {
         const int code = errno;
-        if (code == ELOOP) {
+        // Only a settings file's output is opened without following links; a loop of links
+        // named on the command line is told as what it is.
+        if (code == ELOOP && target_.fromSettings) {
             struct stat st;
             if (::lstat(target_.file.c_str(), &st) == 0)
                 Refuse(code, target_.file, FileRefusal(target_, st));

@@ -383,6 +383,50 @@ TEST(Program, UnreadableSettingsAreReportedOnceAndLeftAlone) {
     }
 }
 
+// An output that cannot be written is told with the system's true reason, in German: a loop
+// of links, a folder for a file, a missing folder, an unwritable one, a file size limit.
+TEST(Program, OutputFailuresNameTheirReasonInGerman) {
+    TempDir dir;
+    fs::copy_file(Fixture("harbour.ps"), dir.path() / "harbour.ps");
+    fs::create_symlink("l2", dir.path() / "l1");
+    fs::create_symlink("l1", dir.path() / "l2");
+    fs::create_directory(dir.path() / "folder");
+    fs::create_directory(dir.path() / "locked");
+    ::chmod((dir / "locked").c_str(), 0500);
+    struct Case {
+        const char* output;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"l1", dir / "l1" + " lässt sich nicht anlegen: zu viele Ebenen symbolischer Links"},
+        {"folder", dir / "folder" + " ist ein Verzeichnis"},
+        {"weg/out.ps", dir / "weg/out.ps" + " lässt sich nicht anlegen: nicht vorhanden"},
+    };
+    if (geteuid() != 0)  // root writes anywhere
+        cases.push_back({"locked/out.ps",
+                         dir / "locked/out.ps" + " lässt sich nicht anlegen: keine Berechtigung"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        std::string out, err;
+        EXPECT_EQ(RunProgram({"--print", "--output", c.output, "harbour.ps"}, dir.path().string(),
+                             out, err),
+                  1);
+        EXPECT_EQ(err, c.message + "\n");
+    }
+    ::chmod((dir / "locked").c_str(), 0700);
+
+    std::string big = "%!PS\n";
+    while (big.size() < 64 * 1024) big += "% a line of the document\n";
+    WriteFile(dir / "big.ps", big);
+    const std::string cmd = "cd '" + dir.path().string() + "' && trap '' XFSZ; ulimit -f 8; " +
+                            "exec " + DORRITH_PROGRAM + " --print --output out.ps big.ps 2>'" +
+                            dir / "err" + "'";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_NE(ReadFile(dir / "err").find(dir / "out.ps" + ": Datei zu groß"), std::string::npos)
+        << ReadFile(dir / "err");
+}
+
 TEST(Program, FifosNeverHoldTheRun) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "pipe.ps").c_str(), 0600), 0);

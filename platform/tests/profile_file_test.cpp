@@ -281,6 +281,8 @@ TEST_F(ProfileFileTest, UnreadableFileGivesDefaultsAndIsNeverWritten) {
         const char* name;
         std::function<std::string()> make;
         ProfileProblem problem;
+        const char* german;  // the reason the program names, in each language
+        const char* english;
     };
     const std::vector<Case> cases = {
         {"directory",
@@ -288,30 +290,31 @@ TEST_F(ProfileFileTest, UnreadableFileGivesDefaultsAndIsNeverWritten) {
              std::filesystem::create_directory(dir_ / "dir.INI");
              return (dir_ / "dir.INI").string();
          },
-         ProfileProblem::NotAFile},
+         ProfileProblem::NotAFile, "ist ein Verzeichnis", "Is a directory"},
         {"fifo",
          [&] {
              mkfifo((dir_ / "fifo.INI").c_str(), 0600);
              return (dir_ / "fifo.INI").string();
          },
-         ProfileProblem::NotAFile},
+         ProfileProblem::NotAFile, "keine gewöhnliche Datei", "not a plain file"},
         {"link to /dev/zero",
          [&] {
              std::filesystem::create_symlink("/dev/zero", dir_ / "zero.INI");
              return (dir_ / "zero.INI").string();
          },
-         ProfileProblem::NotAFile},
+         ProfileProblem::NotAFile, "keine gewöhnliche Datei", "not a plain file"},
         {"larger than the limit",
          [&] {
              return Write("big.INI", "[Config]\nA=1\n" + std::string(ProfileFile::kMaxSize, ';'));
          },
-         ProfileProblem::TooLarge},
+         ProfileProblem::TooLarge, "größer als 1 MB", "larger than 1 MB"},
         {"a loop of links",
          [&] {
              std::filesystem::create_symlink("loop.INI", dir_ / "loop.INI");
              return (dir_ / "loop.INI").string();
          },
-         ProfileProblem::CannotRead},
+         ProfileProblem::CannotRead, "zu viele Ebenen symbolischer Links",
+         "Too many levels of symbolic links"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,6 +324,12 @@ TEST_F(ProfileFileTest, UnreadableFileGivesDefaultsAndIsNeverWritten) {
             type == std::filesystem::file_type::regular ? std::filesystem::file_size(file) : 0;
         ProfileFile ini(file);
         EXPECT_EQ(ini.Problem(), c.problem);
+        EXPECT_EQ(ini.ProblemMessage(Language::German),
+                  "Die Einstellungsdatei " + file + " kann nicht gelesen werden (" + c.german +
+                      "). Es gelten die Voreinstellungen; die Datei bleibt unverändert.");
+        EXPECT_EQ(ini.ProblemMessage(Language::English),
+                  "The settings file " + file + " cannot be read (" + c.english +
+                      "). The defaults apply; the file is left unchanged.");
         EXPECT_EQ(ini.ReadString("Config", "A", "dflt"), "dflt");
         EXPECT_TRUE(ini.ReadSection("Config").empty());
         EXPECT_THROW(ini.WriteString("Config", "A", "2"), InOutError);
@@ -337,6 +346,7 @@ TEST_F(ProfileFileTest, UnreadableFileGivesDefaultsAndIsNeverWritten) {
     EXPECT_EQ(ProfileFile(edge).Problem(), ProfileProblem::None);
     EXPECT_EQ(ProfileFile(edge).ReadString("Config", "A", ""), "1");
     EXPECT_EQ(ProfileFile((dir_ / "missing.INI").string()).Problem(), ProfileProblem::None);
+    EXPECT_EQ(ProfileFile((dir_ / "missing.INI").string()).ProblemMessage(), "");
 }
 
 // A settings file that comes with a folder may be a link to any file of the user's: where
