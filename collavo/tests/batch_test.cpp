@@ -98,6 +98,24 @@ TEST(Batch, WithoutOutputTakesThePrintFileOfTheSettings) {
     EXPECT_NE(ReadFile(home.File("work/ausgabe.PS")).find("showpage end"), std::string::npos);
 }
 
+// Settings that cannot be read are named once, at the start of the run; the job is printed
+// with the defaults and the folder in the settings' place stays as it is.
+TEST(Batch, UnreadableSettingsAreNamedAtTheStart) {
+    ScratchDir home;
+    Sheet(home, Fixture("gnuplot-sine.eps"));
+    std::filesystem::create_directories(home.File("Documents/collavo.INI"));
+    const Ran run = Collavo(home, "--print blatt.kvd --output job.ps");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string said = "collavo: Die Einstellungsdatei " +
+                             home.File("Documents/collavo.INI") +
+                             " kann nicht gelesen werden (ist ein Verzeichnis). Es gelten die "
+                             "Voreinstellungen; die Datei bleibt unverändert.\n";
+    EXPECT_EQ(run.output.rfind(said, 0), 0u) << run.output;  // first, and once
+    EXPECT_EQ(run.output.find(said, 1), std::string::npos) << run.output;
+    EXPECT_NE(ReadFile(home.File("job.ps")).find("showpage end"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(home.File("Documents/collavo.INI")));
+}
+
 TEST(Batch, NeverWritesOverItsOwnFiles) {
     ScratchDir home;
     const std::string eps = home.Write("bild.eps", ReadFile(Fixture("gnuplot-sine.eps")));

@@ -12,6 +12,7 @@
 #include "platform/profile_file.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -58,6 +59,24 @@ TEST_F(Form, FirstStartWithoutSettings) {
     EXPECT_TRUE(f.PrinterItems[3]->isChecked());
     EXPECT_EQ(f.ZoomDiv, 64);
     EXPECT_EQ(f.MovingIndex, -1);
+}
+
+// A settings file that cannot be read is said once, when the window starts (not at its end
+// as a failed write), the defaults are shown, and neither settings nor history replace it.
+TEST_F(Form, UnreadableSettingsAreSaidAtStartAndLeftAlone) {
+    ASSERT_TRUE(QDir(home.path()).mkpath("collavo.INI/inside"));
+    TestForm& f = Open();
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_EQ(answers.messages[0].type, platform::MsgType::Error);
+    EXPECT_EQ(answers.messages[0].text.toStdString(),
+              "Die Einstellungsdatei " + IniPath() +
+                  " kann nicht gelesen werden (ist ein Verzeichnis). Es gelten die "
+                  "Voreinstellungen; die Datei bleibt unverändert.");
+    EXPECT_EQ(f.Printer, 3);
+    f.GridWidth = 7;
+    form.reset();
+    EXPECT_EQ(answers.messages.size(), 1u);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(IniPath() + "/inside")).isDir());
 }
 
 TEST_F(Form, SettingsAreWrittenAtTheEndAndReadBack) {

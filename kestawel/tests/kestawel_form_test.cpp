@@ -294,7 +294,8 @@ TEST_F(KestawelForm, InfoShowsTheUsageText) {
 }
 
 // A settings file that is no file, or a link (to someone else's file, perhaps): read as empty,
-// neither replaced nor written through, and closing says once that it could not be written.
+// neither replaced nor written through, and said once when the window starts, with the
+// reason, in the launcher's language (not at the end as a failed write).
 TEST_F(KestawelForm, ASettingsFileThatIsNoFileOrALinkIsReadAsEmptyAndNotWritten) {
     const std::string tool = dir.Write("tool", "");
     const std::string ini = dir.File("kestawel.INI");
@@ -314,15 +315,27 @@ TEST_F(KestawelForm, ASettingsFileThatIsNoFileOrALinkIsReadAsEmptyAndNotWritten)
             const Launcher l = Settle({tool});
             EXPECT_EQ(l.lastFileName, "");
             TKestawelForm form(l);
+            ASSERT_EQ(answers.messages.size(), 1u);
+            EXPECT_EQ(answers.messages[0].type, platform::MsgType::Error);
+            EXPECT_EQ(answers.messages[0].text.toStdString(),
+                      "Die Einstellungsdatei " + ini + " kann nicht gelesen werden (" +
+                          (link ? "ein symbolischer Link, dem nicht gefolgt wird"
+                                : "ist ein Verzeichnis") +
+                          "). Es gelten die Voreinstellungen; die Datei bleibt unverändert.");
             EXPECT_EQ(form.OpenDialogFilter, "Vorgabe (*.)|*.|alle|*.*");
             EXPECT_EQ(form.TextEdit->count(), 0);
             form.Start = [](const std::vector<std::string>&) {};
             form.show();
             form.TextEdit->setEditText("a.txt");
             form.OKBtn->click();
-            ASSERT_EQ(answers.messages.size(), 1u);
-            EXPECT_TRUE(answers.messages[0].text.contains("kestawel.INI"))
-                << answers.messages[0].text.toStdString();
+            EXPECT_EQ(answers.messages.size(), 1u);
+        }
+        {
+            TKestawelForm english(Settle({tool, "/LE"}));
+            ASSERT_EQ(answers.messages.size(), 2u);
+            EXPECT_TRUE(answers.messages[1].text.startsWith(
+                "The settings file " + QString::fromStdString(ini) + " cannot be read ("))
+                << answers.messages[1].text.toStdString();
         }
         if (link) {
             EXPECT_TRUE(std::filesystem::is_symlink(ini));

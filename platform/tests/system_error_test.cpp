@@ -1,7 +1,7 @@
 // The system's reasons as the user reads them: real failing calls, in German and in English,
 // and the messages of failed operations built from them.
-#include "platform/io_error.h"
 #include "platform/system_error.h"
+#include "platform/io_error.h"
 #include "platform/testing/scratch_dir.h"
 
 #include <fcntl.h>
@@ -69,14 +69,13 @@ TEST(SystemErrorText, RealFailuresReadInTheProgramsLanguage) {
          EISDIR, "ist ein Verzeichnis", "Is a directory"},
         {"a missing file", [&] { return Failing(::open((dir / "none").c_str(), O_RDONLY)); },
          ENOENT, "nicht vorhanden", "No such file or directory"},
-        {"a file as a folder",
-         [&] { return Failing(::open((dir / "file/x").c_str(), O_RDONLY)); }, ENOTDIR,
-         "ein Teil des Pfades ist kein Verzeichnis", "Not a directory"},
+        {"a file as a folder", [&] { return Failing(::open((dir / "file/x").c_str(), O_RDONLY)); },
+         ENOTDIR, "ein Teil des Pfades ist kein Verzeichnis", "Not a directory"},
         {"an unwritable folder",
          [&] {
-             return geteuid() == 0 ? EACCES  // root may write anywhere
-                                   : Failing(::open((dir / "locked/new").c_str(),
-                                                    O_WRONLY | O_CREAT, 0600));
+             return geteuid() == 0
+                        ? EACCES  // root may write anywhere
+                        : Failing(::open((dir / "locked/new").c_str(), O_WRONLY | O_CREAT, 0600));
          },
          EACCES, "keine Berechtigung", "Permission denied"},
         {"a file beyond the size limit", [&] { return WriteBeyondLimit(dir / "big"); }, EFBIG,
@@ -104,9 +103,10 @@ TEST(SystemErrorText, RealFailuresReadInTheProgramsLanguage) {
 // Every errno a file, a device, a pipe or a started program meets has a text of its own in
 // each language; one outside the table is named by its number, never in the C library's.
 TEST(SystemErrorText, CoversTheErrnosOfFilesDevicesAndPrograms) {
-    const int codes[] = {ENOENT, EACCES, EPERM,  ELOOP,  EINVAL, EFBIG, ENOSPC, EISDIR, ENXIO,
-                         EPIPE,  EROFS,  EEXIST, ENOTDIR, EMFILE, EIO,  EBUSY, ENODEV, ENOEXEC,
-                         ETXTBSY, ENAMETOOLONG, EDQUOT, E2BIG, ENOMEM, ECHILD, EAGAIN, EBADF};
+    const int codes[] = {ENOENT, EACCES, EPERM,  ELOOP,   EINVAL,  EFBIG,        ENOSPC,
+                         EISDIR, ENXIO,  EPIPE,  EROFS,   EEXIST,  ENOTDIR,      EMFILE,
+                         EIO,    EBUSY,  ENODEV, ENOEXEC, ETXTBSY, ENAMETOOLONG, EDQUOT,
+                         E2BIG,  ENOMEM, ECHILD, EAGAIN,  EBADF};
     std::set<std::string> german;
     for (int code : codes) {
         SCOPED_TRACE(code);

@@ -43,6 +43,26 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// A settings file that cannot be read is named on stderr once, at the start; the pages are
+// rendered with the defaults.
+TEST(Batch, UnreadableSettingsAreNamedAtTheStart) {
+    QTemporaryDir config;
+    const QString folder = config.filePath("print-suite/vellumor.ini");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", config.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VELLUMOR_EXE),
+                  {"--render", Q(Fixture("three-pages.ps")), "--no-png"});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(err, "vellumor: The settings file " + folder +
+                       " cannot be read (Is a directory). The defaults apply; the file is left "
+                       "unchanged.\n");
+}
+
 TEST(Batch, WritesEveryPageAsTheInterpreterRendersIt) {
     QTemporaryDir dir;
     const QString pngDir = dir.filePath("pages");  // created by the job

@@ -4,8 +4,10 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -336,6 +338,26 @@ TEST_F(FormsTest, AntialiasingIsOnByDefaultAndRemembered) {
     const TF_Main again(32, SettingsFile());
     EXPECT_FALSE(again.Antialias());
     EXPECT_FALSE(again.F_View->A_Antialias->isChecked());
+}
+
+// Settings that cannot be read are said once when the window starts, and a change of the
+// window's is then never written into their place.
+TEST_F(FormsTest, UnreadableSettingsAreSaidAtStartAndNeverWritten) {
+    const QString folder = settings.filePath("folder.ini");
+    ASSERT_TRUE(QDir().mkpath(folder + "/inside"));
+    answerer.messages.clear();
+    TF_Main viewer(32, folder.toStdString());
+    ASSERT_EQ(answerer.messages.size(), 1u);
+    EXPECT_EQ(answerer.messages[0].type, platform::MsgType::Error);
+    EXPECT_EQ(answerer.messages[0].text,
+              "The settings file " + folder +
+                  " cannot be read (Is a directory). The defaults apply; the file is left "
+                  "unchanged.");
+    EXPECT_TRUE(viewer.Antialias());
+    viewer.F_View->A_Antialias->trigger();
+    EXPECT_FALSE(viewer.Antialias());
+    EXPECT_EQ(answerer.messages.size(), 1u);
+    EXPECT_TRUE(QFileInfo(folder + "/inside").isDir());
 }
 
 TEST_F(FormsTest, EndlessDocumentClosesAtOnce) {
