@@ -88,7 +88,7 @@ void TNummerEingabe::NumFeld2Change() {
 
 bool TNummerEingabe::Execute(const QString& caption, const QString& label1, int& value2,
                              int& value1, int x, int y, const QString& label2) {
-    setWindowTitle(caption);
+    platform::SetFixedFormCaption(this, caption);
     if (x < 0) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());

@@ -1,14 +1,19 @@
 #include "platform/desktop_look.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIcon>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
+#include <QListView>
+#include <QLocale>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
@@ -53,7 +58,19 @@ void SetUpDesktopLook(const QString& program, Language language) {
     if (qEnvironmentVariableIsSet("SUITE_START_CHECK")) QTimer::singleShot(0, qApp, StartCheck);
 }
 
+QLocale ProgramLocale(Language language) {
+    const QLocale::Language wanted =
+        language == Language::German ? QLocale::German : QLocale::English;
+    const QLocale system = QLocale::system();
+    if (system.language() == wanted) return system;
+    return wanted == QLocale::German ? QLocale(QLocale::German, QLocale::Germany)
+                                     : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 bool UseQtLanguage(Language language) {
+    // The MIME types' comments (the file dialogs' "Typ") come in the default locale's
+    // language from the translations shared-mime-info carries.
+    QLocale::setDefault(ProgramLocale(language));
     delete g_translator;  // leaves the application's list of translators by itself
     if (language == Language::English) return true;  // Qt's own texts are English
     auto german = std::make_unique<QTranslator>(QCoreApplication::instance());
@@ -65,6 +82,57 @@ bool UseQtLanguage(Language language) {
     QCoreApplication::installTranslator(german.get());
     g_translator = german.release();
     return true;
+}
+
+namespace {
+
+// Qt's file model formats sizes and dates in the system's locale; this one writes them in
+// the default locale, the program's.
+class LocalizedFileModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role == Qt::DisplayRole && files && (index.column() == 1 || index.column() == 3)) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == 1) {
+                if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
+                return QLocale().formattedDataSize(files->size(source));
+            }
+            const QDateTime when = files->lastModified(source);
+            if (when.isValid()) return QLocale().toString(when, QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Widens the side bar to its longest entry each time the dialog is shown (its entries are
+// the desktop's places: "Computer", the home folder).
+class SidebarFit : public QObject {
+public:
+    explicit SidebarFit(QFileDialog& dialog) : QObject(&dialog) { dialog.installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* sidebar = watched->findChild<QListView*>(QStringLiteral("sidebar"));
+            if (sidebar && sidebar->model()) {
+                const int wanted = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() +
+                                   sidebar->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+                if (sidebar->minimumWidth() < wanted) sidebar->setMinimumWidth(wanted);
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void LocalizeFileDialog(QFileDialog& dialog) {
+    // Qt's own dialog only: a desktop's dialog has neither model nor side bar of Qt's.
+    if (!dialog.findChild<QFileSystemModel*>()) return;
+    dialog.setProxyModel(new LocalizedFileModel(&dialog));
+    new SidebarFit(dialog);
 }
 
 void FitFileDialogColumns(QFileDialog& dialog) {

@@ -5,6 +5,7 @@
 
 #include "platform/language.h"
 
+#include <QLocale>
 #include <QString>
 
 class QFileDialog;
@@ -18,12 +19,24 @@ namespace platform {
 // event loop runs, and ends with status 0 (the start check of `make test`).
 void SetUpDesktopLook(const QString& program, Language language);
 
-// Qt's own texts (file, print and message dialogs, standard buttons) in `language`; may be
-// called again to switch. False when Qt's translations for it are not installed.
+// Qt's own texts (file, print and message dialogs, standard buttons) in `language`, and the
+// default locale in it too (the file types, sizes and dates Qt's dialogs show); may be called
+// again to switch. False when Qt's translations for it are not installed. What follows the
+// user's regional settings (decimal separator, the date in a head line) keeps asking
+// QLocale::system().
 bool UseQtLanguage(Language language);
+
+// The locale of a program that speaks `language`: the system's when it is of that language
+// (de_AT, en_GB), else German of Germany or English of the United States.
+QLocale ProgramLocale(Language language);
 
 // Every time the dialog has loaded a folder, its detail columns are made as wide as their
 // contents and the dialog as wide as they need, as far as the screen allows.
 void FitFileDialogColumns(QFileDialog& dialog);
+
+// Shows sizes and dates of the dialog's files in the default locale (Qt's file model writes
+// them in the system's, which here is C: "136 bytes", "25 Dec 2026"), and makes its side bar
+// as wide as its entries. Every file dialog of the suite gets it.
+void LocalizeFileDialog(QFileDialog& dialog);
 
 }  // namespace platform

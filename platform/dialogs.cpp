@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include "platform/desktop_look.h"
+#include "platform/form_scale.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -12,6 +13,7 @@
 #include <QPrinter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform {
@@ -71,16 +73,22 @@ public:
     }
 
     std::optional<QString> input(const InputRequest& request) override {
-        bool ok = false;
-        QString answer = QInputDialog::getText(request.parent, request.caption, request.prompt,
-                                               QLineEdit::Normal, request.value, &ok);
-        if (!ok) return std::nullopt;
-        return answer;
+        QInputDialog dialog(request.parent);
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setWindowTitle(request.caption);
+        dialog.setLabelText(request.prompt);
+        dialog.setTextValue(request.value);
+        // Wide enough for the window manager to show the title whole.
+        dialog.setMinimumWidth(
+            std::max(dialog.minimumSizeHint().width(), CaptionWidth(dialog, request.caption)));
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.textValue();
     }
 
     QStringList openFiles(const FileRequest& request) override {
         QFileDialog dialog(request.parent, request.title, request.directory);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        LocalizeFileDialog(dialog);
         FitFileDialogColumns(dialog);
         dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles
                                             : (request.mustExist ? QFileDialog::ExistingFile
@@ -95,6 +103,7 @@ public:
     std::optional<QString> saveFile(const FileRequest& request) override {
         QFileDialog dialog(request.parent, request.title, request.directory);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        LocalizeFileDialog(dialog);
         FitFileDialogColumns(dialog);
         SetNameFilters(dialog, request.filter);
         if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);

@@ -1,6 +1,8 @@
 #include "platform/form_scale.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -40,6 +42,32 @@ void FormScale::PlaceAt(QWidget* widget, int left, int top) const {
 
 void FormScale::FixClientSize(QWidget* window, int width, int height) const {
     window->setFixedSize(Size(width, height));
+}
+
+int CaptionWidth(const QWidget& window, const QString& caption) {
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // Window managers draw the icon and three buttons about a line high each, with gaps, and
+    // their title font may be a size larger than the program's.
+    return metrics.horizontalAdvance(caption) * 5 / 4 + 8 * metrics.height();
+}
+
+void SetFixedFormCaption(QWidget* window, const QString& caption) {
+    window->setWindowTitle(caption);
+    const char* const kOwnWidth = "suiteOwnWidth";
+    const char* const kShift = "suiteCaptionShift";
+    if (!window->property(kOwnWidth).isValid()) window->setProperty(kOwnWidth, window->width());
+    const int own = window->property(kOwnWidth).toInt();
+    const int width = std::max(own, CaptionWidth(*window, caption));
+    const int shift = (width - own) / 2;
+    const int moved = shift - window->property(kShift).toInt();
+    if (moved != 0) {
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->move(child->pos() + QPoint(moved, 0));
+        window->setProperty(kShift, shift);
+    }
+    if (width != window->width()) window->setFixedSize(width, window->height());
 }
 
 }  // namespace platform

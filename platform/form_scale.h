@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 class QWidget;
 
@@ -48,5 +49,14 @@ public:
 private:
     double factor_;
 };
+
+// The width a window needs for the window manager to show `caption` whole: the caption in
+// the bold title font, and room for the window's icon and its buttons.
+int CaptionWidth(const QWidget& window, const QString& caption);
+
+// Sets the caption of a form of fixed size. One too narrow for it grows (and shrinks back to
+// its own width for a shorter caption later); its controls move by half the growth, so that
+// the form stays centred.
+void SetFixedFormCaption(QWidget* window, const QString& caption);
 
 }  // namespace platform

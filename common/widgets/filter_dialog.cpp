@@ -262,7 +262,8 @@ QString TFilterDialog::FilterText() const {
 }
 
 bool TFilterDialog::Execute(const QString& caption, QString& filter) {
-    setWindowTitle(caption.isEmpty() ? QStringLiteral("Filter Dialog") : caption);
+    platform::SetFixedFormCaption(this,
+                                  caption.isEmpty() ? QStringLiteral("Filter Dialog") : caption);
     FilterNameEdit->clear();
     FilterEdit->clear();
     const std::vector<FilterEntry> entries = ReadFilterList(filter.toStdString(), kEntryRows);

@@ -187,8 +187,14 @@ TFloatEdit::TFloatEdit(QWidget* parent) : QLineEdit(parent) {
     SetValue(0);
 }
 
+QLocale TFloatEdit::Regional() const {
+    // The default locale is the program's language (Qt's dialogs), not the user's regional
+    // settings.
+    return testAttribute(Qt::WA_SetLocale) ? locale() : QLocale::system();
+}
+
 double TFloatEdit::Value() {
-    lastValue_ = ParseFloat(text(), locale());
+    lastValue_ = ParseFloat(text(), Regional());
     return lastValue_;
 }
 
@@ -198,7 +204,7 @@ void TFloatEdit::SetValue(double value) {
 }
 
 void TFloatEdit::ShowValue() {
-    setText(FormatFloat(lastValue_, format_, digits_, decimal_, locale(), Eng));
+    setText(FormatFloat(lastValue_, format_, digits_, decimal_, Regional(), Eng));
 }
 
 void TFloatEdit::SetDigits(std::uint16_t digits) {
@@ -231,7 +237,7 @@ bool TFloatEdit::IsNumberKey(QChar key) const {
     const char16_t c = key.unicode();
     if (c < 32) return c != 13;
     if (c == '+' || c == '-' || c == 'E' || c == 'e' || (c >= '0' && c <= '9')) return true;
-    const QString point = locale().decimalPoint();
+    const QString point = Regional().decimalPoint();
     return point.size() == 1 && point.at(0) == key;
 }
 

@@ -33,11 +33,12 @@ class TFloatEdit : public QLineEdit {
 public:
     explicit TFloatEdit(QWidget* parent = nullptr);
 
-    // The regional settings come from the widget's locale (QWidget::locale(), the system's
-    // unless a test or the form sets another), read at each use.
+    // The regional settings are the system's unless a test or the form sets the widget's
+    // locale (QWidget::setLocale), read at each use.
     double Value();  // parses the text; not a number gives 0
     void SetValue(double value);
     double LastValue() const { return lastValue_; }
+    QLocale Regional() const;
 
     std::uint16_t Digits() const { return digits_; }
     void SetDigits(std::uint16_t digits);

@@ -58,7 +58,7 @@ TRandDialog::TRandDialog(QWidget* parent) : QDialog(parent) {
 }
 
 bool TRandDialog::Execute(const QString& caption, TMargins& margins, double& feed) {
-    if (!caption.isEmpty()) setWindowTitle(caption);
+    if (!caption.isEmpty()) platform::SetFixedFormCaption(this, caption);
     ObenEdit->SetValue(margins[1]);
     UntenEdit->SetValue(margins[3]);
     LinksEdit->SetValue(margins[0]);

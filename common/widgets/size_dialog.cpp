@@ -60,7 +60,7 @@ TSizeDialog::TSizeDialog(QWidget* parent) : QDialog(parent) {
 }
 
 bool TSizeDialog::Execute(const QString& caption, const QString& groupCaption, TPaperSize& size) {
-    setWindowTitle(caption);
+    platform::SetFixedFormCaption(this, caption);
     GroupBox->setTitle(groupCaption);
     HeightEdit->SetValue(size.Height);
     WidthEdit->SetValue(size.Width);

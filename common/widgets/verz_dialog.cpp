@@ -284,7 +284,7 @@ bool TVerzDialog::SetDirectory(const QString& dir) {
 }
 
 bool TVerzDialog::Execute(const QString& caption, const QString& homeDir, QString& dir) {
-    setWindowTitle(caption);
+    platform::SetFixedFormCaption(this, caption);
     HomeDir = homeDir;
     const QString before = QDir::currentPath();
     QString start = dir.isEmpty() ? before : dir;
@@ -369,8 +369,10 @@ void TVerzDialog::UpBtnClick() {
 
 void TVerzDialog::NewBtnClick() {
     platform::InputRequest request;
-    request.caption = DisplayText();
-    request.prompt = QStringLiteral("Neues Verzeichnis:");
+    // The title names the command (a path there is cut by the window manager); the prompt
+    // says where the new directory goes.
+    request.caption = QStringLiteral("Neuen Ordner erstellen");
+    request.prompt = QStringLiteral("Neues Verzeichnis in ") + DisplayText() + QStringLiteral(":");
     request.parent = this;
     const std::optional<QString> answer = platform::Dialogs().input(request);
     if (!answer) return;

@@ -2,11 +2,13 @@
 #include "platform/desktop_look.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -71,6 +73,58 @@ TEST(DesktopLook, FileDialogColumnsFitTheirContents) {
         EXPECT_GE(view->columnWidth(column), asView->sizeHintForColumn(column)) << column;
     }
     EXPECT_LE(view->header()->length(), view->viewport()->width());
+}
+
+// The texts of the file dialog's list, as a user reads them: type, size and date in the
+// program's language (the machine's locale is C), and a side bar that shows its entries whole.
+TEST(DesktopLook, FileDialogsSpeakTheProgramsLanguage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("bild.eps")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(136, 'x'));
+    file.flush();  // the write would set the time again
+    file.setFileTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6)), QFileDevice::FileModificationTime);
+    file.close();
+    struct Case {
+        platform::Language language;
+        QStringList row;  // name, size, type, date
+    };
+    const Case cases[] = {
+        {platform::Language::German, {"bild.eps", "136 Bytes", "EPS-Bild", "04.03.26 05:06"}},
+        {platform::Language::English, {"bild.eps", "136 bytes", "EPS image", "3/4/26 5:06 AM"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.join(' ').toStdString());
+        platform::UseQtLanguage(c.language);
+        QFileDialog dialog(nullptr, QStringLiteral("Datei wählen"), dir.path());
+        dialog.setViewMode(QFileDialog::Detail);
+        platform::LocalizeFileDialog(dialog);
+        bool loaded = false;
+        auto* files = dialog.findChild<QFileSystemModel*>();
+        ASSERT_NE(files, nullptr);
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, [&loaded] { loaded = true; });
+        dialog.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!loaded && waited.elapsed() < 30000) QCoreApplication::processEvents();
+        ASSERT_TRUE(loaded);
+        QCoreApplication::processEvents();
+        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        const QAbstractItemModel* shown = view->model();
+        ASSERT_EQ(shown->rowCount(view->rootIndex()), 1);
+        QStringList row;
+        for (int column = 0; column < 4; ++column)
+            row << shown->index(0, column, view->rootIndex()).data().toString();
+        EXPECT_EQ(row.join(" | ").toStdString(), c.row.join(" | ").toStdString());
+
+        auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+        ASSERT_NE(sidebar, nullptr);
+        const QAbstractItemView* asView = sidebar;
+        EXPECT_GE(sidebar->viewport()->width(), asView->sizeHintForColumn(0));
+    }
+    platform::UseQtLanguage(platform::Language::English);
 }
 
 }  // namespace

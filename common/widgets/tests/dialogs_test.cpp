@@ -217,8 +217,8 @@ TEST_F(VerzDialogTest, NewDirectoryCreatesEveryLevelOrSaysWhyNot) {
     dialog.SetDirectory(Path("daten"));
     answerer.inputs = {QString("Neu/Unter"), std::nullopt, QString("datei/x")};
     dialog.NewBtnClick();
-    EXPECT_EQ(answerer.inputRequests.at(0).prompt, "Neues Verzeichnis:");
-    EXPECT_EQ(answerer.inputRequests.at(0).caption, Path("daten"));
+    EXPECT_EQ(answerer.inputRequests.at(0).prompt, "Neues Verzeichnis in " + Path("daten") + ":");
+    EXPECT_EQ(answerer.inputRequests.at(0).caption, "Neuen Ordner erstellen");
     EXPECT_EQ(dialog.Directory(), Path("daten/Neu/Unter"));
     EXPECT_TRUE(QDir(Path("daten/Neu/Unter")).exists());
 
