@@ -129,6 +129,20 @@ TEST_F(FloatEditTest, StartsAsFixedZeroAndReformatsOnEverySetter) {
     EXPECT_EQ(fresh.text(), "3.141590000E+0");
 }
 
+// The default locale is the program's language (German for Qt's dialogs); a field without a
+// locale of its own keeps to the user's regional settings, the system's.
+TEST(FloatEdit, FollowsTheSystemNotTheProgramsLanguage) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TFloatEdit field;
+    field.SetDecimal(1);
+    field.SetValue(29.6);
+    const QString point = QLocale::system().decimalPoint();
+    EXPECT_EQ(field.text(), "29" + point + "6");
+    EXPECT_DOUBLE_EQ(field.Value(), 29.6);
+    QLocale::setDefault(before);
+}
+
 TEST_F(FloatEditTest, ReadingTheValueParsesTheTextAndLosesTheOldValueOnNonsense) {
     edit.SetValue(12.5);
     EXPECT_EQ(edit.text(), "12,50");

@@ -5,9 +5,11 @@
 #include "common/widgets/rand_dialog.h"
 #include "common/widgets/size_dialog.h"
 #include "common/widgets/verz_dialog.h"
+#include "platform/form_scale.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,22 @@ TEST(DialogLayout, VerzDialog) {
     dialog.SelectedDir->addItem(root.path());
     ExpectTidy(&dialog, "verz_dialog_with_history");
     QDir::setCurrent(saved);
+}
+
+// A dialog of fixed size grows for a caption that the window manager would cut ("EPS-Date…
+// drucken"), keeps its controls centred and tidy, and goes back for a short one.
+TEST(DialogLayout, FixedDialogsMakeRoomForTheirCaption) {
+    TSizeDialog dialog;
+    const int own = dialog.width();
+    const QPoint ok = dialog.OKBtn->pos();
+    platform::SetFixedFormCaption(&dialog, "EPS-Dateien drucken");
+    EXPECT_GE(dialog.width(), platform::CaptionWidth(dialog, "EPS-Dateien drucken"));
+    EXPECT_GT(dialog.width(), own);
+    EXPECT_EQ(dialog.OKBtn->x() - ok.x(), (dialog.width() - own) / 2);
+    ExpectTidy(&dialog, "size_dialog_long_caption");
+    platform::SetFixedFormCaption(&dialog, "Rand");
+    EXPECT_EQ(dialog.width(), own);
+    EXPECT_EQ(dialog.OKBtn->pos(), ok);
 }
 
 }  // namespace
