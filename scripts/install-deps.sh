@@ -14,6 +14,7 @@ packages=(
   qt6-svg-dev qt6-translations-l10n desktop-file-utils shared-mime-info
   cups-daemon cups-client printer-driver-cups-pdf
   xvfb openbox xdotool x11-utils imagemagick clang-tidy
+  xdg-utils libglib2.0-bin
 )
 if [ "${WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)

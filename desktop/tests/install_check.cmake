@@ -1,8 +1,10 @@
 # Installs the built programs into a scratch prefix (with a blank in its name) by the install
-# rules of the desktop folder, starts each installed entry's Exec line, then removes it all
-# with the uninstall script: nothing but the prefix's MIME caches may be left.
+# rules of the desktop folder, starts each installed entry's Exec line, asks the desktop's
+# tools which program opens PostScript there, then removes it all with the uninstall script:
+# nothing but the prefix's caches may be left, and they name none of the programs. A second
+# install into a prefix whose mimeapps.list is someone else's leaves that file alone.
 # Arguments: INSTALL_SCRIPT (the folder's cmake_install.cmake), UNINSTALL, ENTRIES (how many
-# entries there must be), WORKDIR.
+# entries there must be), MIMEAPPS (the list the install writes), WORKDIR.
 include(${CMAKE_CURRENT_LIST_DIR}/start_program.cmake)
 file(REMOVE_RECURSE "${WORKDIR}")
 set(prefix "${WORKDIR}/scratch prefix")
@@ -31,11 +33,94 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 
+file(READ "${MIMEAPPS}" ours)
+file(READ "${prefix}/share/applications/mimeapps.list" installed)
+if(NOT installed STREQUAL ours)
+  message(FATAL_ERROR "mimeapps.list installed as:\n${installed}")
+endif()
+
+# The desktop database of the prefix is up to date: the file types reach their programs.
+set(apps "${prefix}/share/applications")
+file(READ "${apps}/mimeinfo.cache" cache)
+foreach(line "application/postscript=dorrith.desktop;vellumor.desktop;"
+    "image/x-eps=dorrith.desktop;vellumor.desktop;" "text/plain=lettrun.desktop;"
+    "application/x-collavo-sheet=collavo.desktop;")
+  string(FIND "${cache}" "${line}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "mimeinfo.cache lacks ${line}:\n${cache}")
+  endif()
+endforeach()
+file(STRINGS "${apps}/kestawel.desktop" hidden REGEX "^NoDisplay=true$")
+if(NOT hidden)
+  message(FATAL_ERROR "the launcher's entry shows in menus")
+endif()
+
+# What the desktop's tools answer against the prefix alone (no user or system defaults): the
+# viewer opens PostScript and EPS, and the printer is offered beside it.
+file(MAKE_DIRECTORY "${WORKDIR}/user/config" "${WORKDIR}/user/data" "${WORKDIR}/user/configdirs")
+set(alone ${CMAKE_COMMAND} -E env "HOME=${WORKDIR}/user" "XDG_DATA_DIRS=${prefix}/share"
+  "XDG_DATA_HOME=${WORKDIR}/user/data" "XDG_CONFIG_HOME=${WORKDIR}/user/config"
+  "XDG_CONFIG_DIRS=${WORKDIR}/user/configdirs" XDG_CURRENT_DESKTOP=X-Generic)
+find_program(GIO gio)
+foreach(type application/postscript image/x-eps)
+  if(GIO)
+    execute_process(COMMAND ${alone} "${GIO}" mime ${type} OUTPUT_VARIABLE answer)
+    if(NOT answer MATCHES "^Default application[^\n]*: vellumor\\.desktop\n"
+        OR NOT answer MATCHES "\n\tdorrith\\.desktop\n")
+      message(FATAL_ERROR "gio mime ${type}:\n${answer}")
+    endif()
+  endif()
+endforeach()
+
 execute_process(COMMAND "${CMAKE_COMMAND}" -DMANIFEST=${WORKDIR}/manifest.txt -DDESTDIR=
   -P "${UNINSTALL}" RESULT_VARIABLE status OUTPUT_QUIET)
 file(GLOB_RECURSE left RELATIVE "${prefix}" "${prefix}/*")
 list(FILTER left EXCLUDE REGEX "^share/mime/[^/]+(/[^/]+\\.xml)?$")
 list(FILTER left EXCLUDE REGEX "^share/mime/packages/$")
+list(FILTER left EXCLUDE REGEX "^share/applications/mimeinfo\\.cache$")
 if(NOT status EQUAL 0 OR left)
   message(FATAL_ERROR "uninstall (status ${status}) left: ${left}")
 endif()
+file(READ "${apps}/mimeinfo.cache" cache)
+if(cache MATCHES "(dorrith|vellumor|lettrun|collavo|kestawel)\\.desktop")
+  message(FATAL_ERROR "after uninstall mimeinfo.cache still names the programs:\n${cache}")
+endif()
+
+# xdg-mime takes an entry only when it finds the program of its Exec line, which it cannot in
+# a prefix with a blank: asked again after an install into a plain one.
+find_program(XDG_MIME xdg-mime)
+file(REMOVE_RECURSE "${prefix}")
+set(plain "${WORKDIR}/plain")
+set(CMAKE_INSTALL_PREFIX "${plain}")
+set(CMAKE_INSTALL_MANIFEST_FILES "")
+include("${INSTALL_SCRIPT}")
+string(REPLACE ";" "\n" manifest "${CMAKE_INSTALL_MANIFEST_FILES}")
+file(WRITE "${WORKDIR}/manifest.txt" "${manifest}\n")
+string(REPLACE "${prefix}" "${plain}" alone "${alone}")
+foreach(type application/postscript image/x-eps)
+  if(XDG_MIME)
+    execute_process(COMMAND ${alone} "${XDG_MIME}" query default ${type} OUTPUT_VARIABLE answer
+      ERROR_QUIET)
+    if(NOT answer STREQUAL "vellumor.desktop\n")
+      message(FATAL_ERROR "xdg-mime query default ${type}: ${answer}")
+    endif()
+  endif()
+endforeach()
+execute_process(COMMAND "${CMAKE_COMMAND}" -DMANIFEST=${WORKDIR}/manifest.txt -DDESTDIR=
+  -P "${UNINSTALL}" RESULT_VARIABLE status OUTPUT_QUIET)
+
+# Someone else's mimeapps.list in the prefix: kept as it was, and not removed by uninstall.
+set(CMAKE_INSTALL_PREFIX "${prefix}")
+set(foreign "[Default Applications]\napplication/postscript=evince.desktop\n")
+file(WRITE "${apps}/mimeapps.list" "${foreign}")
+set(CMAKE_INSTALL_MANIFEST_FILES "")
+include("${INSTALL_SCRIPT}")
+string(REPLACE ";" "\n" manifest "${CMAKE_INSTALL_MANIFEST_FILES}")
+file(WRITE "${WORKDIR}/manifest.txt" "${manifest}\n")
+execute_process(COMMAND "${CMAKE_COMMAND}" -DMANIFEST=${WORKDIR}/manifest.txt -DDESTDIR=
+  -P "${UNINSTALL}" RESULT_VARIABLE status OUTPUT_QUIET)
+file(READ "${apps}/mimeapps.list" kept)
+if(NOT kept STREQUAL foreign)
+  message(FATAL_ERROR "someone else's mimeapps.list became:\n${kept}")
+endif()
+file(REMOVE_RECURSE "${WORKDIR}")
