@@ -6,14 +6,25 @@ set -euo pipefail
 build=$1
 program=$2
 top=$(cd "$(dirname "$0")/.." && pwd)
-exe="$top/$build/$program/$program"
+case "$build" in
+  /*) ;;
+  *) build="$top/$build" ;;
+esac
+exe="$build/$program/$program"
 if [ ! -x "$exe" ]; then
   echo "no program '$program' has been built (looked for $exe)" >&2
   exit 2
 fi
-work="$top/$build/sample-run"
+work="${SUITE_SAMPLE_DIR:-$build/sample-run}"  # the tests run it on a folder of their own
 mkdir -p "$work"
 cp -r -n "$top/samples/." "$work/"  # new samples join; what a run changed stays
+# Every program's settings and output stay in the sample folder, not in the user's: the
+# documents folder (where Lettrun and Collavo keep their settings and Lettrun its PDFs) is
+# the sample folder itself, and the configuration folder (the viewer's settings, the ports,
+# Qt's own) lies inside it. Both are the desktop's standard places (user-dirs.dirs).
+export XDG_CONFIG_HOME="$work/.config"
+mkdir -p "$XDG_CONFIG_HOME"
+printf 'XDG_DOCUMENTS_DIR="%s"\n' "$work" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 # Qt's plugins for a screen abort without one; others (offscreen, vnc) need none.
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] &&
   [[ -z "${QT_QPA_PLATFORM:-}" || "${QT_QPA_PLATFORM}" == xcb* || "${QT_QPA_PLATFORM}" == wayland* ]]; then
@@ -33,10 +44,10 @@ case "$program" in
   kestawel)
     # The launcher asks for a text file for the text printer, or for a PostScript file for
     # the viewer where the text printer has not been built.
-    if [ -x "$top/$build/lettrun/lettrun" ]; then
-      exec "$exe" "$top/$build/lettrun/lettrun" /Etxt "/PText-Datei:"
+    if [ -x "$build/lettrun/lettrun" ]; then
+      exec "$exe" "$build/lettrun/lettrun" /Etxt "/PText-Datei:"
     else
-      exec "$exe" "$top/$build/vellumor/vellumor" /Eps "/PPostScript-Datei:"
+      exec "$exe" "$build/vellumor/vellumor" /Eps "/PPostScript-Datei:"
     fi ;;
   *) exec "$exe" ;;
 esac
