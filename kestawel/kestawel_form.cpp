@@ -190,7 +190,11 @@ void TKestawelForm::OKBtnClick() {
             Start(StartArguments(program, ProgOptions, file));
         } catch (const platform::InOutError& error) {
             // A program that cannot be started is said so, instead of closing as if it ran.
-            ShowMessage(QString::fromStdString(error.what()), true);
+            ShowMessage(QString::fromStdString(platform::OperationFailed(
+                            error.code(), "start", error.file(),
+                            LangIndex == kEnglish ? platform::Language::English
+                                                  : platform::Language::German)),
+                        true);
         }
     }
     close();

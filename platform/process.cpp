@@ -142,6 +142,16 @@ std::string FindProgram(const std::string& program) {
     return {};
 }
 
+int ProgramProblem(const std::string& program) {
+    if (!FindProgram(program).empty()) return 0;
+    if (program.find('/') == std::string::npos) return ENOENT;
+    struct stat st;
+    if (::stat(program.c_str(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return EACCES;
+    return ::access(program.c_str(), X_OK) != 0 ? errno : EACCES;
+}
+
 void IgnoreBrokenPipes() {
     ::signal(SIGPIPE, SIG_IGN);
 }
@@ -171,7 +181,7 @@ int StartDetached(const std::vector<std::string>& argv, const std::string& worki
     // posix_spawnp reports a program it cannot run only through the child's exit status, so
     // the lookup is made here: a missing program is an error of this call.
     const std::string file = FindProgram(name);
-    if (file.empty()) RaiseCode(ENOENT, "start", name);
+    if (file.empty()) RaiseCode(ProgramProblem(name), "start", name);
     FileActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (!workingDir.empty()) {

@@ -179,15 +179,21 @@ TEST_F(KestawelForm, AProgramThatHasVanishedIsReportedAndNothingStarts) {
     EXPECT_EQ(form.TextEdit->History().value(0), "new.txt");
 }
 
+// The program is there but may not be run: said with that reason, in the launcher's language.
 TEST_F(KestawelForm, AProgramThatCannotStartIsReported) {
     const std::string tool = dir.Write("tool", "not a program");  // not executable
-    TKestawelForm form(Settle({tool}));
-    form.show();
-    form.TextEdit->setEditText("a.txt");
-    form.OKBtn->click();
-    ASSERT_EQ(answers.messages.size(), 1u);
-    EXPECT_TRUE(answers.messages[0].text.contains(QString::fromStdString(tool)))
-        << answers.messages[0].text.toStdString();
+    for (const bool english : {false, true}) {
+        answers.messages.clear();
+        TKestawelForm form(Settle(english ? std::vector<std::string>{tool, "/LE"}
+                                          : std::vector<std::string>{tool}));
+        form.show();
+        form.TextEdit->setEditText("a.txt");
+        form.OKBtn->click();
+        ASSERT_EQ(answers.messages.size(), 1u);
+        EXPECT_EQ(answers.messages[0].text.toStdString(),
+                  english ? "start " + tool + ": Permission denied"
+                          : tool + " lässt sich nicht starten: keine Berechtigung");
+    }
 }
 
 TEST_F(KestawelForm, CancelAfterBrowsingStartsNothing) {

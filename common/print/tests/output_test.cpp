@@ -183,7 +183,13 @@ TEST_F(OutputTest, APortThatCannotBeOpenedIsNamedWithWhereThePortsAreSet) {
                ports}},
              {2,
               "|no-such-printer-program -x",
-              {"LPT2 (|no-such-printer-program -x) lässt sich nicht starten", ports}},
+              {"LPT2 (|no-such-printer-program -x) lässt sich nicht starten: nicht vorhanden",
+               ports}},
+             // There, but not a program: the true reason, not "nicht vorhanden".
+             {4,
+              "|" + dir_.Write("not-a-program", "text"),
+              {") lässt sich nicht starten: keine Berechtigung", ports}},
+             {2, "|" + dir_.File(""), {") lässt sich nicht starten: ist ein Verzeichnis"}},
              {3, "|", {"LPT3: kein Programm angegeben", ports}},
          }) {
         PrintOutput out(Port(c.port, c.setting));
