@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace platform {
 namespace {
@@ -73,16 +76,9 @@ public:
     }
 
     std::optional<QString> input(const InputRequest& request) override {
-        QInputDialog dialog(request.parent);
-        dialog.setInputMode(QInputDialog::TextInput);
-        dialog.setWindowTitle(request.caption);
-        dialog.setLabelText(request.prompt);
-        dialog.setTextValue(request.value);
-        // Wide enough for the window manager to show the title whole.
-        dialog.setMinimumWidth(
-            std::max(dialog.minimumSizeHint().width(), CaptionWidth(dialog, request.caption)));
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.textValue();
+        const std::unique_ptr<QInputDialog> dialog = MakeInputDialog(request);
+        if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+        return dialog->textValue();
     }
 
     QStringList openFiles(const FileRequest& request) override {
@@ -147,6 +143,23 @@ ScopedAnswerer::ScopedAnswerer(DialogAnswerer& answerer) : previous_(g_answerer)
 
 ScopedAnswerer::~ScopedAnswerer() {
     g_answerer = previous_;
+}
+
+std::unique_ptr<QInputDialog> MakeInputDialog(const InputRequest& request) {
+    auto dialog = std::make_unique<QInputDialog>(request.parent);
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setWindowTitle(request.caption);
+    dialog->setLabelText(request.prompt);
+    dialog->setTextValue(request.value);
+    // Wide enough for the window manager to show the title whole. The dialog's layout sets
+    // its size from its controls, so the field is made that wide.
+    if (auto* field = dialog->findChild<QLineEdit*>()) {
+        const QMargins margins =
+            dialog->layout() ? dialog->layout()->contentsMargins() : QMargins();
+        field->setMinimumWidth(CaptionWidth(*dialog, request.caption) - margins.left() -
+                               margins.right());
+    }
+    return dialog;
 }
 
 QStringList QtNameFilters(const QString& filter) {

@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QFileDialog;
+class QInputDialog;
 class QPrinter;
 class QWidget;
 
@@ -78,6 +80,9 @@ public:
 private:
     DialogAnswerer* previous_;
 };
+
+// The one-line input box of the Qt answerer, wide enough for its caption.
+std::unique_ptr<QInputDialog> MakeInputDialog(const InputRequest& request);
 
 // Turns a filter of the form "desc|pattern|desc|pattern" (patterns joined by ';') into the
 // name filters of a Qt file dialog: "desc (p1 p2)", with "*.*" as "*" (every file). The

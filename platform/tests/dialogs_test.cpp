@@ -1,6 +1,7 @@
 // The file dialogs of every program: each filter shown once in the program's words, and
 // "*.*" listing every file, also those without a point in their name.
 #include "platform/dialogs.h"
+#include "platform/form_scale.h"
 #include "platform/testing/scratch_dir.h"
 
 #include <QAbstractItemView>
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QInputDialog>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,22 @@ TEST(SetNameFilters, ShowsTheProgramsTextsAndListsFilesWithoutAPoint) {
     EXPECT_EQ(Listed(dialog, {"doc.ps"}), "doc.ps");
     dialog.selectNameFilter(dialog.nameFilters().at(1));
     EXPECT_EQ(Listed(dialog, {"doc.ps", "noext", "notes.txt"}), "doc.ps noext notes.txt");
+}
+
+// The one-line box is wide enough for its caption ("Standa…ür Typ" in a box the width of
+// its short field), and keeps the request's texts.
+TEST(InputDialog, IsWideEnoughForItsCaption) {
+    InputRequest request;
+    request.caption = QStringLiteral("Standardeinstellung für Typ");
+    request.prompt = QStringLiteral("Dateinamenerweiterung:");
+    request.value = QStringLiteral("TXT");
+    const std::unique_ptr<QInputDialog> dialog = MakeInputDialog(request);
+    dialog->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(dialog->width(), CaptionWidth(*dialog, request.caption));
+    EXPECT_EQ(dialog->windowTitle(), request.caption);
+    EXPECT_EQ(dialog->labelText(), request.prompt);
+    EXPECT_EQ(dialog->textValue(), "TXT");
 }
 
 }  // namespace
