@@ -240,8 +240,8 @@ std::string DescribeExit(const ExitStatus& status, Language language) {
     if (status.exited)
         return (german ? "Exit-Status " : "exit status ") + std::to_string(status.code);
     std::string text = (german ? "Signal " : "signal ") + std::to_string(status.signal);
-    // The C library describes signals in English only (strsignal in the locale's language,
-    // which need not be the program's); German gets the signal's name.
+    // sigdescr_np describes a signal in English whatever the locale (strsignal would follow
+    // the C library's locale, not the program's language); German gets the signal's name.
     if (german) {
         if (const char* name = ::sigabbrev_np(status.signal))
             text += std::string(" (SIG") + name + ")";
