@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include "platform/dialogs.h"
+#include "platform/language.h"
 
 namespace platform {
 
@@ -12,7 +13,8 @@ bool SuiteApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const std::exception& error) {
         ReportError(error);
     } catch (...) {
-        ReportError(std::runtime_error("unknown error"));
+        ReportError(std::runtime_error(ProgramLanguage() == Language::German ? "unbekannter Fehler"
+                                                                             : "unknown error"));
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "vellumor/ghostscript.h"
 
 #include "platform/io_error.h"
+#include "platform/system_error.h"
 #include "vellumor/gs_api.h"
 #include "vellumor/page_store.h"
 
@@ -172,7 +173,8 @@ bool TGhostScript::RunFile(const std::string& fileName, bool clear) {
     if (error)
         throw platform::InOutError(
             error.value(), directory.string(),
-            "Cannot change to the directory " + directory.string() + ": " + error.message());
+            "Cannot change to the directory " + directory.string() + ": " +
+                platform::SystemErrorText(error.value(), platform::Language::English));
     if (!active_) {
         if (Unit().stopRequested) return false;
         throw std::runtime_error("The interpreter has not been started");
