@@ -598,11 +598,9 @@ public:
         index_.setup = {prologEnd, firstPage};
         index_.trailer = {trailerStart, end};
         for (const Event* e : top_) {
-            if (e->kw == Kw::Eof) {
-                index_.endComment = {e->begin, e->end};
-                break;
-            }
+            if (e->kw == Kw::Eof) index_.endComments.push_back({e->begin, e->end});
         }
+        if (!index_.endComments.empty()) index_.endComment = index_.endComments.front();
 
         DocumentValues(headerEnd, trailerStart);
         const PageDefaults defaults = Defaults(headerEnd, firstPage);
@@ -839,6 +837,22 @@ std::size_t LineEndLength(std::string_view line) {
     if (line.empty()) return 0;
     if (line.back() == '\n') return line.size() >= 2 && line[line.size() - 2] == '\r' ? 2 : 1;
     return line.back() == '\r' ? 1 : 0;
+}
+
+ByteRange LineAt(std::string_view bytes, std::uint64_t at, std::uint64_t limit) {
+    limit = std::min<u64>(limit, bytes.size());
+    if (at >= limit) return {limit, limit};
+    // The CR is looked for only up to the LF, so walking a file line by line stays linear.
+    const char* data = bytes.data();
+    const void* lf = std::memchr(data + at, '\n', limit - at);
+    const u64 lfPos = lf ? static_cast<u64>(static_cast<const char*>(lf) - data) : limit;
+    const void* cr = std::memchr(data + at, '\r', lfPos - at);
+    if (cr) {
+        u64 end = static_cast<u64>(static_cast<const char*>(cr) - data) + 1;
+        if (end < limit && data[end] == '\n') ++end;
+        return {at, end};
+    }
+    return {at, lfPos < limit ? lfPos + 1 : limit};
 }
 
 DocumentIndex IndexDocument(std::string_view bytes) {

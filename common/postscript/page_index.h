@@ -96,6 +96,7 @@ struct DocumentIndex {
     std::vector<ByteRange> binarySections;
     // The first "%%EOF" line outside binary data and embedded documents; empty when none.
     ByteRange endComment;
+    std::vector<ByteRange> endComments;  // all of them, in file order
     // Whether rendering the prolog and setup once and then any page alone by its range (see
     // WritePageSelection) draws what the whole document draws; `whyNot` says in a sentence
     // why not (shown to the user).
@@ -134,5 +135,9 @@ void ForEachLine(std::string_view bytes, const IndexOptions& options,
 
 // The length of the line end at the end of `line` (0, 1 or 2), for the lines above.
 std::size_t LineEndLength(std::string_view line);
+
+// The line that begins at `at`: through its end (LF, CR LF or a lone CR), or to `limit`
+// (at most the size of `bytes`) when it has none before. For walking the ranges above.
+ByteRange LineAt(std::string_view bytes, std::uint64_t at, std::uint64_t limit);
 
 }  // namespace common::postscript
