@@ -332,6 +332,12 @@ Scan ScanSection(std::string_view bytes, u64 begin, u64 end, bool ignoreCase) {
         }
         const Kw kw = Classify(content, ignoreCase);
         if (kw == Kw::None) continue;
+        // Continuation lines are kept only where they continue a value that is read.
+        if (kw == Kw::Continue &&
+            (s.events.empty() || s.events.back().end != b ||
+             (s.events.back().kw != Kw::DocumentMedia && s.events.back().kw != Kw::Continue))) {
+            continue;
+        }
         s.events.push_back({kw, b, contentEnd, e});
         if (kw != Kw::BeginData && kw != Kw::BeginBinary) continue;
         u64 count = 0;
@@ -876,6 +882,10 @@ DocumentIndex IndexDocument(std::string_view bytes, const IndexOptions& options)
 }
 
 DocumentIndex IndexFile(const std::string& path) {
+    return IndexFile(path, IndexOptions{});
+}
+
+DocumentIndex IndexFile(const std::string& path, const IndexOptions& options) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "open " + path);
     struct Closer {
@@ -902,7 +912,7 @@ DocumentIndex IndexFile(const std::string& path) {
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    return IndexDocument(std::string_view(bytes.get(), got));
+    return IndexDocument(std::string_view(bytes.get(), got), options);
 }
 
 void WritePageSelection(std::string_view bytes, const DocumentIndex& index,

@@ -112,6 +112,7 @@ DocumentIndex IndexDocument(std::string_view bytes);  // the bytes of a whole fi
 DocumentIndex IndexDocument(std::string_view bytes, const IndexOptions& options);
 // Regular files only (no directory, FIFO or device); raises std::system_error.
 DocumentIndex IndexFile(const std::string& path);
+DocumentIndex IndexFile(const std::string& path, const IndexOptions& options);
 
 // A document of only the chosen pages (0-based indices into index.pages, in the order given,
 // repeats allowed): header, prolog, setup, those pages, trailer, each range's bytes as they
