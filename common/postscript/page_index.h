@@ -41,6 +41,11 @@
 // - "%%EOF" does not stop the reading: pages after it are still indexed (a renderer that
 //   runs the whole file draws them). `endComment` is the first "%%EOF" outside binary data
 //   and embedded documents, where a program that copies the document stops.
+// - Page by page only when: pages are found; "%%PageOrder:" is not "Special"; their number
+//   is what "%%Pages:" says (where it says one); the ordinals given rise; no "%%Trailer" or
+//   "%%EOF" comes before the last page has ended; no prolog or setup comment lies among the
+//   pages, and a "%%BeginProlog" or "%%BeginSetup" ends before the first page; and nothing
+//   but blank lines and comments follows the "%%EOF" that ends the document.
 #pragma once
 
 #include <cstdint>
