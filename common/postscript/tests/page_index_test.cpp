@@ -329,6 +329,12 @@ TEST(IndexFile, ReadsARegularFileAndRefusesAnythingElse) {
     } catch (const std::system_error& e) {
         EXPECT_EQ(e.code().value(), EISDIR);
     }
+    try {
+        IndexFile("/dev/null");  // a device: never read, whatever it would deliver
+        ADD_FAILURE();
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code().value(), EINVAL);
+    }
 }
 
 TEST(LineEndLength, EachKindOfEnd) {
