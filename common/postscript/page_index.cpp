@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -256,11 +257,12 @@ bool ParseInt(std::string_view word, long long& value) {
     return ec == std::errc() && end == word.data() + word.size();
 }
 
+// A finite number ("inf" and "nan" are no sizes).
 bool ParseReal(std::string_view word, double& value) {
     if (!word.empty() && word.front() == '+') word.remove_prefix(1);
     if (word.empty()) return false;
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return ec == std::errc() && end == word.data() + word.size();
+    return ec == std::errc() && end == word.data() + word.size() && std::isfinite(value);
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
