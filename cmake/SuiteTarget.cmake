@@ -12,6 +12,24 @@ function(suite_target target)
   endif()
 endfunction()
 
+# What every test runs with: the offscreen platform, one locale, and a runtime folder of the
+# build's own (Qt otherwise makes one in the temporary folder and leaves it there). The test
+# binaries' mains set the runtime folder themselves (gtest_discover_tests keeps only the first
+# entry of a list of variables).
+set(SUITE_TEST_RUNTIME_DIR ${PROJECT_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${SUITE_TEST_RUNTIME_DIR})
+file(CHMOD ${SUITE_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(SUITE_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_RUNTIME_DIR=${SUITE_TEST_RUNTIME_DIR}")
+
+# Gives the tests added with add_test in the calling folder the environment of every test.
+function(suite_test_environment)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${SUITE_TEST_ENVIRONMENT}")
+  endif()
+endfunction()
+
 # A GoogleTest executable registered with ctest. Usage:
 #   suite_test(NAME name PREFIX lib. [QT] SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # PREFIX (required): the library's or program's name and ".", put in front of every test's
@@ -34,7 +52,8 @@ function(suite_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} suite_test_support GTest::gtest ${main})
   target_compile_definitions(${T_NAME} PRIVATE
     SUITE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    SUITE_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+    SUITE_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
+    SUITE_PICTURE_DIR="${PROJECT_BINARY_DIR}/test-pictures")
   gtest_discover_tests(${T_NAME}
     TEST_PREFIX "${T_PREFIX}"
     NO_PRETTY_VALUES
