@@ -1,6 +1,19 @@
 # Common compile settings for every target of the suite: warnings on, sanitizers when asked.
+#   suite_target(target [PURE])
+# PURE: a target of plain C++ (common/core, common/print, a program's core): no Qt header may
+# be included in its sources, checked when compiling (cmake/pure_guard.h) and no Qt library
+# may reach it with its headers, checked when configuring (suite_check_pure).
 function(suite_target target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  cmake_parse_arguments(S "PURE" "" "" ${ARGN})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wsuggest-override)
+  if(S_PURE)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/pure_guard.h)
+    # Once every folder is read, when the target's libraries are all known (the arguments of
+    # a deferred call are read when it runs, hence the name spelled out now).
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL suite_check_pure [[${target}]])")
+  endif()
   # g++ 12 at -O3 reports an overlapping memcpy inside its own string code for plain
   # `"x" + std::to_string(n)` and `s = "."` (a two-line function shows it; -O2, g++ 13 and
   # clang do not): a false positive that fails every Release build with -Werror.
@@ -10,6 +23,36 @@ function(suite_target target)
   if(SUITE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+endfunction()
+
+# Fails the configuration when a Qt library reaches the pure `target` with its headers, that is
+# through its own libraries or the public ones of the libraries it links (a static library's
+# private Qt, $<LINK_ONLY:...>, is only linked and stays allowed).
+function(suite_check_pure target)
+  set(seen "")
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  while(pending)
+    list(POP_FRONT pending item)
+    if(NOT item OR item MATCHES "^\\$<LINK_ONLY:" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(item MATCHES "^Qt[0-9]*::")
+      message(FATAL_ERROR "${target} is pure (suite_target PURE) but ${item} reaches it "
+        "with its headers through: ${target} ${via_${item}}")
+    endif()
+    if(TARGET ${item})
+      get_target_property(more ${item} INTERFACE_LINK_LIBRARIES)
+      if(more)
+        foreach(m IN LISTS more)
+          if(NOT DEFINED via_${m})
+            set(via_${m} "${via_${item}} ${item}")
+          endif()
+        endforeach()
+        list(APPEND pending ${more})
+      endif()
+    endif()
+  endwhile()
 endfunction()
 
 # What every test runs with: the offscreen platform, one locale, and a runtime folder of the

@@ -13,6 +13,7 @@
 #include "common/widgets/verz_dialog.h"
 #include "platform/application.h"
 #include "platform/desktop_look.h"
+#include "platform/special_folder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
         return app.exec();
     }
 
-    const std::string documents = collavo::DocumentsFolder();
+    const std::string documents = platform::DocumentsFolder();
     BatchMeasure measure(argc, argv);
     return collavo::BatchMain(call, collavo::SettingsFileName(documents, program), documents,
                               measure, std::cout, std::cerr);

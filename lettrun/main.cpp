@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         QGuiApplication::setApplicationName(QStringLiteral("Lettrun"));
         common::InitDecimalCharFromLocale();
         const std::string settings =
-            lettrun::SettingsFileName(platform::SpecialFolderPath(5), program);
+            lettrun::SettingsFileName(platform::DocumentsFolder(), program);
         return lettrun::RunBatch(call, settings, std::cout, std::cerr);
     }
 
