@@ -28,7 +28,8 @@ for script in "${scripts[@]}"; do
   echo "== $subject" >>"$BENCH_SUMMARY"
   rc=0
   "$script" "$build" || rc=$?
-  if [ "$rc" -ne 0 ]; then
+  # 3: only targets missed (each in the summary already); anything else: the subject failed.
+  if [ "$rc" -ne 0 ] && [ "$rc" -ne 3 ]; then
     echo "$subject FAILED (exit $rc)" >>"$BENCH_SUMMARY"
     status=1
   fi

@@ -73,6 +73,13 @@ function(suite_test_environment)
   endif()
 endfunction()
 
+# Adds the tests/ folder of the calling folder when the tests are built (BUILD_TESTING).
+macro(suite_tests)
+  if(BUILD_TESTING)
+    add_subdirectory(tests)
+  endif()
+endmacro()
+
 # A GoogleTest executable registered with ctest. Usage:
 #   suite_test(NAME name PREFIX lib. [QT] SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # PREFIX (required): the library's or program's name and ".", put in front of every test's

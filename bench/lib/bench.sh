@@ -19,7 +19,8 @@
 #       "... MISSED", and records it for bench_finish and for the summary of bench/run.sh
 #       (the file BENCH_SUMMARY, when set).
 #   bench_finish
-#       Ends the script: exit 1 when a target was missed, unless BENCH_REPORT_ONLY=1.
+#       Ends the script: exit 3 when a target was missed, unless BENCH_REPORT_ONLY=1 (a failed
+#       run ends it with 1 before).
 #
 # The figures of a shared machine are noisy; the load average beside each ratio says how
 # busy it was, and the ratio of each pair (rather than of two separate series) holds where
@@ -121,7 +122,7 @@ bench_target() {
     bench_missed=$((bench_missed + 1))
   fi
   local line
-  line=$(printf 'target %s: %.2f %s %s %s' "$what" "$value" "$op" "$limit" "$verdict")
+  line=$(printf 'target %s: %.3f %s %s %s' "$what" "$value" "$op" "$limit" "$verdict")
   echo "$line"
   if [ -n "${BENCH_SUMMARY:-}" ]; then echo "$line" >>"$BENCH_SUMMARY"; fi
 }
@@ -129,7 +130,7 @@ bench_target() {
 bench_finish() {
   if [ "$bench_missed" -gt 0 ]; then
     echo "$bench_missed target(s) missed"
-    [ "${BENCH_REPORT_ONLY:-0}" = 1 ] || exit 1
+    [ "${BENCH_REPORT_ONLY:-0}" = 1 ] || exit 3
   fi
   exit 0
 }

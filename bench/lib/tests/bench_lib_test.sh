@@ -51,11 +51,11 @@ run "echo '1 0' | bench_pairs_report drv ms"
 [ "$rc" != 0 ] || fail "a zero peer time is not refused"
 
 # Targets: one line each; a miss fails the script unless BENCH_REPORT_ONLY=1.
-cases=("bench_target 'a' 1.5 '<=' 2:0:target a: 1.50 <= 2 met"
-       "bench_target 'b' 2.5 '<=' 2:1:target b: 2.50 <= 2 MISSED"
-       "bench_target 'c' 3 '>=' 1:0:target c: 3.00 >= 1 met"
-       "bench_target 'd' 1 '>' 1:1:target d: 1.00 > 1 MISSED"
-       "BENCH_REPORT_ONLY=1; bench_target 'e' 9 '<' 1:0:target e: 9.00 < 1 MISSED")
+cases=("bench_target 'a' 1.5 '<=' 2:0:target a: 1.500 <= 2 met"
+       "bench_target 'b' 2.5 '<=' 2:3:target b: 2.500 <= 2 MISSED"
+       "bench_target 'c' 3 '>=' 1:0:target c: 3.000 >= 1 met"
+       "bench_target 'd' 1 '>' 1:3:target d: 1.000 > 1 MISSED"
+       "BENCH_REPORT_ONLY=1; bench_target 'e' 9 '<' 1:0:target e: 9.000 < 1 MISSED")
 for c in "${cases[@]}"; do
   IFS=: read -r snippet want_rc want_line <<<"$c"
   run "$snippet; bench_finish"
