@@ -1,8 +1,9 @@
 #include "vellumor/ghostscript.h"
 
+#include "common/render/gs_api.h"
+#include "common/render/interpreter_args.h"
+#include "common/render/page_store.h"
 #include "platform/io_error.h"
-#include "vellumor/gs_api.h"
-#include "vellumor/page_store.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,14 +22,14 @@ struct UnitState {
     TgsStdioEvent onOutput;
     TgsStdioEvent onError;
     TgsPageGeneratedEvent onPageGenerated;
-    PageStore pageList;
+    common::render::PageStore pageList;
     std::map<int, std::string> refusals;  // page number: why it was not taken
     int pagesDone = 0;
     bool replacing = false;
-    DisplayInfo displayInfo;
+    common::render::DisplayInfo displayInfo;
     int libraryCalls = 0;
     bool stopRequested = false;
-    RenderProcess* process = nullptr;  // of the running cycle
+    common::render::RenderProcess* process = nullptr;  // of the running cycle
     std::string program;
 };
 
@@ -105,12 +106,12 @@ void TGhostScript::CreateInstance() {
     if (active_) DeleteInstance();
     LibraryCall call;
     Unit().stopRequested = false;
-    process_ = std::make_unique<RenderProcess>(RendererProgram(), limits_);
+    process_ = std::make_unique<common::render::RenderProcess>(RendererProgram(), limits_);
     Unit().process = process_.get();
     active_ = true;
-    render::Message answer;
-    if (!Await(render::Msg::Created, answer)) return;
-    render::PayloadReader in(answer.payload);
+    common::render::Message answer;
+    if (!Await(common::render::Msg::Created, answer)) return;
+    common::render::PayloadReader in(answer.payload);
     const int code = static_cast<int>(in.Int());
     const std::string failure = in.Text();
     if (code != 0) {
@@ -120,24 +121,11 @@ void TGhostScript::CreateInstance() {
 }
 
 std::vector<std::string> TGhostScript::InterpreterArguments() const {
-    std::vector<std::string> arguments = {
-        RendererProgram(),
-        "-sDEVICE=display",
-        "-dDisplayFormat=" + std::to_string(DisplayFormatArg(screenDepth_)),
-        "-r" + std::to_string(resolution_),
-        // Without an explicit handle the library's display device reads one it never set.
-        "-sDisplayHandle=16#0",
-        // The documents come from outside: the interpreter keeps its safe mode.
-        "-dSAFER",
-        // Nobody can answer the prompt after each page; the input callback stays for
-        // documents that read standard input.
-        "-dNOPAUSE",
-    };
-    if (antialias_) {
-        arguments.push_back("-dTextAlphaBits=4");
-        arguments.push_back("-dGraphicsAlphaBits=4");
-    }
-    return arguments;
+    common::render::RenderSettings settings;
+    settings.resolution = resolution_;
+    settings.screenDepth = screenDepth_;
+    settings.antialias = antialias_;
+    return common::render::InterpreterArguments(RendererProgram(), settings);
 }
 
 void TGhostScript::InitInterpreter() {
@@ -147,14 +135,14 @@ void TGhostScript::InitInterpreter() {
     }
     LibraryCall call;
     const std::vector<std::string> arguments = InterpreterArguments();
-    render::PayloadWriter out;
+    common::render::PayloadWriter out;
     out.Int(static_cast<std::int64_t>(arguments.size()));
     for (const std::string& argument : arguments) out.Text(argument);
     initialised_ = true;  // even a failed initialisation is ended with gsapi_exit
-    process_->Send(render::Msg::Init, out.Bytes());
-    render::Message answer;
-    if (!Await(render::Msg::Inited, answer)) return;
-    const int code = static_cast<int>(render::PayloadReader(answer.payload).Int());
+    process_->Send(common::render::Msg::Init, out.Bytes());
+    common::render::Message answer;
+    if (!Await(common::render::Msg::Inited, answer)) return;
+    const int code = static_cast<int>(common::render::PayloadReader(answer.payload).Int());
     if (code < 0) throw std::runtime_error("ERROR: init_args: " + std::to_string(code));
 }
 
@@ -181,10 +169,10 @@ bool TGhostScript::RunFile(const std::string& fileName, bool clear) {
     // folders first, so a document called gs_init.ps or Fontmap would not be the one run.
     const std::string name = path.lexically_normal().string();
     LibraryCall call;
-    process_->Send(render::Msg::Run, render::PayloadWriter().Text(name).Bytes());
-    render::Message answer;
-    if (!Await(render::Msg::Ran, answer)) return false;
-    render::PayloadReader in(answer.payload);
+    process_->Send(common::render::Msg::Run, common::render::PayloadWriter().Text(name).Bytes());
+    common::render::Message answer;
+    if (!Await(common::render::Msg::Ran, answer)) return false;
+    common::render::PayloadReader in(answer.payload);
     in.Int();  // the function's own result says no more than the exit code
     const int exitCode = static_cast<int>(in.Int());
     if (Unit().replacing) {
@@ -198,9 +186,9 @@ void TGhostScript::ExitInterpreter() {
     if (!active_ || !initialised_) return;
     LibraryCall call;
     initialised_ = false;
-    process_->Send(render::Msg::Exit, {});
-    render::Message answer;
-    Await(render::Msg::Exited, answer);
+    process_->Send(common::render::Msg::Exit, {});
+    common::render::Message answer;
+    Await(common::render::Msg::Exited, answer);
 }
 
 void TGhostScript::DeleteInstance() {
@@ -214,9 +202,9 @@ void TGhostScript::DeleteInstance() {
     EndProcess();
 }
 
-bool TGhostScript::Await(render::Msg expected, render::Message& answer) {
+bool TGhostScript::Await(common::render::Msg expected, common::render::Message& answer) {
     for (;;) {
-        RenderProcess::Wait got = RenderProcess::Wait::Ended;
+        common::render::RenderProcess::Wait got = common::render::RenderProcess::Wait::Ended;
         try {
             got = process_->Next(answer, onWaiting_);
         } catch (...) {
@@ -224,7 +212,7 @@ bool TGhostScript::Await(render::Msg expected, render::Message& answer) {
             EndProcess();
             throw;
         }
-        if (got == RenderProcess::Wait::Ended) {
+        if (got == common::render::RenderProcess::Wait::Ended) {
             const std::string ending = process_->Ending();
             EndProcess();
             if (Unit().stopRequested) return false;
@@ -246,42 +234,42 @@ bool TGhostScript::Await(render::Msg expected, render::Message& answer) {
     }
 }
 
-void TGhostScript::Dispatch(const render::Message& message) {
+void TGhostScript::Dispatch(const common::render::Message& message) {
     UnitState& unit = Unit();
-    render::PayloadReader in(message.payload);
+    common::render::PayloadReader in(message.payload);
     switch (message.type) {
-        case render::Msg::Output:
+        case common::render::Msg::Output:
             OutputCallback(nullptr, message.payload.data(),
                            static_cast<int>(message.payload.size()));
             break;
-        case render::Msg::Error:
+        case common::render::Msg::Error:
             ErrorCallback(nullptr, message.payload.data(),
                           static_cast<int>(message.payload.size()));
             break;
-        case render::Msg::Input:
+        case common::render::Msg::Input:
             if (unit.onInput) {
                 std::string text;
                 unit.onInput(text, static_cast<int>(in.Int()));
             }
             break;
-        case render::Msg::Size: {
-            DisplayInfo& info = unit.displayInfo;
+        case common::render::Msg::Size: {
+            common::render::DisplayInfo& info = unit.displayInfo;
             const int width = static_cast<int>(in.Int());
             const int height = static_cast<int>(in.Int());
             info.raster = static_cast<std::int32_t>(in.Int());
             info.format = static_cast<std::uint32_t>(in.Int());
             info.image = nullptr;  // the raster stays in the render process
-            info.header = HeaderFromFormat(info.format, width, height);
+            info.header = common::render::HeaderFromFormat(info.format, width, height);
             break;
         }
-        case render::Msg::Page:
-        case render::Msg::Refused: {
+        case common::render::Msg::Page:
+        case common::render::Msg::Refused: {
             const int number = static_cast<int>(in.Int());
             if (number < 1 || number > unit.pagesDone + 1)
                 throw std::runtime_error("The render process skipped a page");
-            CompressedPage page;
-            if (message.type == render::Msg::Page) {
-                page = CompressedPage::Deserialise(in.Rest());
+            common::render::CompressedPage page;
+            if (message.type == common::render::Msg::Page) {
+                page = common::render::CompressedPage::Deserialise(in.Rest());
                 unit.refusals.erase(number);
             } else {
                 // An empty entry keeps the numbers of the pages after it.
@@ -383,7 +371,7 @@ int TGhostScript::PageHeight() const {
     return Unit().pageList.Layout(static_cast<std::size_t>(currentPage_ - 1)).height;
 }
 
-const DisplayInfo& TGhostScript::CurrentDisplayInfo() const {
+const common::render::DisplayInfo& TGhostScript::CurrentDisplayInfo() const {
     return Unit().displayInfo;
 }
 

@@ -4,8 +4,8 @@
 // document does, is limited in what it may take and reach, and a crash ends only it.
 #pragma once
 
-#include "vellumor/display_format.h"
-#include "vellumor/render_process.h"
+#include "common/render/display_format.h"
+#include "common/render/render_process.h"
 
 #include <QImage>
 
@@ -61,8 +61,8 @@ public:
     // Smoothed text and graphics (the library's alpha bits), from the next InitInterpreter on.
     bool Antialias() const { return antialias_; }
     void SetAntialias(bool value) { antialias_ = value; }
-    const RenderLimits& Limits() const { return limits_; }
-    void SetLimits(const RenderLimits& limits) { limits_ = limits; }
+    const common::render::RenderLimits& Limits() const { return limits_; }
+    void SetLimits(const common::render::RenderLimits& limits) { limits_ = limits; }
     // Compressed bytes of held pages kept in memory; the rest goes to a private page file.
     void SetPageBudget(std::size_t bytes);
 
@@ -86,7 +86,7 @@ public:
     QImage GetPage(int n) const;
     int PageCount() const;
     int PagesDone() const;
-    const DisplayInfo& CurrentDisplayInfo() const;
+    const common::render::DisplayInfo& CurrentDisplayInfo() const;
     // Bytes the held pages take compressed, and would take expanded.
     std::size_t HeldBytes() const;
     std::size_t MemoryBytes() const;
@@ -108,7 +108,7 @@ public:
     static std::string RendererProgram();
     static void SetRendererProgram(const std::string& program);
     // The render process of the running cycle, for tests; none between cycles.
-    const RenderProcess* Process() const { return process_.get(); }
+    const common::render::RenderProcess* Process() const { return process_.get(); }
 
     // The library's revision, queried when the component is created.
     const GsRevision& Revision() const { return revision_; }
@@ -140,18 +140,18 @@ private:
     void Message(const std::string& text) const;
     // Waits for the render process's `expected` answer, raising the events of whatever comes
     // before it. False when the process was stopped; throws when it ended on its own.
-    bool Await(render::Msg expected, render::Message& answer);
-    void Dispatch(const render::Message& message);
+    bool Await(common::render::Msg expected, common::render::Message& answer);
+    void Dispatch(const common::render::Message& message);
     void EndProcess();
 
     int screenDepth_;
     bool active_ = false;
     bool initialised_ = false;
-    std::unique_ptr<RenderProcess> process_;
+    std::unique_ptr<common::render::RenderProcess> process_;
     GsRevision revision_;
     int resolution_ = 75;
     bool antialias_ = false;
-    RenderLimits limits_;
+    common::render::RenderLimits limits_;
     int currentPage_ = 0;
     QImage* viewBitmap_ = nullptr;
     TNotifyEvent onResizePage_;

@@ -1,9 +1,9 @@
 // Start-up of the viewer: the windows, or the batch job when options ask for it.
+#include "common/render/render_engine.h"
 #include "platform/application.h"
 #include "platform/desktop_look.h"
 #include "vellumor/batch.h"
 #include "vellumor/main_form.h"
-#include "vellumor/render_engine.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,8 +15,8 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     // The render process: the viewer starts itself in this mode, one process per rendering.
-    if (!args.empty() && args.front() == vellumor::kRenderProcessOption)
-        return vellumor::RenderProcessMain({args.begin() + 1, args.end()});
+    if (!args.empty() && args.front() == common::render::kRenderProcessOption)
+        return common::render::RenderProcessMain({args.begin() + 1, args.end()});
     if (vellumor::IsBatchCall(args)) {
         QCoreApplication app(argc, argv);
         return vellumor::RunBatch(args);

@@ -3,7 +3,7 @@
 // user's configuration folder; a missing file or key gives the defaults.
 #pragma once
 
-#include "vellumor/render_process.h"
+#include "common/render/render_process.h"
 
 #include <cstddef>
 #include <string>
@@ -12,7 +12,7 @@ namespace vellumor {
 
 struct ViewerSettings {
     bool antialias = true;
-    RenderLimits limits;
+    common::render::RenderLimits limits;
     std::size_t pageBudget = std::size_t{256} << 20;  // held pages in memory, compressed
 };
 

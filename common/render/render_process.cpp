@@ -1,7 +1,7 @@
-#include "vellumor/render_process.h"
+#include "common/render/render_process.h"
 
+#include "common/render/render_engine.h"
 #include "platform/process.h"
-#include "vellumor/render_engine.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace vellumor {
+namespace common::render {
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string SystemTempFolder() {
 }  // namespace
 
 RenderProcess::RenderProcess(const std::string& program, const RenderLimits& limits) {
-    std::string pattern = SystemTempFolder() + "/vellumor-XXXXXX";
+    std::string pattern = SystemTempFolder() + "/render-XXXXXX";
     if (!mkdtemp(pattern.data()))  // made with mode 0700: the process's alone
         throw std::runtime_error("Cannot create a temporary folder for the interpreter: " +
                                  std::string(std::strerror(errno)));
@@ -94,13 +94,12 @@ RenderProcess::~RenderProcess() {
     std::filesystem::remove_all(tempFolder_, error);
 }
 
-bool RenderProcess::Send(render::Msg type, const std::string& payload) {
+bool RenderProcess::Send(Msg type, const std::string& payload) {
     if (requests_ < 0 || ended_) return false;
-    return render::SendMessage(requests_, type, payload);
+    return SendMessage(requests_, type, payload);
 }
 
-RenderProcess::Wait RenderProcess::Next(render::Message& message,
-                                        const std::function<void()>& idle) {
+RenderProcess::Wait RenderProcess::Next(Message& message, const std::function<void()>& idle) {
     using Clock = std::chrono::steady_clock;
     auto due = [this] { return Clock::now() - lastIdle_ >= std::chrono::milliseconds(kIdleMs); };
     for (;;) {
@@ -141,7 +140,7 @@ RenderProcess::Wait RenderProcess::Next(render::Message& message,
 
 void RenderProcess::Kill() {
     // What was read but not yet handed out is dropped with the process.
-    buffer_ = render::MessageBuffer();
+    buffer_ = MessageBuffer();
     if (pid_ <= 0 || ended_) return;
     kill(pid_, SIGKILL);
     Reap(true);
@@ -183,4 +182,4 @@ std::string RenderProcess::Ending() const {
     return platform::DescribeExit(platform::FromWaitStatus(status_));
 }
 
-}  // namespace vellumor
+}  // namespace common::render

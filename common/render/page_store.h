@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace vellumor {
+namespace common::render {
 
 // How an expanded page is laid out: a QImage of this format, rows top first.
 struct PageLayout {
@@ -142,4 +142,4 @@ private:
     mutable QImage cached_;  // null when nothing is kept
 };
 
-}  // namespace vellumor
+}  // namespace common::render

@@ -1,4 +1,4 @@
-#include "vellumor/page_store.h"
+#include "common/render/page_store.h"
 
 #include <lz4.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@
 #include <immintrin.h>
 #endif
 
-namespace vellumor {
+namespace common::render {
 
 namespace {
 
@@ -552,4 +552,4 @@ std::size_t PageStore::RawBytes() const {
     return total;
 }
 
-}  // namespace vellumor
+}  // namespace common::render

@@ -1,4 +1,4 @@
-// The messages between the viewer and its render process: one type byte, a 32-bit length and
+// The messages between a program and its render process: one type byte, a 32-bit length and
 // the payload, over a pipe each way. Numbers and texts in a payload are packed by
 // PayloadWriter and read back by PayloadReader.
 #pragma once
@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-namespace vellumor::render {
+namespace common::render {
 
 enum class Msg : char {
-    // The viewer asks.
+    // The host program asks.
     Init = 'i',  // texts: the interpreter's arguments
     Run = 'r',   // text: the document's full name
     Exit = 'q',
@@ -75,4 +75,4 @@ private:
     std::size_t start_ = 0;
 };
 
-}  // namespace vellumor::render
+}  // namespace common::render

@@ -1,0 +1,20 @@
+// The interpreter's argument list for rendering to the display device: the format for a
+// screen depth, the resolution, safe mode, antialiasing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace common::render {
+
+struct RenderSettings {
+    int resolution = 75;   // dots per inch
+    int screenDepth = 32;  // bits per pixel of the screen the pages are for
+    bool antialias = false;
+};
+
+// `program` is the first argument, as the library names itself in messages.
+std::vector<std::string> InterpreterArguments(const std::string& program,
+                                              const RenderSettings& settings);
+
+}  // namespace common::render
