@@ -107,6 +107,30 @@ int RenderEngine::Run(const std::string& fileName, int& exitCode) {
     return gsapi_run_file(instance_, fileName.c_str(), 0, &exitCode);
 }
 
+int RenderEngine::RunBytes(std::string_view bytes, int firstPage, int& exitCode) {
+    if (!instance_) return -100;
+    exitCode = 0;
+    AbandonPage();
+    pagesDone_ = firstPage - 1;
+    int code = gsapi_run_string_begin(instance_, 0, &exitCode);
+    if (code < 0) return code;
+    // The library takes its text in pieces of an unsigned length; it asks for more with
+    // NeedInput while a piece ends inside a token or a procedure.
+    constexpr std::size_t kPiece = 1 << 16;
+    while (!bytes.empty()) {
+        const std::size_t size = std::min(bytes.size(), kPiece);
+        code = gsapi_run_string_continue(instance_, bytes.data(), static_cast<unsigned>(size), 0,
+                                         &exitCode);
+        bytes.remove_prefix(size);
+        if (code < 0 && code != gs_error_NeedInput) {
+            int ignored = 0;
+            gsapi_run_string_end(instance_, 0, &ignored);
+            return code;
+        }
+    }
+    return gsapi_run_string_end(instance_, 0, &exitCode);
+}
+
 int RenderEngine::Exit() {
     if (!instance_ || !initialised_) return 0;
     initialised_ = false;
@@ -572,6 +596,13 @@ int RenderProcessMain(const std::vector<std::string>& args) {
                 std::filesystem::current_path(std::filesystem::path(file).parent_path(), error);
                 int exitCode = 0;
                 const int code = engine.Run(file, exitCode);
+                sink.Reply(Msg::Ran, PayloadWriter().Int(code).Int(exitCode).Bytes());
+                break;
+            }
+            case Msg::RunBytes: {
+                const int firstPage = static_cast<int>(in.Int());
+                int exitCode = 0;
+                const int code = engine.RunBytes(in.Rest(), firstPage, exitCode);
                 sink.Reply(Msg::Ran, PayloadWriter().Int(code).Int(exitCode).Bytes());
                 break;
             }

@@ -56,6 +56,9 @@ public:
     int Create(std::string& failure);
     int Init(const std::vector<std::string>& arguments);
     int Run(const std::string& fileName, int& exitCode);
+    // Runs `bytes` through the library's string interface; the pages they draw are numbered
+    // from `firstPage` on.
+    int RunBytes(std::string_view bytes, int firstPage, int& exitCode);
     int Exit();
     void Delete();
 

@@ -138,6 +138,25 @@ RenderProcess::Wait RenderProcess::Next(Message& message, const std::function<vo
     }
 }
 
+bool RenderProcess::Pump() {
+    if (ended_ || events_ < 0) return false;
+    char chunk[1 << 16];
+    for (int rounds = 0; rounds < 64; ++rounds) {
+        const ssize_t got = read(events_, chunk, sizeof chunk);
+        if (got > 0) {
+            buffer_.Feed(chunk, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got == 0) {
+            Reap(true);  // the other end is closed: the process has ended or is ending
+            return false;
+        }
+        if (errno == EINTR) continue;
+        break;  // EAGAIN: read all there is
+    }
+    return true;
+}
+
 void RenderProcess::Kill() {
     // What was read but not yet handed out is dropped with the process.
     buffer_ = MessageBuffer();

@@ -39,6 +39,13 @@ public:
     // process (Kill), and Next then returns Ended.
     Wait Next(Message& message, const std::function<void()>& idle);
 
+    // For a host that waits by events (a socket notifier on EventFd): reads what the process
+    // has written without waiting, false once the pipe has ended (the process is then reaped);
+    // Take hands out the whole messages read so far, one per call.
+    int EventFd() const { return events_; }
+    bool Pump();
+    bool Take(Message& message) { return buffer_.Next(message); }
+
     // Ends the process at once.
     void Kill();
     // Asks the process to end (no more requests), gives it `graceMs`, then ends it.

@@ -14,6 +14,9 @@ enum class Msg : char {
     // The host program asks.
     Init = 'i',  // texts: the interpreter's arguments
     Run = 'r',   // text: the document's full name
+    // int: the number the first page it draws gets; then the bytes to run, as a continuation
+    // of what ran before in this interpreter (a document's prolog, then one page's section).
+    RunBytes = 'b',
     Exit = 'q',
     // The render process answers or reports.
     Created = 'C',  // int: result code; text: what failed
