@@ -25,6 +25,14 @@ int OpenForReading(const std::string& fileName) {
 
 }  // namespace
 
+PageLayoutOfFile LayoutOf(const common::postscript::DocumentIndex& index) {
+    PageLayoutOfFile layout;
+    for (const auto& range : {index.header, index.prolog, index.setup})
+        if (!range.empty()) layout.preamble.push_back({range.begin, range.end});
+    for (const auto& page : index.pages) layout.pages.push_back({page.range.begin, page.range.end});
+    return layout;
+}
+
 RenderPool::RenderPool(const std::string& fileName, PageLayoutOfFile layout, PoolOptions options,
                        QObject* parent)
     : QObject(parent),

@@ -8,6 +8,7 @@
 #include "common/render/page_store.h"
 #include "common/render/render_channel.h"
 #include "common/render/render_process.h"
+#include "common/postscript/page_index.h"
 
 #include <QObject>
 
@@ -31,6 +32,9 @@ struct PageLayoutOfFile {
     std::vector<Span> preamble;
     std::vector<Span> pages;  // page n is pages[n - 1]
 };
+
+// The sections of an indexed document: header, prolog and setup before the pages.
+PageLayoutOfFile LayoutOf(const common::postscript::DocumentIndex& index);
 
 struct PoolOptions {
     std::string program;  // the executable started in its render mode
