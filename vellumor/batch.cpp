@@ -200,7 +200,7 @@ int RunBatch(const std::vector<std::string>& args) {
         gs.SetOnWaiting([&] {
             if (!timedOut && clock.elapsed() >= qint64{call->timeout} * 1000) {
                 timedOut = true;
-                TGhostScript::StopRendering();
+                gs.StopRendering();
             }
         });
     }

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "common/render/display_format.h"
+#include "common/render/page_store.h"
 #include "common/render/render_process.h"
 
 #include <QImage>
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +36,8 @@ struct GsRevision {
     long revisionDate = 0;
 };
 
-// The stream events, the page list and the display record are one per process and shared by
-// every TGhostScript, as the library's callbacks reach them without an object: one component
-// can be in use at a time.
+// Everything belongs to one component: its events, its pages, its render process. Several
+// components (one per document) can render at once.
 class TGhostScript {
 public:
     // `screenDepth` (bits per pixel of the screen) chooses the display format of the pages.
@@ -97,14 +98,15 @@ public:
     // The argument list InitInterpreter hands to the library.
     std::vector<std::string> InterpreterArguments() const;
     // True while the component waits for the render process (the events come from there).
-    static bool InLibrary();
+    bool InLibrary() const;
     // Ends the render process at once (the program is closing, another file or resolution was
     // chosen, a time limit is over); RunFile then returns false with the pages delivered so
     // far, and the rest of the cycle does nothing.
-    static void StopRendering();
-    static bool Stopped();
+    void StopRendering();
+    bool Stopped() const;
 
-    // The program started as the render process; the running one unless set.
+    // The executable started as the render process: the running one unless set (a test binary
+    // names the viewer's).
     static std::string RendererProgram();
     static void SetRendererProgram(const std::string& program);
     // The render process of the running cycle, for tests; none between cycles.
@@ -113,7 +115,7 @@ public:
     // The library's revision, queried when the component is created.
     const GsRevision& Revision() const { return revision_; }
 
-    // Unit-level events: setting one on any component sets it for all.
+    // The stream and page events.
     TgsStdioEvent OnInput() const;
     void SetOnInput(TgsStdioEvent handler);
     TgsStdioEvent OnOutput() const;
@@ -129,13 +131,28 @@ public:
     void SetOnMessage(TMessageEvent handler) { onMessage_ = std::move(handler); }
     void SetOnWaiting(TWaitEvent handler) { onWaiting_ = std::move(handler); }
 
-    // The stream callbacks through which the render process's texts reach the events above.
+    // The stream callbacks through which the render process's texts reach the events above;
+    // `handle` is the component.
     static int InputCallback(void* handle, char* buffer, int len);
     static int OutputCallback(void* handle, const char* text, int len);
     static int ErrorCallback(void* handle, const char* text, int len);
     static int PollCallback(void* handle);
 
 private:
+    struct State {
+        TgsStdioEvent onInput;
+        TgsStdioEvent onOutput;
+        TgsStdioEvent onError;
+        TgsPageGeneratedEvent onPageGenerated;
+        common::render::PageStore pageList;
+        std::map<int, std::string> refusals;  // page number: why it was not taken
+        int pagesDone = 0;
+        bool replacing = false;
+        common::render::DisplayInfo displayInfo;
+        int libraryCalls = 0;
+        bool stopRequested = false;
+    };
+
     void ShowPage(int n);
     void Message(const std::string& text) const;
     // Waits for the render process's `expected` answer, raising the events of whatever comes
@@ -144,6 +161,7 @@ private:
     void Dispatch(const common::render::Message& message);
     void EndProcess();
 
+    State state_;
     int screenDepth_;
     bool active_ = false;
     bool initialised_ = false;

@@ -140,7 +140,7 @@ void TF_Main::Request(std::function<void()> job) {
     if (rendering_) {
         // Only the latest choice counts; the running rendering ends at once.
         next_ = std::move(job);
-        TGhostScript::StopRendering();
+        GS->StopRendering();
         return;
     }
     job();
@@ -200,7 +200,7 @@ void TF_Main::RenderFile(bool replace) {
     const bool done = GS->RunFile(PSFile, !replace);
     GS->ExitInterpreter();
     GS->DeleteInstance();
-    if (TGhostScript::Stopped()) return;  // another choice ended it: not a failure
+    if (GS->Stopped()) return;  // another choice ended it: not a failure
     Rendered = true;
     ReportRendering(done);
 }
@@ -229,7 +229,7 @@ void TF_Main::ReportRendering(bool done) {
 
 void TF_Main::closeEvent(QCloseEvent* event) {
     next_ = nullptr;
-    if (rendering_) TGhostScript::StopRendering();
+    if (rendering_) GS->StopRendering();
     F_View->hide();
     QWidget::closeEvent(event);
 }

@@ -18,8 +18,7 @@ namespace {
 
 int OpenForReading(const std::string& fileName) {
     const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw std::runtime_error("Cannot read " + fileName + ": " + std::strerror(errno));
+    if (fd < 0) throw std::runtime_error("Cannot read " + fileName + ": " + std::strerror(errno));
     return fd;
 }
 
@@ -149,14 +148,13 @@ void RenderPool::Connect(Worker& worker) {
             });
     connect(channel, &RenderChannel::ended, this,
             [this, w](const std::string& how) { Ended(w, how); });
-    connect(channel, &RenderChannel::page, this,
-            [this, w](int number, const CompressedPage& page) {
-                if (sequential_) {
-                    emit this->page(number, page);
-                    return;
-                }
-                if (++w->drawn == 1 && number == w->page && number > 0) emit this->page(number, page);
-            });
+    connect(channel, &RenderChannel::page, this, [this, w](int number, const CompressedPage& page) {
+        if (sequential_) {
+            emit this->page(number, page);
+            return;
+        }
+        if (++w->drawn == 1 && number == w->page && number > 0) emit this->page(number, page);
+    });
     connect(channel, &RenderChannel::refused, this, [this, w](int number, const std::string& why) {
         if (sequential_) {
             emit refused(number, why);

@@ -5,10 +5,10 @@
 // back as signals while the event loop runs.
 #pragma once
 
+#include "common/postscript/page_index.h"
 #include "common/render/page_store.h"
 #include "common/render/render_channel.h"
 #include "common/render/render_process.h"
-#include "common/postscript/page_index.h"
 
 #include <QObject>
 

@@ -239,7 +239,8 @@ TEST_F(ComponentTest, PageOperationsAndTheirEdges) {
     EXPECT_FALSE(view.isNull());  // the view keeps its copy
 }
 
-TEST_F(ComponentTest, StreamEventsAreSharedAndCallbacksReportLengths) {
+// Each component has its own events: one document's text never reaches another's window.
+TEST_F(ComponentTest, StreamEventsAreTheComponentsOwnAndCallbacksReportLengths) {
     TGhostScript a;
     const TGhostScript b;
     std::string seen;
@@ -249,16 +250,17 @@ TEST_F(ComponentTest, StreamEventsAreSharedAndCallbacksReportLengths) {
         seenLen = len;
     });
     std::string text = "x";
-    b.OnOutput()(text, 1);  // the handler set on a, read on b
+    a.OnOutput()(text, 1);
     EXPECT_EQ(seen, "x");
+    EXPECT_FALSE(b.OnOutput());
 
-    EXPECT_EQ(TGhostScript::OutputCallback(nullptr, "0123456789 and beyond", 10), 10);
+    EXPECT_EQ(TGhostScript::OutputCallback(&a, "0123456789 and beyond", 10), 10);
     EXPECT_EQ(seen, "0123456789");
     EXPECT_EQ(seenLen, 10);
     a.SetOnOutput([](std::string& value, int) { value += "longer"; });
-    EXPECT_EQ(TGhostScript::OutputCallback(nullptr, "0123456789", 10), 10);
+    EXPECT_EQ(TGhostScript::OutputCallback(&a, "0123456789", 10), 10);
     a.SetOnOutput([](std::string& value, int) { value.resize(4); });
-    EXPECT_EQ(TGhostScript::OutputCallback(nullptr, "0123456789", 10), 4);
+    EXPECT_EQ(TGhostScript::OutputCallback(&a, "0123456789", 10), 4);
 
     int inputs = 0;
     a.SetOnInput([&](std::string&, int len) {
@@ -266,13 +268,13 @@ TEST_F(ComponentTest, StreamEventsAreSharedAndCallbacksReportLengths) {
         EXPECT_EQ(len, 128);
     });
     char buffer[128] = "untouched";
-    EXPECT_EQ(TGhostScript::InputCallback(nullptr, buffer, 128), 0);
+    EXPECT_EQ(TGhostScript::InputCallback(&a, buffer, 128), 0);
     EXPECT_EQ(inputs, 1);
     EXPECT_STREQ(buffer, "untouched");
 
     std::string error;
     a.SetOnError([&](std::string& value, int) { error = value; });
-    EXPECT_EQ(TGhostScript::ErrorCallback(nullptr, "bad!", 3), 3);
+    EXPECT_EQ(TGhostScript::ErrorCallback(&a, "bad!", 3), 3);
     EXPECT_EQ(error, "bad");
     EXPECT_EQ(TGhostScript::PollCallback(nullptr), 0);
 }
@@ -344,16 +346,37 @@ TEST_F(ComponentTest, MissingFileIsReportedAfterThePagesAreCleared) {
 }
 
 // The library looks a bare file name up in its own folders first; the document must still
-// be the one that is run, and its folder becomes the current one.
+// be the one that is run. The viewer's own current folder stays: only the render process
+// enters the document's.
 TEST_F(ComponentTest, DocumentNamedLikeALibraryFileIsTheOneRun) {
     QTemporaryDir dir;
     const std::string copy = dir.filePath("gs_init.ps").toStdString();
     std::filesystem::copy_file(Fixture("three-pages.ps"), copy);
+    const std::filesystem::path before = std::filesystem::current_path();
     TGhostScript gs;
     EXPECT_TRUE(Render(gs, copy));
     EXPECT_EQ(gs.PageCount(), 3);
-    EXPECT_EQ(std::filesystem::current_path(),
-              std::filesystem::canonical(dir.path().toStdString()));
+    EXPECT_EQ(std::filesystem::current_path(), before);
+}
+
+// Two components are two documents: each has its own render process and pages.
+TEST_F(ComponentTest, TwoComponentsRenderTheirOwnDocuments) {
+    TGhostScript a;
+    TGhostScript b;
+    int pagesOfA = 0;
+    a.SetOnPageGenerated([&](int) { ++pagesOfA; });
+    a.CreateInstance();
+    b.CreateInstance();
+    EXPECT_NE(a.Process()->Pid(), b.Process()->Pid());
+    a.InitInterpreter();
+    b.InitInterpreter();
+    EXPECT_TRUE(b.RunFile(Fixture("five-pages.ps"), true));
+    EXPECT_TRUE(a.RunFile(Fixture("three-pages.ps"), true));
+    EXPECT_EQ(pagesOfA, 3);
+    EXPECT_EQ(a.PageCount(), 3);
+    EXPECT_EQ(b.PageCount(), 5);
+    a.DeleteInstance();
+    b.DeleteInstance();
 }
 
 TEST_F(ComponentTest, HandlerErrorStopsTheRunAndReachesTheCaller) {
@@ -381,7 +404,7 @@ TEST_F(ComponentTest, CallsFromInsideARunAreRefused) {
     TGhostScript gs;
     int refused = 0;
     gs.SetOnPageGenerated([&](int) {
-        EXPECT_TRUE(TGhostScript::InLibrary());
+        EXPECT_TRUE(gs.InLibrary());
         try {
             gs.RunFile(Fixture("three-pages.ps"), true);
         } catch (const std::runtime_error&) {
@@ -396,7 +419,7 @@ TEST_F(ComponentTest, CallsFromInsideARunAreRefused) {
     EXPECT_TRUE(Render(gs, Fixture("three-pages.ps")));
     EXPECT_EQ(refused, 6);
     EXPECT_EQ(gs.PageCount(), 3);
-    EXPECT_FALSE(TGhostScript::InLibrary());
+    EXPECT_FALSE(gs.InLibrary());
 }
 
 TEST_F(ComponentTest, HeldPagesAreCompressed) {
@@ -429,7 +452,7 @@ TEST_F(ComponentTest, DocumentThatNeverEndsIsStoppedAtOnce) {
         int waits = 0;
         gs.SetOnWaiting([&] {
             ++waits;
-            if (clock.elapsed() > 300) TGhostScript::StopRendering();
+            if (clock.elapsed() > 300) gs.StopRendering();
         });
         gs.CreateInstance();
         pid = gs.Process()->Pid();
@@ -438,7 +461,7 @@ TEST_F(ComponentTest, DocumentThatNeverEndsIsStoppedAtOnce) {
         EXPECT_FALSE(gs.RunFile(file, true)) << endless;
         EXPECT_LT(clock.elapsed(), 2000) << endless;
         EXPECT_GT(waits, 3) << endless;  // the waiting ran all the while
-        EXPECT_TRUE(TGhostScript::Stopped());
+        EXPECT_TRUE(gs.Stopped());
         gs.ExitInterpreter();  // the rest of the cycle does nothing
         gs.DeleteInstance();
         EXPECT_FALSE(gs.Active());
