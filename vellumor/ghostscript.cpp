@@ -4,6 +4,8 @@
 #include "common/render/interpreter_args.h"
 #include "common/render/page_store.h"
 #include "platform/io_error.h"
+#include "vellumor/page_cache.h"
+#include "vellumor/render_pool.h"
 
 #include <unistd.h>
 
@@ -69,6 +71,7 @@ void TGhostScript::SetRendererProgram(const std::string& program) {
 }
 
 void TGhostScript::SetPageBudget(std::size_t bytes) {
+    pageBudget_ = bytes;
     state_.pageList.SetMemoryBudget(bytes);
 }
 
@@ -252,25 +255,38 @@ void TGhostScript::Dispatch(const common::render::Message& message) {
             const int number = static_cast<int>(in.Int());
             if (number < 1 || number > unit.pagesDone + 1)
                 throw std::runtime_error("The render process skipped a page");
-            common::render::CompressedPage page;
-            if (message.type == common::render::Msg::Page) {
-                page = common::render::CompressedPage::Deserialise(in.Rest());
-                unit.refusals.erase(number);
-            } else {
-                // An empty entry keeps the numbers of the pages after it.
-                const std::string why = in.Text();
-                unit.refusals[number] = why;
-                std::string text =
-                    "Page " + std::to_string(number) + " is not shown: " + why + ".\n";
-                ErrorCallback(this, text.data(), static_cast<int>(text.size()));
-            }
-            unit.pagesDone = number;
-            unit.pageList.Put(static_cast<std::size_t>(number - 1), std::move(page));
+            if (message.type == common::render::Msg::Page)
+                TakePage(number, common::render::CompressedPage::Deserialise(in.Rest()));
+            else
+                TakeRefusal(number, in.Text());
             if (unit.onPageGenerated) unit.onPageGenerated(number);
             break;
         }
         default:
             throw std::runtime_error("The render process sent an unknown message");
+    }
+}
+
+void TGhostScript::TakePage(int number, common::render::CompressedPage page) {
+    state_.refusals.erase(number);
+    if (cache_) {
+        cache_->Put(number, std::move(page));
+    } else {
+        state_.pagesDone = number;
+        state_.pageList.Put(static_cast<std::size_t>(number - 1), std::move(page));
+    }
+}
+
+void TGhostScript::TakeRefusal(int number, const std::string& why) {
+    // An empty entry keeps the numbers of the pages after it.
+    state_.refusals[number] = why;
+    std::string text = "Page " + std::to_string(number) + " is not shown: " + why + ".\n";
+    ErrorCallback(this, text.data(), static_cast<int>(text.size()));
+    if (cache_) {
+        cache_->Put(number, common::render::CompressedPage());
+    } else {
+        state_.pagesDone = number;
+        state_.pageList.Put(static_cast<std::size_t>(number - 1), common::render::CompressedPage());
     }
 }
 
@@ -293,6 +309,18 @@ void TGhostScript::SetResolution(int value) {
 
 void TGhostScript::ShowPage(int n) {
     currentPage_ = n;
+    if (cache_) {
+        // Page by page: a page not held is rendered now, and shown when it is there; the
+        // picture shown so far stays meanwhile.
+        cache_->Pin(n);
+        WantAround(n);
+        const common::render::CompressedPage* page = cache_->Find(n);
+        if (!page) return;
+        QImage image = page->Layout().height > 0 ? page->Expand() : QImage();
+        *viewBitmap_ = std::move(image);
+        if (onResizePage_) onResizePage_(*this);
+        return;
+    }
     if (onResizePage_) onResizePage_(*this);
     *viewBitmap_ = GetPage(n);
 }
@@ -310,6 +338,14 @@ void TGhostScript::PrevPage() {
 }
 
 void TGhostScript::GotoPage(int n) {
+    if (viewBitmap_ && !cache_ && Busy() && n > PageCount()) {
+        // In sequence: the page is shown when the rendering reaches it.
+        awaited_ = n;
+        progressDone_ = PageCount();
+        progressAsked_ = n;
+        Progressed();
+        return;
+    }
     if (viewBitmap_ && PageCount() > 0 && n != currentPage_ && n >= 1 && n <= PageCount())
         ShowPage(n);
 }
@@ -328,6 +364,11 @@ void TGhostScript::ReplacePages() {
 }
 
 QImage TGhostScript::GetPage(int n) const {
+    if (cache_) {
+        const common::render::CompressedPage* page =
+            n >= 1 && n <= PageCount() ? cache_->Find(n) : nullptr;
+        return page && page->Layout().height > 0 ? page->Expand() : QImage();
+    }
     const bool delivered = n <= state_.pagesDone || state_.replacing;
     if (n < 1 || !delivered || n > PageCount()) return {};
     return state_.pageList.Image(static_cast<std::size_t>(n - 1));
@@ -339,6 +380,7 @@ std::string TGhostScript::PageRefusal(int n) const {
 }
 
 int TGhostScript::PageCount() const {
+    if (cache_) return static_cast<int>(index_->pages.size());
     return static_cast<int>(state_.pageList.Count());
 }
 
@@ -348,11 +390,13 @@ int TGhostScript::PagesDone() const {
 
 int TGhostScript::PageWidth() const {
     if (currentPage_ < 1 || currentPage_ > PageCount()) return 0;
+    if (cache_) return cache_->Has(currentPage_) ? viewBitmap_->width() : 0;
     return state_.pageList.Layout(static_cast<std::size_t>(currentPage_ - 1)).width;
 }
 
 int TGhostScript::PageHeight() const {
     if (currentPage_ < 1 || currentPage_ > PageCount()) return 0;
+    if (cache_) return cache_->Has(currentPage_) ? viewBitmap_->height() : 0;
     return state_.pageList.Layout(static_cast<std::size_t>(currentPage_ - 1)).height;
 }
 

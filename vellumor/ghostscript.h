@@ -4,6 +4,7 @@
 // document does, is limited in what it may take and reach, and a crash ends only it.
 #pragma once
 
+#include "common/postscript/page_index.h"
 #include "common/render/display_format.h"
 #include "common/render/page_store.h"
 #include "common/render/render_process.h"
@@ -112,6 +113,41 @@ public:
     // The render process of the running cycle, for tests; none between cycles.
     const common::render::RenderProcess* Process() const { return process_.get(); }
 
+    // A document opened for showing (the window). Nothing waits: the pages come by events
+    // while the event loop runs. Page by page (when the document's structure allows it and
+    // `sequential` is false) the page count is known at once and a page is rendered when it is
+    // shown, then its neighbours, in several processes; otherwise the document runs whole in
+    // one process, its pages arriving in order. Throws when the file is missing or a folder.
+    void OpenDocument(const std::string& fileName, bool sequential);
+    bool DocumentOpen() const { return pool_ != nullptr; }
+    bool PageByPage() const;
+    // Why the open document renders in sequence; empty page by page or when asked for.
+    const std::string& SequenceNote() const { return note_; }
+    // Pages are being rendered.
+    bool Busy() const;
+    // Another resolution or antialiasing: page by page, only the page shown and its
+    // neighbours are rendered again; in sequence the whole document, each old page shown
+    // until its new picture is there.
+    void RenderShownAgain();
+    // Ends the renderings at once; the pages held stay.
+    void Stop();
+    // Render processes at most, page by page (0: the number of cores).
+    void SetProcesses(int count) { processes_ = count; }
+    // Pages delivered of the pages asked for since the component was last idle.
+    int ProgressDone() const { return progressDone_; }
+    int ProgressAsked() const { return progressAsked_; }
+    // The page the window waits for in sequence (0: none).
+    int AwaitedPage() const { return awaited_; }
+    // The render processes of the open document, for tests.
+    std::vector<pid_t> DocumentPids() const;
+    // Raised whenever the progress changes, and when a rendering ends.
+    void SetOnProgress(std::function<void()> handler) { onProgress_ = std::move(handler); }
+    // Raised when a rendering in sequence ends (`done`: without an error) or a process fails;
+    // `failure` is empty unless it failed.
+    void SetOnDocumentEnd(std::function<void(bool done, const std::string& failure)> handler) {
+        onDocumentEnd_ = std::move(handler);
+    }
+
     // The library's revision, queried when the component is created.
     const GsRevision& Revision() const { return revision_; }
 
@@ -154,6 +190,13 @@ private:
     };
 
     void ShowPage(int n);
+    // A page or a refusal arriving, from the cycle or from the open document.
+    void TakePage(int number, common::render::CompressedPage page);
+    void TakeRefusal(int number, const std::string& why);
+    void StartPool(bool sequential);
+    void WantAround(int page);
+    void Progressed();
+    void PoolFailed(const std::string& message);
     void Message(const std::string& text) const;
     // Waits for the render process's `expected` answer, raising the events of whatever comes
     // before it. False when the process was stopped; throws when it ended on its own.
@@ -162,6 +205,20 @@ private:
     void EndProcess();
 
     State state_;
+    // The open document.
+    std::string documentFile_;
+    std::unique_ptr<class RenderPool> pool_;
+    std::unique_ptr<class PageCache> cache_;
+    std::unique_ptr<common::postscript::DocumentIndex> index_;
+    std::string note_;
+    int processes_ = 0;
+    std::size_t pageBudget_ = std::size_t{256} << 20;
+    int progressDone_ = 0;
+    int progressAsked_ = 0;
+    int awaited_ = 0;
+    bool failed_ = false;
+    std::function<void()> onProgress_;
+    std::function<void(bool, const std::string&)> onDocumentEnd_;
     int screenDepth_;
     bool active_ = false;
     bool initialised_ = false;
