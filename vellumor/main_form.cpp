@@ -110,7 +110,10 @@ void TF_Main::FormCreate(int screenDepth) {
     GS->SetOnError([this](std::string& value, int len) { GSError(value, len); });
     GS->SetOnResizePage([this](TGhostScript&) { ResizePage(); });
     // The pages come by events while the window's loop runs; nothing here waits.
-    GS->SetOnProgress([this] { F_View->ShowProgress(); });
+    GS->SetOnProgress([this] {
+        F_View->ShowProgress();
+        F_View->ShowNote(QString::fromStdString(GS->SequenceNote()));
+    });
     GS->SetOnDocumentEnd([this](bool done, const std::string& failure) {
         Rendered = true;
         F_View->ShowProgress();

@@ -11,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace vellumor {
 namespace {
@@ -64,33 +62,6 @@ Collected Collect(RenderPool& pool) {
     return got;
 }
 
-// TEMPORARY until the index lands: pages at "%%Page:" lines, trailer at "%%Trailer".
-common::postscript::DocumentIndex IndexOf(const std::string& file) {
-    common::postscript::DocumentIndex index = common::postscript::IndexFile(file);
-    if (!index.pages.empty()) return index;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string bytes = all.str();
-    std::vector<std::uint64_t> starts;
-    std::uint64_t trailer = bytes.size();
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t end = bytes.find('\n', at);
-        end = end == std::string::npos ? bytes.size() : end + 1;
-        if (bytes.compare(at, 7, "%%Page:") == 0) starts.push_back(at);
-        if (bytes.compare(at, 9, "%%Trailer") == 0) trailer = at;
-        at = end;
-    }
-    index.header = {0, starts.empty() ? trailer : starts.front()};
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        common::postscript::PageEntry page;
-        page.range = {starts[i], i + 1 < starts.size() ? starts[i + 1] : trailer};
-        index.pages.push_back(page);
-    }
-    index.pageByPage = true;
-    return index;
-}
-
 std::vector<int> AllPages(int count) {
     std::vector<int> pages;
     for (int n = 1; n <= count; ++n) pages.push_back(n);
@@ -108,7 +79,7 @@ TEST_P(CorpusTest, PageByPageRendersTheSamePagesAsInSequence) {
     ASSERT_TRUE(sequential.done) << sequential.failure;
     ASSERT_FALSE(sequential.pages.empty());
 
-    const common::postscript::DocumentIndex index = IndexOf(file);
+    const common::postscript::DocumentIndex index = common::postscript::IndexFile(file);
     ASSERT_TRUE(index.pageByPage) << index.whyNot;
     RenderPool pool(file, LayoutOf(index), Options(3));
     ASSERT_EQ(pool.PageCount(), static_cast<int>(sequential.pages.size()));
@@ -131,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Producers, CorpusTest,
 // rather than numbering pages wrongly.
 TEST(RenderPool, SectionThatDrawsTwoPagesIsAMismatch) {
     const std::string file = Fixture("lying-structure.ps");
-    const common::postscript::DocumentIndex index = IndexOf(file);
+    const common::postscript::DocumentIndex index = common::postscript::IndexFile(file);
     ASSERT_TRUE(index.pageByPage);
     RenderPool pool(file, LayoutOf(index), Options(1));
     pool.Want({1, 2, 3});
@@ -144,7 +115,7 @@ TEST(RenderPool, SectionThatDrawsTwoPagesIsAMismatch) {
 // Only the pages asked for are rendered, whatever their place in the document.
 TEST(RenderPool, RendersOnlyThePagesAskedFor) {
     const std::string file = Fixture("five-pages.ps");
-    RenderPool pool(file, LayoutOf(IndexOf(file)), Options(2));
+    RenderPool pool(file, LayoutOf(common::postscript::IndexFile(file)), Options(2));
     pool.Want({5, 2});
     const Collected got = Collect(pool);
     EXPECT_TRUE(got.done);
