@@ -124,8 +124,9 @@ void TGhostScript::StartPool(bool sequential) {
     QObject::connect(pool, &RenderPool::mismatch, pool, [this](int) {
         // The structure lies: the whole document runs in sequence, the page shown is taken up
         // again when it arrives.
-        note_ = "The pages of this document do not follow its structure comments, so it is "
-                "rendered in sequence.";
+        note_ =
+            "The pages of this document do not follow its structure comments, so it is "
+            "rendered in sequence.";
         const int shown = currentPage_;
         pool_.release()->deleteLater();
         cache_.reset();
