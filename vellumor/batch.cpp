@@ -329,6 +329,7 @@ int RunInSequence(const Call& call, const QString& pngDir, const ViewerSettings&
     gs.SetAntialias(call.antialias);
     gs.SetLimits(settings.limits);
     gs.SetPageBudget(settings.pageBudget);
+    gs.SetPageFileCap(settings.pageFileCap);
 
     QElapsedTimer clock;
     clock.start();

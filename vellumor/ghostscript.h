@@ -67,6 +67,9 @@ public:
     void SetLimits(const common::render::RenderLimits& limits) { limits_ = limits; }
     // Compressed bytes of held pages kept in memory; the rest goes to a private page file.
     void SetPageBudget(std::size_t bytes);
+    // Bytes the page file may take at most; beyond them pages stay in memory.
+    void SetPageFileCap(std::uint64_t bytes) { state_.pageList.SetFileCap(bytes); }
+    std::uint64_t PageFileBytes() const { return state_.pageList.FileBytes(); }
 
     // The host's image that the current page is copied into; not owned.
     QImage* ViewBitmap() const { return viewBitmap_; }

@@ -132,6 +132,7 @@ void TF_Main::FormCreate(int screenDepth) {
     GS->SetAntialias(settings.antialias);
     GS->SetLimits(settings.limits);
     GS->SetPageBudget(settings.pageBudget);
+    GS->SetPageFileCap(settings.pageFileCap);
     F_View->ShowAntialias();
 }
 

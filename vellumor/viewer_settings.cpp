@@ -35,6 +35,7 @@ ViewerSettings ReadViewerSettings(const std::string& fileName) {
         Megabytes(ini, "LargestRasterMB", settings.limits.largestRaster);
     settings.pageBudget =
         static_cast<std::size_t>(Megabytes(ini, "HeldPagesMB", settings.pageBudget));
+    settings.pageFileCap = Megabytes(ini, "PageFileMB", settings.pageFileCap);
     return settings;
 }
 
