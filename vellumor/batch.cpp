@@ -14,7 +14,9 @@
 #include "common/postscript/page_index.h"
 #include "common/render/interpreter_args.h"
 #include "vellumor/render_pool.h"
+#include "vellumor/termination.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -297,6 +299,12 @@ int RunPaged(const Call& call, const common::postscript::DocumentIndex& index, i
         loop.quit();
     });
     QObject::connect(&pool, &RenderPool::finished, &loop, [&](bool) { loop.quit(); });
+    bool terminated = false;
+    OnTermination(&loop, [&] {
+        terminated = true;
+        pool.Stop();
+        loop.quit();
+    });
     if (call.timeout > 0)
         QTimer::singleShot(std::chrono::seconds(call.timeout), &loop, [&] {
             timedOut = true;
@@ -309,10 +317,14 @@ int RunPaged(const Call& call, const common::postscript::DocumentIndex& index, i
         Complain(failure.what());
         return 1;
     }
-    loop.exec();
+    if (!TerminationAsked()) loop.exec();
     pool.Stop();
     std::fflush(stdout);
     std::fflush(stderr);
+    if (terminated || TerminationAsked()) {
+        Complain("vellumor: ended by a signal");
+        return 1;
+    }
     if (timedOut) {
         Complain("vellumor: the rendering was stopped after " + std::to_string(call.timeout) +
                  " s");
@@ -334,14 +346,14 @@ int RunInSequence(const Call& call, const QString& pngDir, const ViewerSettings&
     QElapsedTimer clock;
     clock.start();
     bool timedOut = false;
-    if (call.timeout > 0) {
-        gs.SetOnWaiting([&] {
-            if (!timedOut && clock.elapsed() >= qint64{call.timeout} * 1000) {
-                timedOut = true;
-                gs.StopRendering();
-            }
-        });
-    }
+    gs.SetOnWaiting([&] {
+        // SIGTERM or SIGINT: the render process ends and its folder goes.
+        if (TerminationAsked()) gs.StopRendering();
+        if (call.timeout > 0 && !timedOut && clock.elapsed() >= qint64{call.timeout} * 1000) {
+            timedOut = true;
+            gs.StopRendering();
+        }
+    });
     gs.SetOnOutput([](std::string& value, int) { Write(stdout, value); });
     gs.SetOnError([](std::string& value, int) { Write(stderr, value); });
     int status = 0;
@@ -364,6 +376,10 @@ int RunInSequence(const Call& call, const QString& pngDir, const ViewerSettings&
     if (timedOut)
         Complain("vellumor: the rendering was stopped after " + std::to_string(call.timeout) +
                  " s");
+    if (TerminationAsked()) {
+        Complain("vellumor: ended by a signal");
+        return 1;
+    }
 
     std::vector<int> pages = call.pages;
     if (pages.empty()) {
@@ -419,6 +435,8 @@ int RunBatch(const std::vector<std::string>& args) {
         return platform::ToStatus(platform::ExitCode::Done);
     }
 
+    // Ended by SIGTERM or SIGINT, the job stops its render processes, so their folders go.
+    if (QCoreApplication::instance()) OnTermination(QCoreApplication::instance(), [] {});
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::file_status status = fs::status(fs::path(call->file), error);

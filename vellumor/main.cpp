@@ -4,6 +4,7 @@
 #include "platform/desktop_look.h"
 #include "vellumor/batch.h"
 #include "vellumor/main_form.h"
+#include "vellumor/termination.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     platform::SetUpDesktopLook(QStringLiteral("vellumor"), platform::Language::English);
     const QScreen* screen = QGuiApplication::primaryScreen();
     vellumor::TF_Main form(screen ? screen->depth() : 32);
+    // Ended by a signal, the viewer closes as if its window were closed: the render processes
+    // end and their temporary folders go.
+    vellumor::OnTermination(&form, [] { QCoreApplication::quit(); });
     form.show();
     if (!args.empty()) {
         // A file named at start opens as if chosen with "Open File", once the loop runs, so

@@ -13,7 +13,7 @@ namespace vellumor {
 struct ViewerSettings {
     bool antialias = true;
     common::render::RenderLimits limits;
-    std::size_t pageBudget = std::size_t{256} << 20;  // held pages in memory, compressed
+    std::size_t pageBudget = std::size_t{256} << 20;        // held pages in memory, compressed
     std::uint64_t pageFileCap = std::uint64_t{2048} << 20;  // in sequence, the rest on disk
 };
 

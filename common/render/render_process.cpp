@@ -160,9 +160,15 @@ bool RenderProcess::Pump() {
 void RenderProcess::Kill() {
     // What was read but not yet handed out is dropped with the process.
     buffer_ = MessageBuffer();
-    if (pid_ <= 0 || ended_) return;
-    kill(pid_, SIGKILL);
-    Reap(true);
+    if (pid_ > 0 && !ended_) {
+        kill(pid_, SIGKILL);
+        Reap(true);
+    }
+    // The process is gone: its folder goes now, not only when this object does.
+    if (ended_ && !tempFolder_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(tempFolder_, error);
+    }
 }
 
 void RenderProcess::Finish(int graceMs) {

@@ -14,6 +14,9 @@
 
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -321,6 +324,50 @@ TEST(Batch, FolderIsNamedAsAFolder) {
     const Outcome run = Vellumor({"--render", dir.path(), "--no-png"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.trimmed(), dir.path() + " is a folder, not a document.");
+}
+
+// The render processes' folders, made in $TMPDIR.
+QStringList RenderFolders(const QString& tmp) {
+    return QDir(tmp).entryList({"render-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// Waits, with a bound only a hung test reaches, until `done` holds.
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 6000 && !done(); ++i) usleep(10000);
+    return done();
+}
+
+// SIGTERM or SIGINT ends the viewer, batch or window, and its render processes' temporary
+// folders go with it.
+TEST(Batch, SignalsRemoveTheTemporaryFolders) {
+    QTemporaryDir dir;
+    QFile endless(dir.filePath("endless.ps"));
+    ASSERT_TRUE(endless.open(QIODevice::WriteOnly));
+    endless.write("%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n{} loop\n");
+    endless.close();
+    struct Case {
+        QStringList args;
+        int signal;
+    };
+    for (const Case& c :
+         std::vector<Case>{{{"--render", endless.fileName(), "--no-png"}, SIGTERM},
+                           {{"--render", endless.fileName(), "--no-png", "--jobs", "1"}, SIGINT},
+                           {{endless.fileName()}, SIGTERM}}) {
+        QTemporaryDir tmp;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", tmp.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", tmp.filePath("config"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VELLUMOR_EXE), c.args);
+        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(WaitFor([&] { return !RenderFolders(tmp.path()).isEmpty(); }))
+            << c.args.join(' ').toStdString();
+        kill(static_cast<pid_t>(process.processId()), c.signal);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_TRUE(RenderFolders(tmp.path()).isEmpty()) << c.args.join(' ').toStdString();
+    }
 }
 
 TEST(PageList, ReadsNumbersAndRanges) {
