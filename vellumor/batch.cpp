@@ -286,7 +286,7 @@ int RunPaged(const Call& call, const common::postscript::DocumentIndex& index, i
                      });
     QObject::connect(&pool, &RenderPool::refused, &loop, [&](int number, const std::string& why) {
         std::fflush(stdout);
-        Complain("Page " + std::to_string(number) + " is not shown: " + why + ".");
+        Complain("Page " + std::to_string(number) + " is not shown: " + NameTheLimit(why) + ".");
         status = 1;
     });
     QObject::connect(&pool, &RenderPool::failed, &loop, [&](const std::string& message) {

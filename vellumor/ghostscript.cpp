@@ -6,6 +6,7 @@
 #include "platform/io_error.h"
 #include "vellumor/page_cache.h"
 #include "vellumor/render_pool.h"
+#include "vellumor/viewer_settings.h"
 
 #include <unistd.h>
 
@@ -277,7 +278,9 @@ void TGhostScript::TakePage(int number, common::render::CompressedPage page) {
     }
 }
 
-void TGhostScript::TakeRefusal(int number, const std::string& why) {
+void TGhostScript::TakeRefusal(int number, const std::string& reason) {
+    // A refused raster names the setting that refused it, so that the user can change it.
+    const std::string why = NameTheLimit(reason);
     // An empty entry keeps the numbers of the pages after it.
     state_.refusals[number] = why;
     std::string text = "Page " + std::to_string(number) + " is not shown: " + why + ".\n";

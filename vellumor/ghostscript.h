@@ -195,7 +195,7 @@ private:
     void ShowPage(int n);
     // A page or a refusal arriving, from the cycle or from the open document.
     void TakePage(int number, common::render::CompressedPage page);
-    void TakeRefusal(int number, const std::string& why);
+    void TakeRefusal(int number, const std::string& reason);
     void StartPool(bool sequential);
     void WantAround(int page);
     void Progressed();

@@ -192,6 +192,7 @@ void TF_Main::SetAntialias(bool value) {
 
 void TF_Main::RenderFile() {
     runText_.clear();
+    explained_.clear();
     F_View->ShowFile(QFile::decodeName(PSFile.c_str()));
     try {
         GS->OpenDocument(PSFile, sequential_);
@@ -243,6 +244,7 @@ void TF_Main::closeEvent(QCloseEvent* event) {
 
 void TF_Main::ResizePage() {
     F_View->SizeImage(GS->PageWidth(), GS->PageHeight());
+    ExplainShownPage();
 }
 
 void TF_Main::PageGenerated(int Page) {
@@ -251,8 +253,25 @@ void TF_Main::PageGenerated(int Page) {
         F_View->ShowView();
         GS->FirstPage();
     }
-    if (Page == GS->CurrentPage()) F_View->Image->update();
+    if (Page == GS->CurrentPage()) {
+        F_View->Image->update();
+        ExplainShownPage();
+    }
     F_View->ShowPageNumber();
+}
+
+void TF_Main::ExplainShownPage() {
+    // Page by page no rendering ends for the whole document: a page shown blank says why
+    // when it is shown, once.
+    const int page = GS->CurrentPage();
+    const std::string why = GS->PageRefusal(page);
+    if (!GS->PageByPage() || why.empty() || !explained_.insert(page).second) return;
+    platform::MessageRequest request;
+    request.text =
+        QStringLiteral("Page %1 is not shown: %2.").arg(page).arg(QString::fromStdString(why));
+    request.type = platform::MsgType::Error;
+    request.parent = F_View;
+    platform::Dialogs().message(request);
 }
 
 void TF_Main::GSInput(std::string& Value, int) {

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace vellumor {
@@ -75,9 +76,12 @@ private:
     void FormCreate(int screenDepth);
     // Tells the user why a finished rendering shows nothing or not everything.
     void ReportRendering(bool done, const std::string& failure);
+    // Says why the page shown is blank, once per page of a document.
+    void ExplainShownPage();
 
     std::string settingsFile_;
     bool sequential_ = false;
+    std::set<int> explained_;  // refused pages the user was told of
     LogBreaker logBreaker_;
     std::string runText_;  // the interpreter's text of the running rendering
 };

@@ -28,8 +28,8 @@ void Caught(int) {
 }  // namespace
 
 void OnTermination(QObject* context, std::function<void()> react) {
-    if (pipeEnds[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0,
-                                      pipeEnds) != 0)
+    if (pipeEnds[0] < 0 &&
+        socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pipeEnds) != 0)
         return;
     // One notifier for the one pair of sockets; the reaction set last is the one that runs.
     static QSocketNotifier* notifier = nullptr;

@@ -39,6 +39,11 @@ ViewerSettings ReadViewerSettings(const std::string& fileName) {
     return settings;
 }
 
+std::string NameTheLimit(const std::string& why) {
+    if (why.find("largest raster allowed") == std::string::npos) return why;
+    return why + ", LargestRasterMB in the [Limits] of vellumor.ini";
+}
+
 void WriteAntialias(const std::string& fileName, bool antialias) {
     QDir().mkpath(QFileInfo(QFile::decodeName(fileName.c_str())).absolutePath());
     platform::ProfileFile(fileName).WriteBool(kView, "Antialias", antialias);

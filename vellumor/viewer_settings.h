@@ -21,6 +21,9 @@ struct ViewerSettings {
 std::string ViewerSettingsFile();
 
 ViewerSettings ReadViewerSettings(const std::string& fileName);
+// Why the render process refused a page, with the setting that holds the limit it named.
+std::string NameTheLimit(const std::string& why);
+
 // Writes the one value the window changes.
 void WriteAntialias(const std::string& fileName, bool antialias);
 

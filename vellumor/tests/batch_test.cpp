@@ -248,6 +248,11 @@ TEST(Batch, RefusedPageFailsTheJobAndKeepsTheNumbers) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("Page 2 is not shown: The page asks for 60000 x 60000 pixels"))
         << run.err.toStdString();
+    // The message names the limit that refused it, and where it is set.
+    EXPECT_TRUE(
+        run.err.contains("more than the largest raster allowed (1024 MB), "
+                         "LargestRasterMB in the [Limits] of vellumor.ini"))
+        << run.err.toStdString();
     EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files, QDir::Name),
               (QStringList{"page-1.png", "page-3.png"}));
 }

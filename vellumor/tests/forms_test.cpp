@@ -449,6 +449,30 @@ TEST_F(FormsTest, RefusedPageIsExplained) {
     EXPECT_EQ(Shown().size(), QSize(600, 300));
 }
 
+// Page by page, a refused page says why once it is shown, naming the limit.
+TEST_F(FormsTest, RefusedPageIsExplainedWhenShownPageByPage) {
+    form->GS->SetResolution(600);
+    Open(Document("huge-pages.ps",
+                  "%!PS-Adobe-3.0\n%%Pages: 3\n%%EndComments\n%%Page: 1 1\n"
+                  "<< /PageSize [72 72] >> setpagedevice showpage\n%%Page: 2 2\n"
+                  "{ << /PageSize [7200 7200] >> setpagedevice showpage } stopped pop\n"
+                  "%%Page: 3 3\n<< /PageSize [72 36] >> setpagedevice showpage\n%%EOF\n"));
+    EXPECT_EQ(Counter(), "1 of 3");
+    EXPECT_TRUE(answerer.messages.empty());  // page 2 is not shown yet
+    Key(Qt::Key_Right);
+    ASSERT_EQ(answerer.messages.size(), 1u);
+    EXPECT_TRUE(answerer.messages[0].text.startsWith(
+        "Page 2 is not shown: The page asks for 60000 x 60000 pixels"))
+        << answerer.messages[0].text.toStdString();
+    EXPECT_TRUE(answerer.messages[0].text.contains("LargestRasterMB"));
+    EXPECT_TRUE(Shown().isNull());
+    Key(Qt::Key_Right);
+    Settle();
+    EXPECT_EQ(Shown().size(), QSize(600, 300));
+    Key(Qt::Key_Left);
+    EXPECT_EQ(answerer.messages.size(), 1u);  // told once
+}
+
 TEST_F(FormsTest, PageSmallerThanTheWindowIsCentred) {
     form->GS->SetResolution(50);
     Open(Fixture("five-pages.ps"));
