@@ -89,13 +89,19 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     panelRow->addWidget(Label1);
     panelRow->addSpacing(px(6));
     panelRow->addWidget(CB_Res);
-    panelRow->addSpacing(px(16));
-    L_Note = new QLabel(Panel1);
+    panelRow->addStretch(1);
+
+    // A line under the controls that says why a document renders in sequence; shown only then.
+    L_Note = new QLabel(this);
     L_Note->setTextFormat(Qt::PlainText);
-    L_Note->setMinimumWidth(0);
-    L_Note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    L_Note->setWordWrap(true);
+    L_Note->setContentsMargins(px(8), px(3), px(8), px(3));
+    L_Note->setAutoFillBackground(true);
+    QPalette notePalette = L_Note->palette();
+    notePalette.setColor(QPalette::Window, QColor(0xff, 0xf4, 0xc8));
+    notePalette.setColor(QPalette::WindowText, Qt::black);
+    L_Note->setPalette(notePalette);
     L_Note->hide();
-    panelRow->addWidget(L_Note, 1);
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setWidgetResizable(false);
@@ -121,6 +127,7 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     column->setSpacing(0);
     column->setMenuBar(MenuBar);
     column->addWidget(Panel1);
+    column->addWidget(L_Note);
     column->addWidget(ScrollBox1, 1);
     column->addWidget(pb);
     setFocusProxy(ScrollBox1);

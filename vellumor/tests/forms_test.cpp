@@ -615,6 +615,23 @@ TEST_F(FormsTest, GrabWindows) {
     painter.drawImage(0, 240, smooth);
     painter.end();
     EXPECT_TRUE(both.save(QString(dir) + "/antialias-off-on.png"));
+    // A document rendered in sequence, with its note, while it renders.
+    form->SetSequential(true);
+    bool grabbed = false;
+    AfterEachPage([&](int page) {
+        if (page != 3 || grabbed) return;
+        grabbed = true;
+        form->GS->GotoPage(30);
+        form->F_View->ShowProgress();
+        EXPECT_TRUE(form->F_View->grab().save(QString(dir) + "/view-sequence-waiting.png"));
+    });
+    Open(Numbered(40));
+    form->SetSequential(false);
+    AfterEachPage([](int) {});
+    Open(Fixture("lying-structure.ps"));
+    EXPECT_TRUE(form->F_View->grab().save(QString(dir) + "/view-note.png"));
+    form->F_View->L_Page->setText("123456 of 123456");
+    EXPECT_TRUE(form->F_View->grab(QRect(0, 0, 900, 80)).save(QString(dir) + "/counter.png"));
     // The error a user sees for a file the interpreter rejects, as the box shows it.
     Open(Document("notes.txt", "Dear reader,\nthis is plain text.\n"));
     ASSERT_FALSE(answerer.messages.empty());
