@@ -4,8 +4,8 @@
 #include "collavo/tests/form_test_support.h"
 
 #include "common/widgets/history_list.h"
-#include "common/widgets/tests/layout_check.h"
 #include "platform/profile_file.h"
+#include "platform/testing/layout_check.h"
 
 #include <QDir>
 #include <QElapsedTimer>
