@@ -234,6 +234,7 @@ PoolOptions OptionsFor(const Call& call, const ViewerSettings& settings, int job
     render.screenDepth = 24;  // three bytes a pixel, as the PNG files hold them
     render.antialias = call.antialias;
     options.arguments = common::render::InterpreterArguments(options.program, render);
+    options.reduce = common::render::ReduceFactor(render);
     options.processes = jobs;
     return options;
 }

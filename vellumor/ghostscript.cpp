@@ -126,6 +126,11 @@ void TGhostScript::InitInterpreter() {
     common::render::PayloadWriter out;
     out.Int(static_cast<std::int64_t>(arguments.size()));
     for (const std::string& argument : arguments) out.Text(argument);
+    common::render::RenderSettings settings;
+    settings.resolution = resolution_;
+    settings.screenDepth = screenDepth_;
+    settings.antialias = antialias_;
+    out.Int(common::render::ReduceFactor(settings));
     initialised_ = true;  // even a failed initialisation is ended with gsapi_exit
     process_->Send(common::render::Msg::Init, out.Bytes());
     common::render::Message answer;

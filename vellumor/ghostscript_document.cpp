@@ -78,6 +78,7 @@ void TGhostScript::StartPool(bool sequential) {
     settings.screenDepth = screenDepth_;
     settings.antialias = antialias_;
     options.arguments = common::render::InterpreterArguments(options.program, settings);
+    options.reduce = common::render::ReduceFactor(settings);
     options.processes = processes_ > 0 ? processes_ : Cores();
     progressDone_ = progressAsked_ = 0;
     failed_ = false;

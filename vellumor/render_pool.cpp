@@ -126,7 +126,7 @@ void RenderPool::Spawn() {
     auto worker = std::make_unique<Worker>();
     worker->channel = std::make_unique<RenderChannel>(options_.program, options_.limits);
     Connect(*worker);
-    worker->channel->Init(options_.arguments);
+    worker->channel->Init(options_.arguments, options_.reduce);
     workers_.push_back(std::move(worker));
 }
 

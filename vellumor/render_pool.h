@@ -41,6 +41,7 @@ struct PoolOptions {
     common::render::RenderLimits limits;
     std::vector<std::string> arguments;  // the interpreter's
     int processes = 1;                   // at most, page by page
+    int reduce = 1;                      // supersampling factor (ReduceFactor)
 };
 
 class RenderPool : public QObject {

@@ -13,6 +13,11 @@ struct RenderSettings {
     bool antialias = false;
 };
 
+// Antialiasing on a 24- or 32-bit screen renders at this factor of the resolution and
+// reduces the pages (see supersample.h); 1 otherwise, where the library's own antialiasing
+// serves.
+int ReduceFactor(const RenderSettings& settings);
+
 // `program` is the first argument, as the library names itself in messages.
 std::vector<std::string> InterpreterArguments(const std::string& program,
                                               const RenderSettings& settings);

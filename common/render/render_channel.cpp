@@ -18,10 +18,11 @@ RenderChannel::~RenderChannel() {
     process_.reset();  // ends the process and removes its folder
 }
 
-void RenderChannel::Init(const std::vector<std::string>& arguments) {
+void RenderChannel::Init(const std::vector<std::string>& arguments, int reduce) {
     PayloadWriter out;
     out.Int(static_cast<std::int64_t>(arguments.size()));
     for (const std::string& argument : arguments) out.Text(argument);
+    out.Int(reduce);
     Queue(Msg::Init, out.Bytes());
 }
 

@@ -32,7 +32,9 @@ public:
                   QObject* parent = nullptr);
     ~RenderChannel() override;
 
-    void Init(const std::vector<std::string>& arguments);
+    // `reduce`: the pages come at that factor of the resolution and are reduced to it
+    // (ReduceFactor of the settings the arguments were made from).
+    void Init(const std::vector<std::string>& arguments, int reduce = 1);
     // The document's full name; the render process makes its folder the current one.
     void RunFile(const std::string& fullName);
     // `bytes` run as a continuation of what ran before; the pages they draw are numbered from

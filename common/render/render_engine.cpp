@@ -2,6 +2,7 @@
 
 #include "common/render/raster_copy.h"
 #include "common/render/render_process.h"
+#include "common/render/supersample.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -573,12 +574,13 @@ int RenderProcessMain(const std::vector<std::string>& args) {
         setenv("TMP", directory.c_str(), 1);
     }
 
-    PipeSink sink(events);
+    PipeSink pipe(events);
+    ReducingSink sink(pipe);
     RenderEngine engine(sink, Number(args, "--raster", UINT64_MAX),
                         Number(args, "--whole-raster", RenderLimits{}.wholeRaster));
     std::string failure;
     const int created = engine.Create(failure);
-    sink.Reply(Msg::Created, PayloadWriter().Int(created).Text(failure).Bytes());
+    pipe.Reply(Msg::Created, PayloadWriter().Int(created).Text(failure).Bytes());
     Message request;
     while (ReceiveMessage(STDIN_FILENO, request)) {
         PayloadReader in(request.payload);
@@ -586,8 +588,10 @@ int RenderProcessMain(const std::vector<std::string>& args) {
             case Msg::Init: {
                 std::vector<std::string> arguments;
                 for (std::int64_t n = in.Int(); n > 0; --n) arguments.push_back(in.Text());
+                // The factor of supersampling, when the host asks for it.
+                sink.SetFactor(in.Rest().empty() ? 1 : static_cast<int>(in.Int()));
                 const int code = engine.Init(arguments);
-                sink.Reply(Msg::Inited, PayloadWriter().Int(code).Bytes());
+                pipe.Reply(Msg::Inited, PayloadWriter().Int(code).Bytes());
                 break;
             }
             case Msg::Run: {
@@ -596,19 +600,19 @@ int RenderProcessMain(const std::vector<std::string>& args) {
                 std::filesystem::current_path(std::filesystem::path(file).parent_path(), error);
                 int exitCode = 0;
                 const int code = engine.Run(file, exitCode);
-                sink.Reply(Msg::Ran, PayloadWriter().Int(code).Int(exitCode).Bytes());
+                pipe.Reply(Msg::Ran, PayloadWriter().Int(code).Int(exitCode).Bytes());
                 break;
             }
             case Msg::RunBytes: {
                 const int firstPage = static_cast<int>(in.Int());
                 int exitCode = 0;
                 const int code = engine.RunBytes(in.Rest(), firstPage, exitCode);
-                sink.Reply(Msg::Ran, PayloadWriter().Int(code).Int(exitCode).Bytes());
+                pipe.Reply(Msg::Ran, PayloadWriter().Int(code).Int(exitCode).Bytes());
                 break;
             }
             case Msg::Exit: {
                 const int code = engine.Exit();
-                sink.Reply(Msg::Exited, PayloadWriter().Int(code).Bytes());
+                pipe.Reply(Msg::Exited, PayloadWriter().Int(code).Bytes());
                 break;
             }
             default:

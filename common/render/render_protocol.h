@@ -12,7 +12,7 @@ namespace common::render {
 
 enum class Msg : char {
     // The host program asks.
-    Init = 'i',  // texts: the interpreter's arguments
+    Init = 'i',  // texts: the interpreter's arguments; int: the factor of supersampling
     Run = 'r',   // text: the document's full name
     // int: the number the first page it draws gets; then the bytes to run, as a continuation
     // of what ran before in this interpreter (a document's prolog, then one page's section).

@@ -56,10 +56,21 @@ TEST(InterpreterArguments, DisplayDeviceResolutionHandleAndSafeMode) {
     EXPECT_EQ(args,
               (std::vector<std::string>{"gs", "-sDEVICE=display", "-dDisplayFormat=198788", "-r150",
                                         "-sDisplayHandle=16#0", "-dSAFER", "-dNOPAUSE"}));
+    // Antialiasing on a 32-bit screen: four times the resolution, reduced afterwards, and
+    // none of the library's own; on a 16-bit screen the library's.
     settings.antialias = true;
+    EXPECT_EQ(ReduceFactor(settings), 4);
     const std::vector<std::string> smooth = InterpreterArguments("gs", settings);
-    EXPECT_EQ(std::vector<std::string>(smooth.begin() + 7, smooth.end()),
+    EXPECT_EQ(smooth.at(3), "-r600");
+    EXPECT_EQ(smooth.size(), 7u);
+    settings.screenDepth = 16;
+    EXPECT_EQ(ReduceFactor(settings), 1);
+    const std::vector<std::string> library = InterpreterArguments("gs", settings);
+    EXPECT_EQ(std::vector<std::string>(library.begin() + 7, library.end()),
               (std::vector<std::string>{"-dTextAlphaBits=4", "-dGraphicsAlphaBits=4"}));
+    settings.screenDepth = 24;
+    settings.resolution = 600;
+    EXPECT_EQ(ReduceFactor(settings), 2);
 }
 
 }  // namespace

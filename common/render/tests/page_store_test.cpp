@@ -90,3 +90,96 @@ TEST(PageStore, PageFileStaysWithinItsCap) {
 
 }  // namespace
 }  // namespace common::render
+
+#include "common/render/supersample.h"
+
+namespace common::render {
+namespace {
+
+// Keeps the bands it is handed, as top-first rows.
+class RowSink : public RenderSink {
+public:
+    void Text(Msg, std::string_view) override {}
+    void Input(int) override {}
+    void Size(int w, int h, int, unsigned) override { size = {w, h}; }
+    void Refused(int, const std::string&) override {}
+    void Band(const RasterBand& band) override {
+        width = band.header.biWidth;
+        height = band.header.biHeight;
+        for (int r = 0; r < band.rows; ++r) {
+            const int index = band.bottomFirst ? band.rows - 1 - r : r;
+            const unsigned char* row = band.bytes + static_cast<std::size_t>(index) * band.raster;
+            rows.emplace_back(row, row + static_cast<std::size_t>(band.header.biWidth) * 3);
+        }
+        if (band.last) ++pages;
+    }
+    std::pair<int, int> size;
+    int width = 0, height = 0, pages = 0;
+    std::vector<std::vector<unsigned char>> rows;
+};
+
+// A 24-bit page of 9 x 10 pixels whose byte at (x, y, channel) is known.
+unsigned char Byte(int x, int y, int c) {
+    return static_cast<unsigned char>((x * 29 + y * 13 + c * 7) % 251);
+}
+
+RowSink Reduce(const std::vector<int>& bandRows, bool bottomFirst) {
+    const int width = 9, height = 10, raster = 28;  // padded rows, as the library pads them
+    RowSink rows;
+    ReducingSink sink(rows);
+    sink.SetFactor(4);
+    BitmapInfoHeader header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biBitCount = 24;
+    int top = 0;
+    std::vector<unsigned char> bytes;
+    for (std::size_t b = 0; b < bandRows.size(); ++b) {
+        const int count = bandRows[b];
+        bytes.assign(static_cast<std::size_t>(raster) * count, 0xAB);
+        for (int r = 0; r < count; ++r) {
+            const int index = bottomFirst ? count - 1 - r : r;
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    bytes[static_cast<std::size_t>(index) * raster + x * 3 + c] =
+                        Byte(x, top + r, c);
+        }
+        RasterBand band;
+        band.number = 1;
+        band.header = header;
+        band.raster = raster;
+        band.rows = count;
+        band.bottomFirst = bottomFirst;
+        band.last = b + 1 == bandRows.size();
+        band.bytes = bytes.data();
+        sink.Band(band);
+        top += count;
+    }
+    return rows;
+}
+
+// Each pixel of the reduced page is the mean of its square, the squares at the right and
+// bottom edges cut short; bands of any height and either row order give the same page.
+TEST(ReducingSink, MeansOfSquaresWhateverTheBands) {
+    const RowSink whole = Reduce({10}, true);
+    EXPECT_EQ(whole.width, 3);
+    EXPECT_EQ(whole.height, 3);
+    ASSERT_EQ(whole.rows.size(), 3u);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0, n = 0;
+                for (int yy = y * 4; yy < std::min(10, y * 4 + 4); ++yy)
+                    for (int xx = x * 4; xx < std::min(9, x * 4 + 4); ++xx, ++n)
+                        sum += Byte(xx, yy, c);
+                EXPECT_EQ(whole.rows[y][x * 3 + c], (sum + n / 2) / n) << x << "," << y;
+            }
+    for (const std::vector<int>& bands : {std::vector<int>{3, 3, 3, 1}, {1, 9}, {5, 5}}) {
+        EXPECT_EQ(Reduce(bands, false).rows, whole.rows);
+        EXPECT_EQ(Reduce(bands, true).rows, whole.rows);
+    }
+    EXPECT_EQ(whole.pages, 1);
+}
+
+}  // namespace
+}  // namespace common::render
