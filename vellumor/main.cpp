@@ -1,8 +1,9 @@
 // Start-up of the viewer: the windows, or the batch job when options ask for it.
+#include "common/render/render_engine.h"
 #include "platform/program_main.h"
 #include "vellumor/batch.h"
 #include "vellumor/main_form.h"
-#include "vellumor/render_engine.h"
+#include "vellumor/termination.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -16,6 +17,9 @@ namespace {
 int Windows(const std::vector<std::string>& args) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     vellumor::TF_Main form(screen ? screen->depth() : 32);
+    // Ended by a signal, the viewer closes as if its window were closed: the render processes
+    // end and their temporary folders go.
+    vellumor::OnTermination(&form, [] { QCoreApplication::quit(); });
     form.show();
     if (!args.empty()) {
         // A file named at start opens as if chosen with "Open File", once the loop runs, so
@@ -39,8 +43,8 @@ int main(int argc, char** argv) {
     run.language = platform::Language::English;
     run.batch = [&](int& argc, char** argv) -> std::optional<int> {
         // The render process: the viewer starts itself in this mode, one process per rendering.
-        if (!args.empty() && args.front() == vellumor::kRenderProcessOption)
-            return vellumor::RenderProcessMain({args.begin() + 1, args.end()});
+        if (!args.empty() && args.front() == common::render::kRenderProcessOption)
+            return common::render::RenderProcessMain({args.begin() + 1, args.end()});
         if (!vellumor::IsBatchCall(args)) return std::nullopt;
         QCoreApplication app(argc, argv);
         return vellumor::RunBatch(args);
