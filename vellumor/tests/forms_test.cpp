@@ -451,6 +451,7 @@ TEST_F(FormsTest, RefusedPageIsExplained) {
 
 // Page by page, a refused page says why once it is shown, naming the limit.
 TEST_F(FormsTest, RefusedPageIsExplainedWhenShownPageByPage) {
+    form->SetAntialias(false);
     form->GS->SetResolution(600);
     Open(Document("huge-pages.ps",
                   "%!PS-Adobe-3.0\n%%Pages: 3\n%%EndComments\n%%Page: 1 1\n"
