@@ -435,6 +435,7 @@ TEST_F(FormsTest, TallPageScrollsBeforeItTurns) {
 
 // A page above the largest raster stays blank in its place, and the user is told why.
 TEST_F(FormsTest, RefusedPageIsExplained) {
+    form->SetAntialias(false);  // the raster named is the one rendered
     form->GS->SetResolution(600);
     Open(Document("huge.ps",
                   "%!\n<< /PageSize [72 72] >> setpagedevice showpage\n"
