@@ -11,7 +11,7 @@ testdata=$here/../dorrith/tests/testdata
 fuzzers=("$@")
 [ ${#fuzzers[@]} -gt 0 ] || fuzzers=(fuzz_line_reader fuzz_profile_file fuzz_write_job
                                      fuzz_settings fuzz_command_line fuzz_file_mask
-                                     fuzz_eps_header fuzz_load_sheet)
+                                     fuzz_eps_header fuzz_load_sheet fuzz_render_protocol)
 
 # Seeds for an empty corpus: inputs that reach the interesting places at once.
 seed() {
@@ -59,6 +59,10 @@ seed() {
     fuzz_load_sheet)
       printf '[Global]\nCount=3\nLandscape=1\nPaperWidth=21,0\n[Frame01]\nName=a.eps\nBBox=1\nXOrigin=1.5\n[Frame03]\nName=x\nBBox=2\nFontType=0x3\nFontStyle=9\n' \
         >"$corpus/seed-sheet" ;;
+    fuzz_render_protocol)
+      # Pieces of 1, 5 and 3 bytes; a message, an empty one, one cut short.
+      printf '\002\000\004\002O\005\000\000\000helloQ\000\000\000\000X\020\000\000\000\002\000' \
+        >"$corpus/seed-three-messages" ;;
   esac
 }
 
