@@ -11,7 +11,8 @@ testdata=$here/../dorrith/tests/testdata
 fuzzers=("$@")
 [ ${#fuzzers[@]} -gt 0 ] || fuzzers=(fuzz_line_reader fuzz_profile_file fuzz_write_job
                                      fuzz_settings fuzz_command_line fuzz_file_mask
-                                     fuzz_eps_header fuzz_load_sheet fuzz_page_index)
+                                     fuzz_eps_header fuzz_load_sheet fuzz_render_protocol
+                                     fuzz_page_index)
 
 # Seeds for an empty corpus: inputs that reach the interesting places at once.
 seed() {
@@ -68,12 +69,19 @@ seed() {
     fuzz_load_sheet)
       printf '[Global]\nCount=3\nLandscape=1\nPaperWidth=21,0\n[Frame01]\nName=a.eps\nBBox=1\nXOrigin=1.5\n[Frame03]\nName=x\nBBox=2\nFontType=0x3\nFontStyle=9\n' \
         >"$corpus/seed-sheet" ;;
+    fuzz_render_protocol)
+      # Pieces of 1, 5 and 3 bytes; a message, an empty one, one cut short.
+      printf '\002\000\004\002O\005\000\000\000helloQ\000\000\000\000X\020\000\000\000\002\000' \
+        >"$corpus/seed-three-messages" ;;
   esac
 }
 
-# The fuzzers write their scratch files into TMPDIR: in memory where possible, since every
-# settings write syncs the disk.
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+# The fuzzers write their scratch files into a folder of their own inside TMPDIR, removed after
+# each: in memory where possible, since every settings write syncs the disk.
+scratch_root=${TMPDIR:-/tmp}
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch_root=/dev/shm; fi
+scratch=""
+trap 'if [ -n "$scratch" ]; then rm -rf "$scratch"; fi' EXIT
 
 status=0
 for fuzzer in "${fuzzers[@]}"; do
@@ -93,9 +101,12 @@ for fuzzer in "${fuzzers[@]}"; do
     fuzz_page_index) max_len=20000 ;;
   esac
   echo "== $fuzzer, $seconds s"
-  (cd "$build/fuzz" && "$bin" -max_total_time="$seconds" -max_len=$max_len -len_control=$len_control -timeout=10 \
+  scratch=$(mktemp -d "$scratch_root/fuzz-run.XXXXXX")
+  (cd "$build/fuzz" && TMPDIR=$scratch "$bin" -max_total_time="$seconds" -max_len=$max_len -len_control=$len_control -timeout=10 \
      -print_final_stats=1 "$corpus" >"$log" 2>&1)
   rc=$?
+  rm -rf "$scratch"
+  scratch=""
   if [ $rc -eq 0 ]; then
     grep -E "stat::number_of_executed_units|DONE" "$log" | tail -2
   else
