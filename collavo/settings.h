@@ -30,9 +30,6 @@ struct Config {
     std::string problem;
 };
 
-// The documents folder of the user (the personal folder): where the settings live.
-std::string DocumentsFolder();
-
 // <documentsDir>/<programName without directory and extension>.INI
 std::string SettingsFileName(const std::string& documentsDir, const std::string& programName);
 

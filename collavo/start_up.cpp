@@ -8,7 +8,6 @@ namespace collavo {
 
 void StartUp() {
     platform::IgnoreBrokenPipes();
-    platform::SetProgramLanguage(platform::Language::German);
     common::SetProgramEngVariant(common::EngVariant::Coarse);
     common::SetDecimalChar('.');
 }

@@ -6,7 +6,6 @@ namespace lettrun {
 
 void StartUp() {
     platform::IgnoreBrokenPipes();
-    platform::SetProgramLanguage(platform::Language::German);
     common::SetProgramEngVariant(kEngVariant);
 }
 

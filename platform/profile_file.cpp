@@ -296,7 +296,7 @@ std::string ProfileFile::ProblemMessage(Language language) const {
             break;
         case ProfileProblem::TooLarge:
             reason = (de ? "größer als " : "larger than ") +
-                     std::to_string(kMaxSize / (1024 * 1024)) + " MB";
+                     std::to_string(kMaxSize / (std::size_t{1024} * 1024)) + " MB";
             break;
         case ProfileProblem::CannotRead:
             reason = SystemErrorText(code, language);

@@ -1,19 +1,27 @@
 # Installs the built programs into a scratch prefix (with a blank in its name) by the install
-# rules of the desktop folder, starts each installed entry's Exec line, asks the desktop's
-# tools which program opens PostScript there, then removes it all with the uninstall script:
-# nothing but the prefix's caches may be left, and they name none of the programs. A second
-# install into a prefix whose mimeapps.list is someone else's leaves that file alone.
-# Arguments: INSTALL_SCRIPT (the folder's cmake_install.cmake), UNINSTALL, ENTRIES (how many
-# entries there must be), MIMEAPPS (the list the install writes), WORKDIR.
+# rules of their folders and of the desktop folder, starts each installed entry's Exec line,
+# asks the desktop's tools which program opens PostScript there, then removes it all with the
+# uninstall script: nothing but the prefix's caches may be left, and they name none of the
+# programs. A second install into a prefix whose mimeapps.list is someone else's leaves that
+# file alone. Arguments: INSTALL_SCRIPTS (the folders' cmake_install.cmake, separated by |),
+# UNINSTALL, ENTRIES (how many entries there must be), MIMEAPPS (the list the install
+# writes), WORKDIR.
 include(${CMAKE_CURRENT_LIST_DIR}/start_program.cmake)
 file(REMOVE_RECURSE "${WORKDIR}")
 set(prefix "${WORKDIR}/scratch prefix")
-set(CMAKE_INSTALL_PREFIX "${prefix}")
 set(ENV{DESTDIR} "")
-set(CMAKE_INSTALL_MANIFEST_FILES "")
-include("${INSTALL_SCRIPT}")
-string(REPLACE ";" "\n" manifest "${CMAKE_INSTALL_MANIFEST_FILES}")
-file(WRITE "${WORKDIR}/manifest.txt" "${manifest}\n")
+string(REPLACE "|" ";" scripts "${INSTALL_SCRIPTS}")
+# Installs into `into` by every folder's rules; what it wrote goes to manifest.txt.
+macro(suite_install_into into)
+  set(CMAKE_INSTALL_PREFIX "${into}")
+  set(CMAKE_INSTALL_MANIFEST_FILES "")
+  foreach(script IN LISTS scripts)
+    include("${script}")
+  endforeach()
+  string(REPLACE ";" "\n" manifest "${CMAKE_INSTALL_MANIFEST_FILES}")
+  file(WRITE "${WORKDIR}/manifest.txt" "${manifest}\n")
+endmacro()
+suite_install_into("${prefix}")
 
 file(GLOB entries "${prefix}/share/applications/*.desktop")
 list(LENGTH entries count)
@@ -91,11 +99,7 @@ endif()
 find_program(XDG_MIME xdg-mime)
 file(REMOVE_RECURSE "${prefix}")
 set(plain "${WORKDIR}/plain")
-set(CMAKE_INSTALL_PREFIX "${plain}")
-set(CMAKE_INSTALL_MANIFEST_FILES "")
-include("${INSTALL_SCRIPT}")
-string(REPLACE ";" "\n" manifest "${CMAKE_INSTALL_MANIFEST_FILES}")
-file(WRITE "${WORKDIR}/manifest.txt" "${manifest}\n")
+suite_install_into("${plain}")
 string(REPLACE "${prefix}" "${plain}" alone "${alone}")
 foreach(type application/postscript image/x-eps)
   if(XDG_MIME)
@@ -110,13 +114,9 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -DMANIFEST=${WORKDIR}/manifest.txt -D
   -P "${UNINSTALL}" RESULT_VARIABLE status OUTPUT_QUIET)
 
 # Someone else's mimeapps.list in the prefix: kept as it was, and not removed by uninstall.
-set(CMAKE_INSTALL_PREFIX "${prefix}")
 set(foreign "[Default Applications]\napplication/postscript=evince.desktop\n")
 file(WRITE "${apps}/mimeapps.list" "${foreign}")
-set(CMAKE_INSTALL_MANIFEST_FILES "")
-include("${INSTALL_SCRIPT}")
-string(REPLACE ";" "\n" manifest "${CMAKE_INSTALL_MANIFEST_FILES}")
-file(WRITE "${WORKDIR}/manifest.txt" "${manifest}\n")
+suite_install_into("${prefix}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -DMANIFEST=${WORKDIR}/manifest.txt -DDESTDIR=
   -P "${UNINSTALL}" RESULT_VARIABLE status OUTPUT_QUIET)
 file(READ "${apps}/mimeapps.list" kept)
