@@ -219,9 +219,9 @@ bool WritePage(const QImage& image, const QString& name, int page) {
     const int reason = errno;
     written = written && file.commit();
     if (!written) {
-        const std::string why =
-            reason != 0 ? platform::SystemErrorText(reason, platform::Language::English)
-                        : file.errorString().toStdString();
+        const std::string why = reason != 0
+                                    ? platform::SystemErrorText(reason, platform::Language::English)
+                                    : file.errorString().toStdString();
         Complain("Cannot write page " + std::to_string(page) + " to " + Local(name) + ": " + why);
         file.cancelWriting();
     }

@@ -155,9 +155,10 @@ bool TGhostScript::RunFile(const std::string& fileName, bool clear) {
     const fs::path directory = path.parent_path();
     if (access(directory.c_str(), X_OK) != 0) {
         const int reason = errno;
-        throw platform::InOutError(reason, directory.string(),
-                                   "Cannot change to the directory " + directory.string() + ": " +
-                                       platform::SystemErrorText(reason, platform::Language::English));
+        throw platform::InOutError(
+            reason, directory.string(),
+            "Cannot change to the directory " + directory.string() + ": " +
+                platform::SystemErrorText(reason, platform::Language::English));
     }
     if (!active_) {
         if (state_.stopRequested) return false;
