@@ -1,5 +1,7 @@
 #include "vellumor/render_pool.h"
 
+#include "platform/system_error.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,7 +20,9 @@ namespace {
 
 int OpenForReading(const std::string& fileName) {
     const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("Cannot read " + fileName + ": " + std::strerror(errno));
+    if (fd < 0)
+        throw std::runtime_error("Cannot read " + fileName + ": " +
+                                 platform::SystemErrorText(errno, platform::Language::English));
     return fd;
 }
 
@@ -65,7 +69,8 @@ std::string RenderPool::Read(const Span& span) const {
                                   static_cast<off_t>(span.begin + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0)
-            throw std::runtime_error("Cannot read " + fileName_ + ": " + std::strerror(errno));
+            throw std::runtime_error("Cannot read " + fileName_ + ": " +
+                                     platform::SystemErrorText(errno, platform::Language::English));
         if (got == 0) throw std::runtime_error(fileName_ + " has become shorter");
         done += static_cast<std::size_t>(got);
     }

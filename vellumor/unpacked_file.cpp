@@ -1,5 +1,7 @@
 #include "vellumor/unpacked_file.h"
 
+#include "platform/system_error.h"
+
 #include <zlib.h>
 
 #include <cerrno>
@@ -29,7 +31,8 @@ UnpackedFile::UnpackedFile(const std::string& fileName) : path_(fileName) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/unpacked-XXXXXX";
     if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("Cannot unpack " + fileName + ": " + std::strerror(errno));
+        throw std::runtime_error("Cannot unpack " + fileName + ": " +
+                                 platform::SystemErrorText(errno, platform::Language::English));
     folder_ = pattern;
     // The name without ".gz", so that messages and the interpreter see what it is.
     std::string name = std::filesystem::path(fileName).filename().string();
