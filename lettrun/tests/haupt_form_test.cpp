@@ -12,6 +12,9 @@
 #include "common/widgets/verz_dialog.h"
 #include "platform/testing/recording_answerer.h"
 #include "platform/testing/scripted_dialog.h"
+#include "platform/testing/user_input.h"
+
+#include <QAbstractItemView>
 
 #include <QDir>
 #include <QFile>
@@ -190,6 +193,61 @@ TEST_F(LettrunForm, PrintsEveryFileAsItsOwnDocument) {
         EXPECT_TRUE(out.contains("-2-")) << name;
         EXPECT_TRUE(out.contains("Zeile 99")) << name;
     }
+}
+
+// The user's own steps on the shown window: a file named at start, as a file manager passes
+// it, or chosen in the file dialog, stays the file that prints when the focus moves through
+// the fields before "Drucken"; only another directory brings back the pattern.
+TEST_F(LettrunForm, TheChosenFileIsTheFileThatPrints) {
+    using platform::testing::ClickInto;
+    const QString texts = Path("texte");
+    const QString pdfDir = Path("pdf");
+    ASSERT_TRUE(QDir().mkdir(texts));
+    ASSERT_TRUE(QDir().mkdir(pdfDir));
+    for (const char* name : {"a.txt", "b.txt"}) WriteText(texts + '/' + name, "Text\n");
+    const QString pdfs = pdfDir + '/';
+    auto printed = [&] {
+        QStringList names = QDir(pdfDir).entryList(QDir::Files);
+        for (const QString& name : names) QFile::remove(pdfs + name);
+        return names.join(' ').toStdString();
+    };
+    // The folder of the texts is an older entry of the history, not the newest.
+    WriteText(Ini(), "[Config]\nPrtIndex=0\nPdfDir=" + QFile::encodeName(pdfDir) +
+                         "\n[Directories]\nHistory0=" + QFile::encodeName(dir.path()) +
+                         "/\nHistory1=" + QFile::encodeName(texts) + "/\n");
+    THauptForm& f = Start();
+    ASSERT_TRUE(platform::testing::ShowActive(&f));
+    f.TakeFiles({texts + "/a.txt"});  // lettrun texte/a.txt
+    ClickInto(f.VerzEdit);
+    ClickInto(f.FileEdit);
+    ClickInto(f.VerzEdit);
+    ClickInto(f.DruckBtn);
+    EXPECT_EQ(f.FileEdit->currentText(), "a.txt");
+    EXPECT_EQ(printed(), "a.txt.pdf");
+
+    // Chosen in the file dialog, then Enter in the directory field.
+    answerer.openAnswers = {{texts + "/b.txt"}};
+    ClickInto(f.FileBtn);
+    ClickInto(f.VerzEdit);
+    QTest::keyClick(f.VerzEdit, Qt::Key_Return);
+    ClickInto(f.DruckBtn);
+    EXPECT_EQ(printed(), "b.txt.pdf");
+
+    // Another directory from the list brings back the pattern of the program.
+    f.VerzEdit->showPopup();
+    QAbstractItemView* view = f.VerzEdit->view();
+    const QRect item =
+        view->visualRect(view->model()->index(f.VerzEdit->findText(dir.path() + '/'), 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+    EXPECT_EQ(f.FileEdit->currentText(), "*.txt");
+    // And typing one does too.
+    f.FileEdit->setEditText("a.txt");
+    ClickInto(f.VerzEdit);
+    QTest::keyClick(f.VerzEdit, Qt::Key_End);
+    QTest::keyClicks(f.VerzEdit, "texte/");
+    EXPECT_EQ(f.FileEdit->currentText(), "*.txt");
+    ClickInto(f.DruckBtn);
+    EXPECT_EQ(printed(), "a.txt.pdf b.txt.pdf");
 }
 
 TEST_F(LettrunForm, PrinterSetupOnPrintToFileChoosesThePdfPrinterAndItsFolder) {
