@@ -154,7 +154,7 @@ void THauptForm::CreateControls() {
     name(Panel2, "Panel2");
     name(PFont, "PFont");
 
-    EinstellBtn = pictureButton(common::PrinterSetupIcon(), QStringLiteral("Ducker einrichten"),
+    EinstellBtn = pictureButton(common::PrinterSetupIcon(), QStringLiteral("Drucker einrichten"),
                                 145, 165, 31, 31);
     name(EinstellBtn, "EinstellBtn");
     DruckBtn = new QPushButton(common::PrinterIcon(), QStringLiteral("Drucken"), this);

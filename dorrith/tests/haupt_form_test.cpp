@@ -324,7 +324,7 @@ TEST_F(HauptFormTest, DirectoryDialogSetsTheDirectoryAndThePatterns) {
 TEST_F(HauptFormTest, PaperSizeDialogWorksOnThePaper) {
     THauptForm& f = Start();
     sizeDialog.script = [](ScriptedSizeDialog& d) {
-        EXPECT_EQ(d.windowTitle(), "Postcript-Drucker");
+        EXPECT_EQ(d.windowTitle(), "Postscript-Drucker");
         d.HeightEdit->SetValue(42.0);
         d.WidthEdit->SetValue(29.7);
         return int(QDialog::Accepted);

@@ -91,6 +91,7 @@ TEST_F(LettrunForm, FirstStartShowsTheDefaultsAndEndWritesThem) {
     EXPECT_EQ(f.Drucker->text(), f.PrinterName());
     EXPECT_TRUE(f.DruckBtn->isEnabled());
     EXPECT_EQ(f.minimumSize(), f.maximumSize());
+    EXPECT_EQ(f.EinstellBtn->toolTip(), "Drucker einrichten");
     End();
     const QString ini = ReadText(Ini());
     for (const char* line :
