@@ -85,7 +85,7 @@ TEST_F(LettrunForm, FirstStartShowsTheDefaultsAndEndWritesThem) {
     EXPECT_EQ(f.PFont->text(), f.PrintFont.family() + " 10 pt");
     EXPECT_EQ(f.PrintFont.family(), "Courier New");
     EXPECT_EQ(f.LayoutRG->ItemIndex(), 0);
-    EXPECT_EQ(f.UmlautRG->ItemIndex(), 0);
+    EXPECT_EQ(f.UmlautRG->ItemIndex(), 2);  // " UTF-8", the texts of this system
     EXPECT_EQ(f.Settings.tabSpace, 8);
     EXPECT_TRUE(f.RBQ->isChecked());
     EXPECT_EQ(f.Drucker->text(), f.PrinterName());
@@ -95,7 +95,7 @@ TEST_F(LettrunForm, FirstStartShowsTheDefaultsAndEndWritesThem) {
     End();
     const QString ini = ReadText(Ini());
     for (const char* line :
-         {"Font=Courier New", "FontSize=10", "Charset=0", "TabSpace=8", "Layout=0", "Orientation=1",
+         {"Font=Courier New", "FontSize=10", "Charset=2", "TabSpace=8", "Layout=0", "Orientation=1",
           "Filter=Text-Dateien|*.txt|alle|*.*", "LeftMargin= 2.00", "TopMargin= 1.50",
           "RightMargin= 1.00", "BottomMargin= 1.50", "TopLine= 0.00"}) {
         EXPECT_TRUE(ini.contains(QString::fromUtf8(line))) << line << "\n" << ini.toStdString();
@@ -107,11 +107,11 @@ TEST_F(LettrunForm, FirstStartShowsTheDefaultsAndEndWritesThem) {
 }
 
 TEST_F(LettrunForm, OutOfRangeSettingsAreCorrected) {
-    WriteText(Ini(), "[Config]\nOrientation=5\nPrtIndex=99\nLayout=7\nCharset=2\n");
+    WriteText(Ini(), "[Config]\nOrientation=5\nPrtIndex=99\nLayout=7\nCharset=0\n");
     THauptForm& f = Start();
     EXPECT_TRUE(f.RBQ->isChecked());
     EXPECT_EQ(f.LayoutRG->ItemIndex(), 0);
-    EXPECT_EQ(f.UmlautRG->ItemIndex(), 2);  // " UTF-8"
+    EXPECT_EQ(f.UmlautRG->ItemIndex(), 0);  // a stored "Windows" stays
     const int index = f.Settings.prtIndex;
     EXPECT_GE(index, 0);
     End();

@@ -20,7 +20,8 @@ const QString kPath = QStringLiteral("/home/ute/Dokumente/Rechnungen/rechnung-20
 void ShowDorrithNotice(THinweis& w, const QString& path, int x = 100, int y = 100,
                        int progress = 0) {
     w.ShowNotice(path, 0, Qt::AlignHCenter, progress, QStringLiteral("Datei:"), QString(),
-                 QStringLiteral("Postscriptdruck"), QStringLiteral("wird auf LPT1 gedruckt!"), x, y);
+                 QStringLiteral("Postscriptdruck"), QStringLiteral("wird auf LPT1 gedruckt!"), x,
+                 y);
 }
 
 // What a user would call broken: a text cut off by its label, a control outside the
