@@ -103,8 +103,10 @@ private:
                 avail = g_.width;
             }
         }
-        while (Exceeds(rest, avail)) {
-            const std::size_t end = PieceEnd(rest, avail);
+        for (;;) {
+            const std::size_t fit = FittingEnd(rest, avail);
+            if (fit >= rest.size()) break;  // the rest fits: the last piece
+            const std::size_t end = PieceEnd(rest, fit);
             if (end >= rest.size()) break;  // a word with only blanks behind it: the last piece
             Draw(indent, TrimBlanks(rest.substr(0, end)));
             rest = rest.substr(end);
@@ -113,20 +115,19 @@ private:
         Draw(indent, rest);
     }
 
-    // Where the first piece of `rest` (wider than `avail`) ends: behind the last word whose
-    // gap still fits (the words are gathered with their gaps until the text gathered is too
-    // wide). A first word that fits while its gap does not takes the gap along; a first word
-    // that does not fit is cut behind the characters that do, at least one. Only what fits
-    // is measured and scanned (and a gap taken along), so breaking a line takes time linear
-    // in its length, with blanks or without.
-    std::size_t PieceEnd(std::string_view rest, int avail) {
-        const std::size_t fit = LastFittingEnd(rest, avail);
+    // Where the first piece of `rest` ends, `fit` being the end of what fits of it (less than
+    // all): behind the last word whose gap still fits (words are gathered with their gaps
+    // until the text gathered is too wide). A first word that fits while its gap does not
+    // takes the gap along; a first word that does not fit is cut behind what fits of it. Only
+    // what fits is scanned (and a gap taken along), so breaking a line takes time linear in
+    // its length, with blanks or without.
+    static std::size_t PieceEnd(std::string_view rest, std::size_t fit) {
         for (std::size_t p = fit; p > 0; --p) {
-            if (IsSeparator(rest[p - 1]) && (p == rest.size() || !IsSeparator(rest[p]))) return p;
+            if (IsSeparator(rest[p - 1]) && !IsSeparator(rest[p])) return p;
         }
         std::size_t wordEnd = 0;
         while (wordEnd < fit && !IsSeparator(rest[wordEnd])) ++wordEnd;
-        const bool wordFits = wordEnd < fit || (fit < rest.size() && IsSeparator(rest[fit]));
+        const bool wordFits = wordEnd < fit || IsSeparator(rest[fit]);
         return wordFits ? TokenEnd(rest, 0) : fit;
     }
 
@@ -208,9 +209,11 @@ private:
     // every piece cut from it.
     bool Exceeds(std::string_view s, int avail) {
         if (s.empty()) return false;
-        if (code_ == TextCode::Windows1252 || IsAscii(s)) {
-            if (static_cast<long long>(s.size()) * maxChar_ <= avail) return false;
-        }
+        // (Characters outside ASCII may come from a wider fallback font: only short texts
+        // are looked through for them, never the whole rest of a long line.)
+        if (static_cast<long long>(s.size()) * maxChar_ <= avail &&
+            (code_ == TextCode::Windows1252 || IsAscii(s)))
+            return false;
         std::size_t n = 256;
         while (n < s.size()) {
             std::size_t cut = n;
@@ -223,32 +226,38 @@ private:
         return canvas_.TextWidth(s, code_) > avail;
     }
 
-    // The end of the longest run of whole characters from the start of `word` that fits into
-    // `avail`; at least one character, so every piece makes progress.
-    std::size_t LastFittingEnd(std::string_view word, int avail) {
-        std::size_t lo = CharEnd(word, 0, code_);  // fits, or is drawn alone all the same
-        std::size_t hi = word.size();              // known not to fit
-        // Grow a bound first: the fitting piece is short even when the word is not.
-        std::size_t probe = lo;
-        while (probe < hi) {
-            std::size_t next = std::min(hi, probe * 2);
-            next = AlignToChar(word, next);
-            if (next >= hi) break;
-            if (Exceeds(word.substr(0, next), avail)) {
-                hi = next;
-                break;
-            }
-            lo = next;
-            probe = next;
-        }
-        while (true) {
-            std::size_t mid = AlignToChar(word, lo + (hi - lo) / 2);
-            if (mid <= lo) mid = CharEnd(word, lo, code_);
-            if (mid >= hi) break;
-            if (Exceeds(word.substr(0, mid), avail))
-                hi = mid;
+    // The end of the longest run of whole characters from the start of `s` that fits into
+    // `avail` (all of `s` when it fits); at least one character, so every piece makes
+    // progress. Each probe is guessed from the width per byte measured last (in a font of
+    // one width that finds the end in two or three measurements); after two guesses that
+    // did not halve the range one probe halves it; and no probe reaches beyond twice what
+    // fits, so the texts measured stay short however long the line is.
+    std::size_t FittingEnd(std::string_view s, int avail) {
+        if (s.empty()) return 0;
+        if (static_cast<long long>(s.size()) * maxChar_ <= avail &&
+            (code_ == TextCode::Windows1252 || IsAscii(s)))
+            return s.size();
+        std::size_t lo = CharEnd(s, 0, code_);  // fits, or is drawn alone all the same
+        std::size_t hi = s.size() + 1;          // known not to fit
+        // No character is wider than maxChar_: what many bytes hold at most fits.
+        const std::size_t sure = static_cast<std::size_t>(avail / maxChar_);
+        std::size_t guess = sure;
+        int misses = 0;
+        for (;;) {
+            std::size_t probe = misses >= 2 ? lo + (hi - lo) / 2 : guess;
+            probe = std::min({std::max(probe, lo + 1), 2 * std::max(lo, sure) + 16, hi - 1});
+            probe = AlignToChar(s, probe);
+            if (probe <= lo) probe = CharEnd(s, lo, code_);
+            if (probe >= hi) break;
+            const int w = canvas_.TextWidth(s.substr(0, probe), code_);
+            const std::size_t range = hi - lo;
+            if (w > avail)
+                hi = probe;
             else
-                lo = mid;
+                lo = probe;
+            misses = 2 * (hi - lo) > range ? misses + 1 : 0;
+            guess = w > 0 ? static_cast<std::size_t>(static_cast<double>(probe) * avail / w)
+                          : 2 * probe;
         }
         return lo;
     }

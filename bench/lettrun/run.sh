@@ -49,3 +49,23 @@ big=$(peak "$exe" --print --pdf-dir "$work/pdf" --orientation 0 --layout 1 "$wor
 quarter=$(peak "$exe" --print --pdf-dir "$work/pdf" --orientation 0 --layout 1 "$work/quarter.txt")
 awk -v b="$big" -v q="$quarter" 'BEGIN {
   printf "peak memory: %.1f MB for 400000 lines, %.1f MB for 100000 lines, ratio %.2f (target <= 1.50)\n", b / 1024, q / 1024, b / q }'
+
+# Breaking one line of 1 MiB: without blanks (cut where the page ends) against the same
+# length of words with blanks (target: ratio <= 1.20, breaking linear in the line's length),
+# and the line with blanks against the same text as 1 MiB of short lines (how much breaking
+# costs beyond printing).
+python3 - "$work" <<'PY'
+import sys
+size = 1 << 20
+open(f"{sys.argv[1]}/noblank.txt", "w").write("x" * size + "\n")
+words = ("text page line printer margin head number " * (size // 40 + 1))[:size]
+open(f"{sys.argv[1]}/blank.txt", "w").write(words + "\n")
+open(f"{sys.argv[1]}/lines.txt", "w").write("\n".join(words[i:i + 100] for i in range(0, size, 100)) + "\n")
+PY
+long() { echo "$exe --print --pdf-dir $work/pdf --orientation 0 --charset 2 $work/$1.txt"; }
+read -r t_none t_blank ratio < <(paired_ratio 3 "$(long noblank)" "$(long blank)")
+awk -v a="$t_none" -v b="$t_blank" -v r="$ratio" 'BEGIN {
+  printf "one 1 MiB line: without blanks %.2f s, with blanks %.2f s, ratio %.2f (target <= 1.20)\n", a, b, r }'
+read -r t_blank t_lines ratio < <(paired_ratio 3 "$(long blank)" "$(long lines)")
+awk -v a="$t_blank" -v b="$t_lines" -v r="$ratio" 'BEGIN {
+  printf "1 MiB as one line %.2f s, as lines of 100 bytes %.2f s, ratio %.2f\n", a, b, r }'

@@ -265,6 +265,27 @@ TEST(PageLayout, HugeLineEndsAndIsNotMeasuredOverAndOver) {
     EXPECT_LT(p.canvas.measured, 50'000'000);
 }
 
+// A line of 1 MiB, with blanks or without: every piece is measured about twice its own
+// length, whatever is left of the line, and the progress is told again between the pieces,
+// so the window's events keep their rhythm while one line is broken.
+TEST(PageLayout, BreakingAHugeLineMeasuresOnlyWhatFitsAndLetsEventsRun) {
+    std::string words;
+    while (words.size() < (1u << 20)) words += "abcdefg ";
+    const std::string word(1u << 20, 'x');
+    for (const std::string* line : std::vector<const std::string*>{&words, &word}) {
+        for (const int charset : {kCharsetWindows, kCharsetUtf8}) {
+            SCOPED_TRACE(std::to_string(charset) + (line == &word ? " without blanks" : " words"));
+            LayoutOptions o = Example();
+            o.charset = charset;
+            const Printed p = PrintBytes(*line + "\n", o);
+            const std::size_t pieces = p.canvas.texts.size();
+            EXPECT_GE(pieces, line->size() / 85);
+            EXPECT_LE(p.canvas.measured, static_cast<int>(3 * line->size()));
+            EXPECT_GE(p.progress.size(), pieces);
+        }
+    }
+}
+
 TEST(PageLayout, HeadLinesAndPageNumbers) {
     LayoutOptions o = Example();
     o.layout = 2;
