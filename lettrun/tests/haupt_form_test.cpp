@@ -10,16 +10,21 @@
 #include "common/widgets/rand_dialog.h"
 #include "common/widgets/tests/layout_check.h"
 #include "common/widgets/verz_dialog.h"
+#include "platform/font_dialog.h"
+#include "platform/printer_setup_dialog.h"
 #include "platform/testing/recording_answerer.h"
 #include "platform/testing/scripted_dialog.h"
 #include "platform/testing/user_input.h"
 
 #include <QAbstractItemView>
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,15 +40,6 @@ namespace {
 
 using ScriptedVerzDialog = platform::testing::ScriptedDialog<common::TVerzDialog>;
 using ScriptedRandDialog = platform::testing::ScriptedDialog<common::TRandDialog>;
-
-// The printer set-up answered by a script on the printer object; the font dialog by a font.
-class PrinterAnswerer : public platform::testing::RecordingAnswerer {
-public:
-    std::function<bool(QPrinter&)> setup;
-    std::optional<QFont> chosenFont;
-    bool printerSetup(QPrinter& printer, QWidget*) override { return setup && setup(printer); }
-    std::optional<QFont> font(const QFont&, QWidget*) override { return chosenFont; }
-};
 
 QString ReadText(const QString& path) {
     QFile file(path);
@@ -251,49 +247,149 @@ TEST_F(LettrunForm, TheChosenFileIsTheFileThatPrints) {
     EXPECT_EQ(printed(), "a.txt.pdf b.txt.pdf");
 }
 
-TEST_F(LettrunForm, PrinterSetupOnPrintToFileChoosesThePdfPrinterAndItsFolder) {
-    PrinterAnswerer printers;
-    platform::ScopedAnswerer scope(printers);
+TEST_F(LettrunForm, PrinterSetupSetsPrinterFolderAndOrientation) {
     THauptForm& f = Start();
-    printers.setup = [](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setPageOrientation(QPageLayout::Portrait);
-        return true;
-    };
+    ASSERT_TRUE(f.RBQ->isChecked());
     const QString folder = Path("ausgabe");
     ASSERT_TRUE(QDir().mkdir(folder));
-    QString caption;
-    verzDialog.script = [&](ScriptedVerzDialog& d) {
-        caption = d.windowTitle();
-        d.SetDirectory(folder);
-        return int(QDialog::Accepted);
-    };
+    // Cancel changes nothing.
+    f.EinstellBtn->click();
+    ASSERT_EQ(answerer.setupRequests.size(), 1u);
+    const platform::PrinterSetupRequest& request = answerer.setupRequests[0];
+    EXPECT_EQ(request.printers, f.Printers);
+    EXPECT_EQ(request.printer, f.PrinterName());
+    EXPECT_EQ(request.filePrinter, "PDF");
+    EXPECT_EQ(request.orientation, 1);
+    EXPECT_FALSE(request.pdfDir.isEmpty());  // the documents folder
+    EXPECT_TRUE(f.RBQ->isChecked());
+    EXPECT_TRUE(f.Settings.pdfDir.empty());
+
+    answerer.setupAnswers = {platform::PrinterSetup{"PDF", 0, folder}};
     f.EinstellBtn->click();
     EXPECT_EQ(f.PrinterName(), "PDF");
     EXPECT_EQ(f.Drucker->text(), "PDF");
-    EXPECT_EQ(caption, "Verzeichnis für PDF-Dateien");
     EXPECT_EQ(QFile::decodeName(f.Settings.pdfDir.c_str()), folder);
     EXPECT_TRUE(f.RBH->isChecked());
     EXPECT_DOUBLE_EQ(f.PaperWidth, 21.0);
     EXPECT_DOUBLE_EQ(f.PaperHeight, 29.7);
+    EXPECT_EQ(QFile::decodeName(f.MakePrintRequest().printerName.c_str()), "PDF");
+    // The next set-up starts on what this one chose.
+    f.EinstellBtn->click();
+    EXPECT_EQ(answerer.setupRequests.back().pdfDir, folder);
+    EXPECT_EQ(answerer.setupRequests.back().orientation, 0);
     End();
     EXPECT_TRUE(ReadText(Ini()).contains("PdfDir=" + folder));
+    EXPECT_TRUE(ReadText(Ini()).contains("Orientation=0"));
 }
 
-TEST_F(LettrunForm, FontDialogKeepsTheSizesSixToFourteen) {
-    PrinterAnswerer fonts;
-    platform::ScopedAnswerer scope(fonts);
+// "Courier New" is not installed here; the system prints it as its metric twin. The dialog
+// opens on that twin, OK without a change keeps the name of the settings, and the sizes
+// offered are 6 to 14.
+TEST_F(LettrunForm, FontDialogOpensOnTheFontInUseAndOkKeepsIt) {
     THauptForm& f = Start();
-    fonts.chosenFont = QFont("Liberation Serif", 20);
+    ASSERT_EQ(f.PrintFont.family(), "Courier New");
+    const QString printed = platform::ResolvedFamily(f.PrintFont);
+    answerer.fontAnswers = {QFont(printed, 10)};  // OK, nothing touched
     f.FontBtn->click();
-    EXPECT_EQ(f.PFont->text(), "Liberation Serif 14 pt");
-    fonts.chosenFont.reset();  // cancel keeps the font
+    ASSERT_EQ(answerer.fontRequests.size(), 1u);
+    EXPECT_EQ(answerer.fontRequests[0].font.family(), "Courier New");
+    EXPECT_EQ(answerer.fontRequests[0].font.pointSize(), 10);
+    EXPECT_EQ(answerer.fontRequests[0].minSize, 6);
+    EXPECT_EQ(answerer.fontRequests[0].maxSize, 14);
+    EXPECT_EQ(f.PFont->text(), "Courier New 10 pt");
+
+    answerer.fontAnswers = {QFont("Liberation Serif", 12)};
     f.FontBtn->click();
-    EXPECT_EQ(f.PFont->text(), "Liberation Serif 14 pt");
+    EXPECT_EQ(f.PFont->text(), "Liberation Serif 12 pt");
+    f.FontBtn->click();  // cancel keeps the font
+    EXPECT_EQ(f.PFont->text(), "Liberation Serif 12 pt");
     End();
     const QString ini = ReadText(Ini());
     EXPECT_TRUE(ini.contains("Font=Liberation Serif"));
-    EXPECT_TRUE(ini.contains("FontSize=14"));
+    EXPECT_TRUE(ini.contains("FontSize=12"));
+}
+
+// The font dialog itself, as a user works it: it opens on the family that prints and the
+// size in use, lists no size outside the program's, and OK hands back what it shows.
+TEST(FontDialog, OpensOnWhatPrintsAndOffersOnlyTheAllowedSizes) {
+    using platform::testing::ClickInto;
+    for (const int size : {10, 20}) {
+        platform::FontRequest request;
+        request.font = QFont("Courier New", size);
+        request.minSize = 6;
+        request.maxSize = 14;
+        platform::FontDialog dialog(request);
+        ASSERT_TRUE(platform::testing::ShowActive(&dialog));
+        ASSERT_NE(dialog.FamilyList->currentItem(), nullptr);
+        EXPECT_EQ(dialog.FamilyList->currentItem()->text(), platform::ResolvedFamily(request.font));
+        QStringList sizes;
+        for (int i = 0; i < dialog.SizeList->count(); ++i)
+            sizes << dialog.SizeList->item(i)->text();
+        EXPECT_EQ(sizes.join(' '), "6 7 8 9 10 11 12 13 14");
+        // A size beyond them shows as the nearest one, before OK.
+        EXPECT_EQ(dialog.SizeList->currentItem()->text(), size == 10 ? "10" : "14");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.ChosenFont().family(), platform::ResolvedFamily(request.font));
+        EXPECT_EQ(dialog.ChosenFont().pointSize(), size == 10 ? 10 : 14);
+    }
+    platform::FontRequest request;
+    request.font = QFont("Liberation Mono", 10);
+    request.minSize = 6;
+    request.maxSize = 14;
+    platform::FontDialog dialog(request);
+    ASSERT_TRUE(platform::testing::ShowActive(&dialog));
+    const QRect twelve = dialog.SizeList->visualItemRect(dialog.SizeList->item(6));
+    QTest::mouseClick(dialog.SizeList->viewport(), Qt::LeftButton, Qt::NoModifier, twelve.center());
+    EXPECT_EQ(dialog.ChosenFont().pointSize(), 12);
+    EXPECT_EQ(dialog.Sample->font().pointSize(), 12);
+}
+
+// The set-up as a user works it: titled as a set-up, OK and Cancel, the folder only for the
+// "PDF" printer, and a folder that is not there is refused with the dialog left open.
+TEST(PrinterSetupDialog, ShowsWhatLettrunUsesAndRefusesAMissingFolder) {
+    QTemporaryDir dir;
+    platform::testing::ScopedRecordingAnswerer messages;
+    platform::PrinterSetupRequest request;
+    request.printers = {"PDF", "Laser"};
+    request.printer = "PDF";
+    request.filePrinter = "PDF";
+    request.pdfDir = dir.path();
+    request.orientation = 1;
+    platform::PrinterSetupDialog dialog(request);
+    ASSERT_TRUE(platform::testing::ShowActive(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), "Druckereinrichtung");
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_TRUE(dialog.FolderEdit->isVisible());
+    EXPECT_TRUE(dialog.LandscapeRB->isChecked());
+
+    // Another printer: no folder to set.
+    dialog.PrinterCombo->setCurrentIndex(1);
+    EXPECT_FALSE(dialog.FolderEdit->isVisible());
+    EXPECT_TRUE(dialog.QueueInfo->isVisible());
+    EXPECT_EQ(dialog.Setup().printer, "Laser");
+    EXPECT_EQ(dialog.Setup().pdfDir, dir.path());
+    dialog.PrinterCombo->setCurrentIndex(0);
+
+    platform::testing::ClickInto(dialog.PortraitRB);
+    dialog.FolderEdit->selectAll();
+    platform::testing::ClickInto(dialog.FolderEdit);
+    QTest::keyClick(dialog.FolderEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog.FolderEdit, dir.path() + "/fehlt");
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(messages.messageTexts(),
+              QStringList{"Verzeichnis " + dir.path() + "/fehlt nicht gefunden!"});
+    QTest::keyClick(dialog.FolderEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog.FolderEdit, dir.path());
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const platform::PrinterSetup setup = dialog.Setup();
+    EXPECT_EQ(setup.printer, "PDF");
+    EXPECT_EQ(setup.orientation, 0);
+    EXPECT_EQ(setup.pdfDir, dir.path());
 }
 
 TEST_F(LettrunForm, LooksTidy) {
@@ -314,6 +410,29 @@ TEST_F(LettrunForm, LooksTidy) {
         return int(QDialog::Rejected);
     };
     f.RandBtn->click();
+    // The font dialog and the set-up as the program asks for them.
+    platform::FontRequest fontRequest;
+    fontRequest.font = f.PrintFont;
+    fontRequest.minSize = kMinFontSize;
+    fontRequest.maxSize = kMaxFontSize;
+    platform::FontDialog fontDialog(fontRequest);
+    fontDialog.show();
+    testing_support::SaveGrab(&fontDialog, "lettrun_font");
+    for (const std::string& problem : testing_support::LayoutProblems(&fontDialog, {}))
+        ADD_FAILURE() << "font dialog: " << problem;
+    platform::PrinterSetupRequest setupRequest;
+    setupRequest.printers = {"PDF", "Laser im Flur"};
+    setupRequest.printer = "PDF";
+    setupRequest.filePrinter = "PDF";
+    setupRequest.pdfDir = "/home/ute/Dokumente";
+    platform::PrinterSetupDialog setup(setupRequest);
+    setup.show();
+    for (int printer : {0, 1}) {
+        setup.PrinterCombo->setCurrentIndex(printer);
+        testing_support::SaveGrab(&setup, "lettrun_setup" + QString::number(printer));
+        for (const std::string& problem : testing_support::LayoutProblems(&setup, {}))
+            ADD_FAILURE() << "set-up: " << problem;
+    }
     hinweis.ShowNotice("/home/ute/Dokumente/Texte/brief.txt", 0, Qt::AlignHCenter, 40,
                        "Datei:", "wird gedruckt!", "Textdruck", "auf PDF", -1, -1);
     testing_support::SaveGrab(&hinweis, "lettrun_notice");
