@@ -79,7 +79,8 @@ FontDialog::FontDialog(const FontRequest& request) : QDialog(request.parent), fo
 QFont FontDialog::ChosenFont() const {
     QFont chosen = font_;
     if (const QListWidgetItem* family = FamilyList->currentItem()) chosen.setFamily(family->text());
-    if (const QListWidgetItem* size = SizeList->currentItem()) chosen.setPointSize(size->text().toInt());
+    if (const QListWidgetItem* size = SizeList->currentItem())
+        chosen.setPointSize(size->text().toInt());
     return chosen;
 }
 

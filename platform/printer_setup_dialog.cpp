@@ -86,8 +86,8 @@ PrinterSetup PrinterSetupDialog::Setup() const {
     PrinterSetup setup;
     setup.printer = PrinterCombo->currentText();
     setup.orientation = PortraitRB->isChecked() ? 0 : 1;
-    setup.pdfDir = setup.printer == request_.filePrinter ? FolderEdit->text().trimmed()
-                                                         : request_.pdfDir;
+    setup.pdfDir =
+        setup.printer == request_.filePrinter ? FolderEdit->text().trimmed() : request_.pdfDir;
     return setup;
 }
 
@@ -117,8 +117,8 @@ void PrinterSetupDialog::accept() {
     if (setup.printer == request_.filePrinter && !QFileInfo(setup.pdfDir).isDir()) {
         // The file printer needs a folder that is there; the dialog stays open.
         MessageRequest message;
-        message.text = QStringLiteral("Verzeichnis ") + setup.pdfDir +
-                       QStringLiteral(" nicht gefunden!");
+        message.text =
+            QStringLiteral("Verzeichnis ") + setup.pdfDir + QStringLiteral(" nicht gefunden!");
         message.parent = this;
         Dialogs().message(message);
         FolderEdit->setFocus();
