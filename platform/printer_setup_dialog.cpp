@@ -86,8 +86,12 @@ PrinterSetup PrinterSetupDialog::Setup() const {
     PrinterSetup setup;
     setup.printer = PrinterCombo->currentText();
     setup.orientation = PortraitRB->isChecked() ? 0 : 1;
-    setup.pdfDir =
-        setup.printer == request_.filePrinter ? FolderEdit->text().trimmed() : request_.pdfDir;
+    setup.pdfDir = request_.pdfDir;
+    const QString folder = FolderEdit->text().trimmed();
+    // A folder typed relative to where the program runs is kept as the folder it names now.
+    if (setup.printer == request_.filePrinter && folder != request_.pdfDir)
+        setup.pdfDir =
+            folder.isEmpty() ? folder : QDir::cleanPath(QDir::current().absoluteFilePath(folder));
     return setup;
 }
 
