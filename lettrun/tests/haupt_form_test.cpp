@@ -10,6 +10,8 @@
 #include "common/widgets/rand_dialog.h"
 #include "common/widgets/tests/layout_check.h"
 #include "common/widgets/verz_dialog.h"
+#include "common/widgets/window_print_environment.h"
+#include "lettrun/print_environment.h"
 #include "platform/font_dialog.h"
 #include "platform/printer_setup_dialog.h"
 #include "platform/testing/recording_answerer.h"
@@ -19,8 +21,10 @@
 #include <QAbstractItemView>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,6 +249,46 @@ TEST_F(LettrunForm, TheChosenFileIsTheFileThatPrints) {
     EXPECT_EQ(f.FileEdit->currentText(), "*.txt");
     ClickInto(f.DruckBtn);
     EXPECT_EQ(printed(), "a.txt.pdf b.txt.pdf");
+}
+
+// Counts the rounds of pending events: an event that posts itself again whenever it is
+// delivered arrives once per round.
+class EventRounds : public QObject {
+public:
+    EventRounds() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+    int rounds = 0;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        ++rounds;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        return true;
+    }
+};
+
+// One long line without a blank: the window's events keep running between its pieces,
+// in their rhythm (a clock that moves 20 ms with every reading makes every round due).
+TEST_F(LettrunForm, EventsRunWhileAHugeLineIsBroken) {
+    WriteText(Path("wort.txt"), QByteArray(1 << 17, 'x') + "\n");
+    const QString pdfDir = Path("pdf");
+    ASSERT_TRUE(QDir().mkdir(pdfDir));
+    PrinterChoice choice;
+    choice.pdfDir = QFile::encodeName(pdfDir).toStdString();
+    choice.font = QFont("Courier New");
+    long long now = 0;
+    common::ShownInWindow<PrinterPrintEnvironment> env(
+        hinweis, [&] { return now += 20; }, choice);
+    Config config;
+    PrintRequest request = MakeRequest(config, "PDF");
+    request.fileList = "wort.txt";
+    request.directory = QFile::encodeName(dir.path()).toStdString();
+    EventRounds events;
+    const PrintOutcome outcome = RunPrintLoop(request, env);
+    EXPECT_EQ(outcome.documents, 1);
+    // Landscape A4 holds some 125 characters a line: a thousand pieces, a round after each
+    // (one round per line would be one or two here).
+    EXPECT_GT(events.rounds, 500) << events.rounds;
 }
 
 TEST_F(LettrunForm, PrinterSetupSetsPrinterFolderAndOrientation) {
