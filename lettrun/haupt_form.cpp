@@ -235,7 +235,7 @@ void THauptForm::SetDialogs(common::TVerzDialog* verzDialog, common::THinweis* h
 
 void THauptForm::FormCreate() {
     const std::string folder =
-        settingsFolder_.empty() ? platform::SpecialFolderPath(5) : settingsFolder_;
+        settingsFolder_.empty() ? platform::DocumentsFolder() : settingsFolder_;
     IniFileName = SettingsFileName(folder, programName_);
     Settings = ReadConfig(IniFileName);
     keepSettingsFile_ = !Settings.problem.empty();
@@ -335,7 +335,7 @@ void THauptForm::EinstellBtnClick() {
 }
 
 std::string THauptForm::PdfFolder() const {
-    return Settings.pdfDir.empty() ? platform::SpecialFolderPath(5) : Settings.pdfDir;
+    return Settings.pdfDir.empty() ? platform::DocumentsFolder() : Settings.pdfDir;
 }
 
 void THauptForm::RandBtnClick() {

@@ -8,18 +8,17 @@
 #include "common/widgets/notice_window.h"
 #include "common/widgets/radio_group.h"
 #include "common/widgets/rand_dialog.h"
-#include "common/widgets/tests/layout_check.h"
 #include "common/widgets/verz_dialog.h"
 #include "common/widgets/window_print_environment.h"
 #include "lettrun/print_environment.h"
 #include "platform/font_dialog.h"
 #include "platform/printer_setup_dialog.h"
+#include "platform/testing/layout_check.h"
 #include "platform/testing/recording_answerer.h"
 #include "platform/testing/scripted_dialog.h"
 #include "platform/testing/user_input.h"
 
 #include <QAbstractItemView>
-
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
