@@ -10,7 +10,7 @@ T TakeFront(std::deque<T>& queue, const T& fallback) {
     if (queue.empty()) return fallback;
     // A copy, not a move: g++ 12 misreads a moved std::optional<QString> as uninitialised
     // (-Wmaybe-uninitialized at -O2), and a test's queue of answers is tiny.
-    T answer = queue.front();  // NOLINT(performance-unnecessary-copy-initialization)
+    const T answer = queue.front();  // NOLINT(performance-unnecessary-copy-initialization)
     queue.pop_front();
     return answer;
 }
