@@ -1,5 +1,7 @@
 #include "platform/printer_setup_dialog.h"
 
+#include "platform/desktop_look.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -111,9 +113,14 @@ void PrinterSetupDialog::ShowDetails() {
 }
 
 void PrinterSetupDialog::ChooseFolder() {
-    const QString dir = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Verzeichnis für PDF-Dateien"), FolderEdit->text());
-    if (!dir.isEmpty()) FolderEdit->setText(dir);
+    QFileDialog dialog(this, QStringLiteral("Verzeichnis für PDF-Dateien"), FolderEdit->text());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // Dates and the side bar in the program's locale, as in every file dialog of the suite.
+    LocalizeFileDialog(dialog);
+    FitFileDialogColumns(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    FolderEdit->setText(dialog.selectedFiles().front());
 }
 
 void PrinterSetupDialog::accept() {
