@@ -52,6 +52,12 @@ protected:
         EXPECT_EQ(l.stop, Launcher::Stop::None) << l.message;
         return l;
     }
+    // A program the launcher may start (it does nothing).
+    std::string Tool(const std::string& name) {
+        const std::string file = dir.Write(name, "#!/bin/sh\n");
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+        return file;
+    }
     std::string Ini(const std::string& section, const std::string& key) {
         return platform::ProfileFile(dir.File("kestawel.INI")).ReadString(section, key, "<none>");
     }
@@ -61,7 +67,7 @@ protected:
 };
 
 TEST_F(KestawelForm, LayoutInBothLanguagesAndModes) {
-    const std::string tool = dir.Write("lettrun", "");
+    const std::string tool = Tool("lettrun");
     struct Case {
         std::vector<std::string> args;
         const char* png;
@@ -113,10 +119,12 @@ TEST_F(KestawelForm, OkStartsTheProgramWithThePlainText) {
         std::string args;
     };
     const Case cases[] = {
-        // Blanks separate arguments; shell characters are plain text, nothing runs.
+        // The file is one argument; shell characters are plain text, nothing runs.
         {{writer},
          "my report; $(touch pwned) `touch pwned` > x",
-         "[my]\n[report;]\n[$(touch]\n[pwned)]\n[`touch]\n[pwned`]\n[>]\n[x]\n"},
+         "[my report; $(touch pwned) `touch pwned` > x]\n"},
+        {{writer, "/O-c_\"a_b\"_/x"}, "\"quoted\" name", "[-c]\n[a b]\n[/x]\n[\"quoted\" name]\n"},
+        {{writer}, "--print --printer PDF x.txt", "[./--print --printer PDF x.txt]\n"},
         {{writer, "/O-p_%q", "/Etxt"}, "report", "[-p]\n[/q]\n[report.TXT]\n"},
         {{writer, "/Etxt"}, "", "[.TXT]\n"},
         {{writer}, "", ""},
@@ -143,7 +151,7 @@ TEST_F(KestawelForm, OkStartsTheProgramWithThePlainText) {
 }
 
 TEST_F(KestawelForm, EnterStartsAndTheHistoryIsTheProgramsOwn) {
-    const std::string tool = dir.Write("Tool.v2", "");
+    const std::string tool = Tool("Tool.v2");
     platform::ProfileFile(dir.File("kestawel.INI")).WriteString("Tool", "History0", "a.txt");
     TKestawelForm form(Settle({tool}));
     std::vector<std::vector<std::string>> started;
@@ -160,7 +168,7 @@ TEST_F(KestawelForm, EnterStartsAndTheHistoryIsTheProgramsOwn) {
 }
 
 TEST_F(KestawelForm, AProgramThatHasVanishedIsReportedAndNothingStarts) {
-    const std::string tool = dir.Write("tool", "");
+    const std::string tool = Tool("tool");
     platform::ProfileFile(dir.File("kestawel.INI")).WriteString("tool", "LastFile", "old.txt");
     TKestawelForm form(Settle({tool, "/LE"}));
     int started = 0;
@@ -179,19 +187,42 @@ TEST_F(KestawelForm, AProgramThatHasVanishedIsReportedAndNothingStarts) {
     EXPECT_EQ(form.TextEdit->History().value(0), "new.txt");
 }
 
-TEST_F(KestawelForm, AProgramThatCannotStartIsReported) {
-    const std::string tool = dir.Write("tool", "not a program");  // not executable
-    TKestawelForm form(Settle({tool}));
-    form.show();
-    form.TextEdit->setEditText("a.txt");
-    form.OKBtn->click();
-    ASSERT_EQ(answers.messages.size(), 1u);
-    EXPECT_TRUE(answers.messages[0].text.contains(QString::fromStdString(tool)))
-        << answers.messages[0].text.toStdString();
+// A program that can no longer be run is said so with the reason, in the window's language,
+// and the last file stays what it was.
+TEST_F(KestawelForm, AProgramThatCannotStartIsReportedWithTheReason) {
+    struct Case {
+        const char* lang;
+        bool remove;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"/LD", false, " kann nicht gestartet werden: keine Berechtigung"},
+        {"/LE", false, " cannot be started: permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        answers.messages.clear();
+        const std::string tool = Tool("tool");
+        platform::ProfileFile(dir.File("kestawel.INI")).WriteString("tool", "LastFile", "old.txt");
+        {
+            TKestawelForm form(Settle({tool, c.lang}));
+            form.show();
+            form.TextEdit->setEditText("new.txt");
+            std::filesystem::permissions(
+                tool, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            form.OKBtn->click();
+            ASSERT_EQ(answers.messages.size(), 1u);
+            EXPECT_EQ(answers.messages[0].text, QString::fromStdString(tool) + c.reason);
+            EXPECT_EQ(answers.messages[0].type, platform::MsgType::Error);
+            EXPECT_FALSE(form.isVisible());
+        }
+        EXPECT_EQ(Ini("tool", "LastFile"), "old.txt");
+        EXPECT_EQ(Ini("tool", "History0"), "new.txt");
+    }
 }
 
 TEST_F(KestawelForm, CancelAfterBrowsingStartsNothing) {
-    const std::string tool = dir.Write("tool", "");
+    const std::string tool = Tool("tool");
     platform::ProfileFile(dir.File("kestawel.INI")).WriteString("tool", "LastFile", "old.txt");
     TKestawelForm form(Settle({tool, "/E"}));
     int started = 0;
@@ -229,7 +260,7 @@ protected:
 };
 
 TEST_F(KestawelForm, TheFilterButtonAsksForTheExtensionOrEditsTheFilters) {
-    const std::string tool = dir.Write("tool", "");
+    const std::string tool = Tool("tool");
     TKestawelForm form(Settle({tool, "/Etxt"}));
     ScriptedFilterDialog filterDialog;
     form.SetFilterDialog(&filterDialog);
@@ -277,7 +308,7 @@ TEST_F(KestawelForm, TheFilterButtonAsksForTheExtensionOrEditsTheFilters) {
 }
 
 TEST_F(KestawelForm, InfoShowsTheUsageText) {
-    const std::string tool = dir.Write("tool", "");
+    const std::string tool = Tool("tool");
     TKestawelForm form(Settle({tool, "/LE"}));
     form.InfoBtn->click();
     ASSERT_EQ(answers.messages.size(), 1u);
@@ -296,7 +327,7 @@ TEST_F(KestawelForm, InfoShowsTheUsageText) {
 // A settings file that is no file, or a link (to someone else's file, perhaps): read as empty,
 // neither replaced nor written through, and closing says once that it could not be written.
 TEST_F(KestawelForm, ASettingsFileThatIsNoFileOrALinkIsReadAsEmptyAndNotWritten) {
-    const std::string tool = dir.Write("tool", "");
+    const std::string tool = Tool("tool");
     const std::string ini = dir.File("kestawel.INI");
     const std::string elsewhere = dir.File("elsewhere.ini");
     const std::string held = "[tool]\nLastFile=secret.txt\nHistory0=secret.txt\n";
