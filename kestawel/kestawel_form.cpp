@@ -214,6 +214,7 @@ void TKestawelForm::FormShow() {
 
 std::string TKestawelForm::FileNameBytes(const QString& text) const {
     if (text == FileText(LastFileName)) return LastFileName;
+    if (const auto found = picked_.find(text); found != picked_.end()) return found->second;
     return TextEdit->History().Bytes(text);
 }
 
@@ -303,7 +304,12 @@ void TKestawelForm::BrowseBtnClick() {
     request.mustExist = true;
     request.parent = this;
     const QStringList files = platform::Dialogs().openFiles(request);
-    if (!files.isEmpty()) TextEdit->setEditText(FirstLine(files.front()));
+    if (files.isEmpty()) return;
+    // The dialog reads a name that is no UTF-8 with U+FFFD; the file's own bytes are started.
+    const std::string bytes = common::BytesOfDialogPath(FirstLine(files.front()));
+    const QString shown = bytes.empty() ? FirstLine(files.front()) : FileText(bytes);
+    if (!bytes.empty() && !common::ShownAsIs(bytes)) picked_[shown] = bytes;
+    TextEdit->setEditText(shown);
 }
 
 void TKestawelForm::ErwBtnClick() {

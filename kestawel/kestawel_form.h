@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,8 @@ private:
 
     common::TFilterDialog* filterDialog_ = nullptr;
     std::string program_;  // ProgFile as it is started
+    // Names picked in the file dialog that are no UTF-8: their bytes, by the text shown.
+    std::map<QString, std::string> picked_;
     QString previousText_;
     bool shown_ = false;
     bool closed_ = false;

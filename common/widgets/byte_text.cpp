@@ -2,6 +2,13 @@
 
 #include "common/core/win1252.h"
 
+#include <QFile>
+#include <QStringList>
+
+#include <dirent.h>
+
+#include <memory>
+
 namespace common {
 
 QString TextOfBytes(const std::string& bytes) {
@@ -32,6 +39,34 @@ bool ShownAsIs(const std::string& bytes) {
         i += n;
     }
     return true;
+}
+
+std::string BytesOfDialogPath(const QString& path) {
+    if (!path.contains(QChar::ReplacementCharacter)) return BytesOfText(path);
+    const QStringList parts = path.split('/');
+    std::string bytes;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) bytes += '/';
+        const QString& part = parts[i];
+        if (!part.contains(QChar::ReplacementCharacter)) {
+            bytes += BytesOfText(part);
+            continue;
+        }
+        const std::string folder = bytes.size() > 1 ? bytes.substr(0, bytes.size() - 1) : "/";
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(i == 0 ? "." : folder.c_str()),
+                                                ::closedir);
+        if (!dir) return {};
+        std::string found;
+        int matches = 0;
+        while (const dirent* e = ::readdir(dir.get())) {
+            if (QFile::decodeName(e->d_name) != part) continue;
+            found = e->d_name;
+            ++matches;
+        }
+        if (matches != 1) return {};
+        bytes += found;
+    }
+    return bytes;
 }
 
 }  // namespace common

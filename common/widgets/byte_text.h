@@ -17,4 +17,9 @@ std::string BytesOfText(const QString& text);
 // Whether TextOfBytes(bytes) gives back `bytes` through BytesOfText (valid UTF-8).
 bool ShownAsIs(const std::string& bytes);
 
+// The bytes of a path that Qt's file dialogs hand back: they read names that are no UTF-8 with
+// U+FFFD in place of the bytes. Each such part of `path` is looked up in its folder and taken
+// as the one entry there that reads so; empty when there is none or more than one.
+std::string BytesOfDialogPath(const QString& path);
+
 }  // namespace common

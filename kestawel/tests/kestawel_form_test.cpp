@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -451,6 +452,22 @@ TEST_F(KestawelForm, NamesKeepTheirBytes) {
     }
     EXPECT_NE(ScratchDir::Read(dir.File("kestawel.INI")).find("History1=" + latin + "\n"),
               std::string::npos);
+
+    // Picked in the file dialog, which reads the name with U+FFFD: the file's own bytes.
+    std::filesystem::create_directory(dir.File("sub dir"));
+    const std::string picked = dir.Write("sub dir/r\xe9sum\xe9 1.txt", "x");
+    std::filesystem::remove(out);
+    {
+        TKestawelForm form(Settle({writer, "/E"}));
+        form.show();
+        answers.openAnswers.push_back({QFile::decodeName(QByteArray::fromStdString(picked))});
+        form.BrowseBtn->click();
+        EXPECT_TRUE(
+            form.TextEdit->currentText().endsWith(QString::fromUtf16(u"/r\u00e9sum\u00e9 1.txt")));
+        form.OKBtn->click();
+    }
+    EXPECT_EQ(AwaitFile(out), "[" + picked + "]\n");
+    EXPECT_EQ(Ini("writer", "LastFile"), picked);
 }
 
 // Of a pasted text only the first line is taken, so what starts is what is saved.

@@ -23,8 +23,8 @@ XServer::XServer() : home_(std::make_unique<ScratchDir>()) {
     }
     // -displayfd 1: the server writes the number of the display it took to its output.
     xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
-    xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1400x900x24", "-nolisten", "tcp",
-                         "-noreset"});
+    xvfb_.start("Xvfb",
+                {"-displayfd", "1", "-screen", "0", "1400x900x24", "-nolisten", "tcp", "-noreset"});
     QByteArray number;
     while (!number.contains('\n') && xvfb_.waitForReadyRead(60000))
         number += xvfb_.readAllStandardOutput();

@@ -300,7 +300,9 @@ TEST_F(ProfileFileTest, TheNextSaveRemovesWhatKilledSavesLeft) {
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown((dir_ / ".kestawel.INI.Nobody").c_str(), 65534, 65534), 0);
+    if (root) {
+        ASSERT_EQ(::chown((dir_ / ".kestawel.INI.Nobody").c_str(), 65534, 65534), 0);
+    }
 
     ProfileFile(file).WriteString("a", "x", "2");
     ::close(held);
