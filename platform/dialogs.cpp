@@ -25,6 +25,17 @@
 namespace platform {
 namespace {
 
+// The width `window` needs for its caption in the title bar.
+int TitleWidth(const QWidget& window) {
+    // The window manager draws the caption in a font of its own, often bold and larger,
+    // beside an icon and three buttons: room for the caption a fifth wider than the
+    // window's own font sets it, and for four squares of the title bar's height.
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(window.windowTitle()) * 6 / 5 + 4 * (metrics.height() * 3 / 2);
+}
+
 class QtAnswerer : public DialogAnswerer {
 public:
     MsgResult message(const MessageRequest& request) override {
@@ -219,16 +230,6 @@ private:
 };
 
 }  // namespace
-
-int TitleWidth(const QWidget& window) {
-    // The window manager draws the caption in a font of its own, often bold and larger,
-    // beside an icon and three buttons: room for the caption a fifth wider than the
-    // window's own font sets it, and for four squares of the title bar's height.
-    QFont bold = window.font();
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    return metrics.horizontalAdvance(window.windowTitle()) * 6 / 5 + 4 * (metrics.height() * 3 / 2);
-}
 
 QStringList QtNameFilters(const QString& filter) {
     QStringList result;

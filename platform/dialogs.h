@@ -89,10 +89,6 @@ QStringList QtNameFilters(const QString& filter);
 // the suite gets its filters through here.
 void SetNameFilters(QFileDialog& dialog, const QString& filter);
 
-// The width `window` needs for its caption in the title bar, so the window manager does not
-// cut it.
-int TitleWidth(const QWidget& window);
-
 // The answerer of batch runs: messages go to stderr in the same words, questions are
 // answered No or Cancel, no dialog is ever shown.
 class StderrAnswerer : public DialogAnswerer {
