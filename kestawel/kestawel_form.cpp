@@ -266,6 +266,7 @@ void TKestawelForm::ShowMessage(const QString& text, bool error) {
 void TKestawelForm::OKBtnClick() {
     const QString text = FirstLine(TextEdit->currentText());
     const std::string bytes = FileNameBytes(text);
+    TextEdit->History().SetBytes(text, bytes);
     TextEdit->AddEntry(text);
     const std::string program = ResolveProgram(ProgFile);
     if (program.empty()) {

@@ -90,6 +90,13 @@ std::string THistoryList::Bytes(const QString& entry) const {
     return raw != bytes_.cend() ? *raw : BytesOfText(entry);
 }
 
+void THistoryList::SetBytes(const QString& entry, const std::string& bytes) {
+    if (ShownAsIs(bytes))
+        bytes_.remove(entry);
+    else
+        bytes_.insert(entry, bytes);
+}
+
 void THistoryList::AddEntry(const QString& text) {
     if (text.isEmpty()) return;
     const int found = IndexOfText(text);

@@ -66,6 +66,8 @@ public:
     // The bytes `entry` stands for: those it was loaded from (a name that is no UTF-8 is
     // shown in Windows-1252 and written back as it was), else its UTF-8.
     std::string Bytes(const QString& entry) const;
+    // Makes `entry` stand for `bytes` (a name that came from elsewhere as bytes).
+    void SetBytes(const QString& entry, const std::string& bytes);
 
     int MaxItems() const { return maxItems_; }
     // Values outside 1..100 are ignored; the menu is not rebuilt.

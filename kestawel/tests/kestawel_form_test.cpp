@@ -423,12 +423,16 @@ TEST_F(KestawelForm, NamesKeepTheirBytes) {
     const std::string writer = ArgumentWriter(dir, out);
     const std::string latin = dir.Write("caf\xe9.txt", "x");
     const std::string older = dir.File("na\xefve.txt");
+    // Only the last file: the history gets its bytes too.
+    platform::ProfileFile(dir.File("kestawel.INI")).WriteString("writer", "LastFile", latin);
     {
-        platform::ProfileFile ini(dir.File("kestawel.INI"));
-        ini.WriteString("writer", "LastFile", latin);
-        ini.WriteString("writer", "History0", latin);
-        ini.WriteString("writer", "History1", older);
+        TKestawelForm form(Settle({writer}));
+        form.show();
+        form.OKBtn->click();
     }
+    EXPECT_EQ(AwaitFile(out), "[" + latin + "]\n");
+    EXPECT_EQ(Ini("writer", "History0"), latin);
+    platform::ProfileFile(dir.File("kestawel.INI")).WriteString("writer", "History1", older);
     for (const int pick : {-1, 1}) {
         SCOPED_TRACE(pick);
         std::filesystem::remove(out);
@@ -468,6 +472,7 @@ TEST_F(KestawelForm, NamesKeepTheirBytes) {
     }
     EXPECT_EQ(AwaitFile(out), "[" + picked + "]\n");
     EXPECT_EQ(Ini("writer", "LastFile"), picked);
+    EXPECT_EQ(Ini("writer", "History0"), picked);
 }
 
 // Of a pasted text only the first line is taken, so what starts is what is saved.
