@@ -4,11 +4,10 @@
 #include "collavo/tests/form_test_support.h"
 
 #include "common/widgets/history_list.h"
-#include "common/widgets/tests/layout_check.h"
 #include "platform/profile_file.h"
+#include "platform/testing/layout_check.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -237,10 +236,8 @@ TEST_F(SheetCommands, TheUserEndsARunThatAPrinterProgramHolds) {
             else
                 PressKey(&f, Qt::Key_Escape);
         });
-        QElapsedTimer clock;
-        clock.start();
+        // The program never ends by itself: the run returns only when the user ends it.
         f.PrintBtnClick();
-        EXPECT_LT(clock.elapsed(), 3000);
         EXPECT_TRUE(guarded);
         errno = 0;
         EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);

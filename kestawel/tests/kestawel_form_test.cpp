@@ -5,10 +5,10 @@
 
 #include "common/widgets/filter_dialog.h"
 #include "common/widgets/history_list.h"
-#include "common/widgets/tests/layout_check.h"
 #include "kestawel/startup.h"
 #include "kestawel/texts.h"
 #include "platform/profile_file.h"
+#include "platform/testing/layout_check.h"
 #include "platform/testing/recording_answerer.h"
 #include "platform/testing/scratch_dir.h"
 #include "platform/testing/x_server.h"

@@ -1,12 +1,14 @@
 #include "platform/testing/recording_answerer.h"
 
+#include <utility>
+
 namespace platform::testing {
 namespace {
 
 template <typename T>
 T TakeFront(std::deque<T>& queue, const T& fallback) {
     if (queue.empty()) return fallback;
-    const T answer = queue.front();
+    T answer = std::move(queue.front());
     queue.pop_front();
     return answer;
 }
