@@ -235,7 +235,7 @@ QStringList QtNameFilters(const QString& filter) {
     QStringList result;
     const QStringList parts = filter.split('|');
     const QList<QStringList> entries = FilterPatterns(filter);
-    for (int i = 0; i < entries.size(); ++i) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
         QStringList patterns;
         for (const QString& pattern : entries[i]) {
             // "*.*" means every file, also the many without a point in their name; a mask of
