@@ -238,15 +238,17 @@ void TCollavoForm::PaintSheet(QPainter& painter) {
     ApplyZoom();
     Plot.SetCanvas(&painter);
     Plot.BeginPage(true, 15);
-    Plot.PlotTo(-3, 0, Plot.PlotFrame.Left, Plot.PlotFrame.Bottom);
-    Plot.SetAxis(1, 5, 0, Plot.PlotFrame.Right - Plot.PlotFrame.Left);
-    Plot.SetAxis(5, 9, 0, Plot.PlotFrame.Top - Plot.PlotFrame.Bottom);
+    // Box origins, the rulers and the pointer all count from the page corner, as the job does:
+    // the origin stays there, and the rulers along the frame 0.5 cm inside the page edges
+    // are labelled with the distance from it.
+    Plot.PlotTo(-3, 0, Plot.World.Left, Plot.World.Bottom);
+    const WorldRect frame = Plot.PlotFrame;
+    Plot.SetAxis(1, 5, frame.Left, frame.Right);
+    Plot.SetAxis(5, 9, frame.Bottom, frame.Top);
     Plot.SetTextHeight(0.3);
-    FitRulerLabels(Plot, FrameMargin[0],
-                   std::max(Plot.PlotFrame.Right - Plot.PlotFrame.Left,
-                            Plot.PlotFrame.Top - Plot.PlotFrame.Bottom));
-    Plot.DrawAxisIndexed(1, 10, 0, 0x40, 1.0, 0.0);
-    Plot.DrawAxisIndexed(5, 10, 0, 8, 1.0, 0.0);
+    FitRulerLabels(Plot, FrameMargin[0], std::max(frame.Right, frame.Top));
+    Plot.DrawAxisIndexed(1, 10, 0, 0x40, 1.0, frame.Bottom);
+    Plot.DrawAxisIndexed(5, 10, 0, 8, 1.0, frame.Left);
 
     // The grid counts from the page corner. Only the dots in view are set; a grid still
     // finer than 2 pixels after coarsening would only grey the page and is left out.

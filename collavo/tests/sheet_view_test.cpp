@@ -115,15 +115,17 @@ QImage Picture(TCollavoForm& f) {
     return f.GrafikFeld->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-TEST_F(View, BoxesAreDrawnFromTheRulerOrigin) {
+TEST_F(View, BoxesAreDrawnFromThePageCorner) {
+    // As the job prints them: a box at (1, 2) has its lower-left corner 1 cm right of and 2 cm
+    // above the page corner (not of the rulers' corner, 0.5 cm inside it), and the pointer
+    // there reads (1, 2).
     TestForm& f = Open();
     SetPaintBoxSize({600, 800});
-    AddBox(0, 0, 5, 3);
+    AddBox(1, 2, 5, 3);
     const QImage image = Picture(f);
-    // The lower-left corner of a box at (0, 0) lies 0.5 cm inside the page corner, on the
-    // rulers; its right edge is a dashed red line 5 cm further right.
-    const QPoint corner = PixelAt(50, 50);
-    const QPoint right = PixelAt(550, 50);
+    // Its right edge is a dashed red line 5 cm further right.
+    const QPoint corner = PixelAt(100, 200);
+    const QPoint right = PixelAt(600, 200);
     int red = 0;
     for (int dy = 4; dy < 60; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
@@ -138,8 +140,26 @@ TEST_F(View, BoxesAreDrawnFromTheRulerOrigin) {
     // The page itself is white where nothing is drawn, the free part of the box is not.
     EXPECT_EQ(image.pixelColor(PixelAt(1525, 2025)), QColor(Qt::white));
     EXPECT_NE(image.pixelColor(599, 10), QColor(Qt::white));
-    EXPECT_NEAR(f.ScreenToSheet(corner).x(), 0, 0.05);
-    EXPECT_NEAR(f.ScreenToSheet(corner).y(), 0, 0.05);
+    EXPECT_NEAR(f.ScreenToSheet(corner).x(), 1, 0.05);
+    EXPECT_NEAR(f.ScreenToSheet(corner).y(), 2, 0.05);
+}
+
+TEST_F(View, RulersCountFromThePageCorner) {
+    // The bottom ruler's tick labelled "1" stands 1 cm from the page's left edge: its long
+    // tick reaches below the ruler line, which lies 0.5 cm above the page's bottom edge.
+    TestForm& f = Open();
+    SetPaintBoxSize({600, 800});
+    const QImage image = Picture(f);
+    auto dark = [&](QPoint p) { return image.pixelColor(p).lightness() < 128; };
+    const QPoint tick1 = PixelAt(100, 50 - 12);  // 1.2 mm below the ruler: long ticks only
+    const QPoint tick15 = PixelAt(150, 50 - 12);
+    bool at1 = false, at15 = false;
+    for (int dx = -1; dx <= 1; ++dx) {
+        at1 = at1 || dark(tick1 + QPoint(dx, 0));
+        at15 = at15 || dark(tick15 + QPoint(dx, 0));
+    }
+    EXPECT_TRUE(at1);
+    EXPECT_FALSE(at15);
 }
 
 TEST_F(View, RulerLabelsStayInsideThePage) {
