@@ -197,6 +197,8 @@ void CopyPSFile(common::TBufFile& out, const TEPSBox& box) {
     const EpsBounds bounds = ReadEpsBounds(eps, {box.XSize, box.YSize});
     const std::string bytes = eps.ReadAll();
     eps.Close();
+    if (bytes.compare(0, 2, "%!") != 0)  // changed since it was checked
+        throw platform::InOutError(EINVAL, box.Name, NoPostScriptMessage(box.Name));
     const std::vector<std::size_t> marks = CommentMarks(bytes);
     common::BufWriteLn(out, "save");
     common::BufWriteLn(out, "/copypage {} bind def /showpage {} bind def /erasepage {} bind def");
@@ -205,9 +207,8 @@ void CopyPSFile(common::TBufFile& out, const TEPSBox& box) {
     // exactly, in points.
     if (bounds.found)
         common::BufWriteLn(out, PsPoints(-bounds.llx) + " " + PsPoints(-bounds.lly) + " translate");
-    // An empty file has nothing to run (a filter of length 0 would read to the job's end).
-    if (!bytes.empty())
-        common::BufWriteLn(out, std::to_string(bytes.size() + 2 * marks.size()) + " CollavoEps");
+    // Never 0 (the part begins with "%!"): a filter of length 0 would read to the job's end.
+    common::BufWriteLn(out, std::to_string(bytes.size() + 2 * marks.size()) + " CollavoEps");
     std::size_t from = 0;
     for (const std::size_t mark : marks) {
         common::BufWrite(out, bytes.data() + from, mark - from);
@@ -215,8 +216,7 @@ void CopyPSFile(common::TBufFile& out, const TEPSBox& box) {
         from = mark;
     }
     common::BufWrite(out, bytes.data() + from, bytes.size() - from);
-    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r')
-        common::BufWrite(out, "\r\n", 2);
+    if (bytes.back() != '\n' && bytes.back() != '\r') common::BufWrite(out, "\r\n", 2);
     common::BufWriteLn(out, "restore");
 }
 

@@ -75,8 +75,8 @@ TEST(Batch, WritesTheSheetJob) {
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string job = ReadFile(home.File("job.ps"));
     EXPECT_EQ(job.rfind("%!PS-Adobe\r\n%%Creator: Collavo-Print-Utility\r\n", 0), 0u);
-    // 15.5 less the 50 pt of the bounding box corner: a comma read
-    EXPECT_NE(job.find(" 0.2 cm 13.7 cm translate\r\n"), std::string::npos);
+    // The box origin (a comma read), then the bounding box corner taken off in points.
+    EXPECT_NE(job.find(" 2.0 cm 15.5 cm translate\r\n-50 -50 translate\r\n"), std::string::npos);
     EXPECT_NE(job.find("(Gr\xF6\xDF"
                        "e) show\r\n"),
               std::string::npos);
