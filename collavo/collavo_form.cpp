@@ -648,17 +648,9 @@ bool TCollavoForm::OpenSheet(const QString& fileName) {
     const std::string name = Bytes(fileName);
     // A file that cannot be read would load as an empty sheet, and the next save would then
     // replace it: it is reported instead, and the window keeps its sheet and its file name.
-    const platform::ProfileFile file(name);
-    const platform::ProfileProblem problem = file.Problem();
-    if (problem != platform::ProfileProblem::None) {
-        common::ErrorMsg(QStringLiteral("Datei ") + ShortName(name) +
-                         (problem == platform::ProfileProblem::TooLarge
-                              ? QStringLiteral(" ist zu groß für Blattdaten!")
-                              : QStringLiteral(" kann nicht gelesen werden!")));
-        return false;
-    }
-    if (QFileInfo(fileName).size() > 0 && !file.SectionExists("Global")) {
-        common::ErrorMsg(QStringLiteral("Keine Blattdaten in ") + ShortName(name));
+    const std::string problem = SheetFileProblem(name, common::ShortenPath(name, 20));
+    if (!problem.empty()) {
+        common::ErrorMsg(Text(problem));
         return false;
     }
     PlotTextMeasure measure(Plot);

@@ -1,6 +1,7 @@
 #include "collavo/sheet_job.h"
 
 #include "collavo/eps_file.h"
+#include "collavo/sheet_file.h"
 #include "common/core/win1252.h"
 #include "common/core/win_sub.h"
 #include "common/postscript/page_index.h"
@@ -16,8 +17,10 @@ namespace collavo {
 
 namespace {
 
+// A paper length in whole points; the paper is held to what a page can hold whatever the
+// sheet was given (a dialog), so the number is always one an interpreter takes.
 std::string Points(double cm) {
-    return std::to_string(common::RoundHalfEven(cm * kPointsPerCm));
+    return std::to_string(common::RoundHalfEven(ClampPaper(cm) * kPointsPerCm));
 }
 
 // The Windows-1252 encoding of the job's text fonts, by byte: glyph names of the standard
@@ -223,7 +226,9 @@ void CopyPSFile(common::TBufFile& out, const TEPSBox& box) {
 void WritePSText(common::TBufFile& out, const TEPSBox& box) {
     common::BufWriteLn(out, "save");
     common::BufWriteLn(out, std::string("/") + PSNameOf(box.Font) + " CollavoFont");
-    common::BufWriteLn(out, std::to_string(box.Font.FontSize) + " scalefont setfont");
+    // A size of 0 would make "show" fail; no dialog or file gives one, a record still might.
+    const int size = box.Font.FontSize > 0 ? box.Font.FontSize : 1;
+    common::BufWriteLn(out, std::to_string(size) + " scalefont setfont");
     common::BufWriteLn(out, PsCm(box.XOrigin) + " cm " + PsCm(box.YOrigin) + " cm moveto");
     common::BufWriteLn(out, "(" + PsStringBody(box.Name) + ") show");
     common::BufWriteLn(out, "restore");

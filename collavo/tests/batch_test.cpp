@@ -123,6 +123,17 @@ TEST(Batch, MissingFilesFailBeforeTheOutputIsTouched) {
     EXPECT_NE(run.output.find("gone.eps nicht gefunden!"), std::string::npos) << run.output;
     EXPECT_EQ(ReadFile(home.File("job.ps")), "old job");
 
+    // A file that is no PostScript (any more): a file of NUL bytes, once 2 GB were copied.
+    home.Write("nul.eps", std::string(4096, '\0'));
+    Sheet(home, home.File("nul.eps"));
+    run = Collavo(home, "--print blatt.kvd --output job.ps");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("Kein Postscript in "), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFile(home.File("job.ps")), "old job");
+    run = Collavo(home, "--print blatt.kvd --output nul.ps");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(home.File("nul.ps")));
+
     run = Collavo(home, "--print nichts.kvd --output neu.ps");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("Datei:nichts.kvd nicht gefunden!"), std::string::npos);

@@ -2,6 +2,7 @@
 // files, and the EPS content and the text land where the sheet puts them.
 #include "collavo/eps_file.h"
 #include "collavo/sheet.h"
+#include "collavo/sheet_file.h"
 #include "collavo/sheet_job.h"
 #include "collavo/tests/test_support.h"
 
@@ -19,6 +20,7 @@ using testing::ReadFile;
 using testing::RecordedMessages;
 using testing::ScratchDir;
 using testing::Shell;
+using testing::SmallEps;
 
 std::string Gs(const std::string& args) {
     return std::string(GS_PROGRAM) + " -q -dSAFER -dBATCH -dNOPAUSE " + args;
@@ -238,6 +240,37 @@ TEST(SheetJobGhostscript, AnEpsFileCannotHarmTheSheet) {
         const std::string printed = PrintedText(job, dir);
         EXPECT_NE(printed.find("vorher"), std::string::npos) << c.name << printed;
         EXPECT_NE(printed.find("nachher"), std::string::npos) << c.name << printed;
+    }
+}
+
+TEST(SheetJobGhostscript, NothingReadFromAFileMakesAJobFail) {
+    // Sheets and EPS files with values no page can hold: the job still runs through.
+    ScratchDir dir;
+    const std::string eps = dir.Write("klein.eps", SmallEps("%%BoundingBox: 0 0 10 10"));
+    const std::string wideEps =
+        dir.Write("weit.eps", SmallEps("%%HiResBoundingBox: -1e300 -5 1e300 1e308"));
+    const std::string frame = "[Frame01]\nName=" + eps + "\nBBox=1\n";
+    const std::string text = "[Frame01]\nName=Text (1) \\ \x01\nBBox=2\n";
+    const std::string cases[] = {
+        frame + "XOrigin=1e300\nYOrigin=-1e300\n",
+        text + "XOrigin=1e61\nYOrigin=1e61\n",
+        text + "FontSize=0\n",
+        text + "FontSize=65535\nFontType=7\nFontStyle=9\n",
+        "[Global]\nPaperWidth=1e300\nPaperHeight=-5\nLandscape=1\n" + frame,
+        "[Global]\nPaperWidth=0\nPaperHeight=1e-300\n" + text,
+        "[Frame01]\nName=" + wideEps + "\nBBox=1\nXSize=1e300\nYSize=-1e300\n",
+    };
+    for (const std::string& c : cases) {
+        const std::string file = dir.Write("wild.kvd", "[Global]\nCount=1\n" + c);
+        Sheet sheet;
+        testing::FixedMeasure measure;
+        LoadSheet(sheet, file, measure);
+        ASSERT_EQ(sheet.Boxes.size(), 1u) << c;
+        const std::string job = WriteJob(sheet, dir, "wild.ps");
+        const Ran run = Shell(Gs("-sDEVICE=bbox '" + job + "'"));
+        EXPECT_EQ(run.status, 0) << c << run.output;
+        EXPECT_EQ(run.output.find("Error"), std::string::npos) << c << run.output;
+        EXPECT_EQ(run.output.find("Collavo:"), std::string::npos) << c << run.output;
     }
 }
 

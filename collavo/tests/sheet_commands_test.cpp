@@ -1,7 +1,9 @@
 // The window's sheet files and printing: saving and loading through the dialogs, the "L&iste"
 // of recent sheets, files that cannot be sheets, the print command to a port and a file, and
 // the sample sheet of `make run`.
+#include "collavo/sheet_file.h"
 #include "collavo/tests/form_test_support.h"
+#include "common/core/win_sub.h"
 
 #include "common/widgets/history_list.h"
 #include "common/widgets/tests/layout_check.h"
@@ -19,6 +21,7 @@
 
 #include <cerrno>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -156,11 +159,13 @@ TEST_F(SheetCommands, FilesThatCannotBeSheetsAreReportedAndKeptApart) {
     f.SaveAsBtnClick();
     const std::string dir = Home() + "/ordner.kvd";
     QDir().mkpath(QString::fromStdString(dir));
+    // Beyond the largest sheet file (a sparse file: it takes no room on the disk).
     const std::string huge = Home() + "/riesig.kvd";
     {
         std::ofstream out(huge, std::ios::binary);
-        out << "[Global]\nCount=1\n" << std::string(2 * 1024 * 1024, 'x');
+        out << "[Global]\nCount=1\n";
     }
+    std::filesystem::resize_file(huge, kMaxSheetFileSize + 1);
     const std::string binary = Home() + "/bild.kvd";
     {
         std::ofstream out(binary, std::ios::binary);
@@ -174,6 +179,12 @@ TEST_F(SheetCommands, FilesThatCannotBeSheetsAreReportedAndKeptApart) {
         f.LoadBtnClick();
         ASSERT_EQ(answers.messages.size(), 1u) << bad;
         EXPECT_EQ(answers.messages[0].type, platform::MsgType::Error);
+        EXPECT_EQ(answers.messages[0].text.toStdString(),
+                  bad == huge
+                      ? "Datei " + common::ShortenPath(huge, 20) + " ist zu groß für Blattdaten!"
+                  : bad == binary ? "Keine Blattdaten in " + common::ShortenPath(binary, 20)
+                                  : "Datei " + common::ShortenPath(bad, 20) + " ist keine Datei!")
+            << bad;
         EXPECT_EQ(f.Blatt.Boxes.size(), 1u) << bad;
         EXPECT_EQ(f.Blatt.SheetFile, sheet) << bad;
         EXPECT_EQ(ListEntries(f).size(), 1) << bad;  // only the good one is listed
