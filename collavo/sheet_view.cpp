@@ -301,7 +301,7 @@ void TCollavoForm::DrawBox(const TEPSBox& box, int k) {
         Plot.SetTextStyle(box.Font.FontStyle);
         Plot.SetTextAngle(box.Font.Angle);
         const WinColor color = k < 0 ? box.Font.FontColor : TPlot::PaletteColor(k);
-        Plot.DrawTextInFont(box.Name, 1, FontTypeOf(box.Font).ScreenName, color, x1, y1);
+        Plot.DrawTextInFont(PrintedText(box), 1, FontTypeOf(box.Font).ScreenName, color, x1, y1);
         return;
     }
     const int colorIndex = std::abs(k);
