@@ -18,6 +18,8 @@ namespace collavo {
 namespace {
 
 constexpr int kScrollBarWidth = 16;
+// The smallest height of a box label on the screen, in pixels: readable in a small font.
+constexpr double kLabelPixels = 12;
 
 // A label of `text` in a font of `height` cm, from its left end: its width, with room to spare
 // for the widest letters.
@@ -313,17 +315,36 @@ void TCollavoForm::DrawBox(const TEPSBox& box, int k) {
     Plot.PlotTo(2, 0, x2, y1);
     Plot.PlotTo(2, 0, x1, y1);
     Plot.PlotTo(2, 0, x1, y2);
-    Plot.SetTextHeight(0.5);
+    // The labels are 0.5 cm high, but never smaller on the screen than a readable size; a box
+    // too small on the screen for a label goes without it, and what is longer than the box
+    // is cut at its edge, so that no label runs over its neighbours.
+    const double pixelsPerCm = std::fabs(Plot.LogicalToDeviceF(QPointF(0, 100)).y() -
+                                         Plot.LogicalToDeviceF(QPointF(0, 0)).y());
+    if (!(pixelsPerCm > 0)) return;
+    const double labelCm = std::max(0.5, kLabelPixels / pixelsPerCm);
+    const double heightPx = std::fabs(y2 - y1) * pixelsPerCm;
+    const double widthPx = std::fabs(x2 - x1) * pixelsPerCm;
+    const double labelPx = labelCm * pixelsPerCm;
+    const bool name = heightPx >= labelPx * 1.3 && widthPx >= labelPx * 3;
+    const bool both = name && heightPx >= labelPx * 2.6;
+    if (!name || !Plot.Canvas) return;
+    const QPointF a = Plot.LogicalToDeviceF(QPointF(Plot.PointToLogical(x1, y1)));
+    const QPointF b = Plot.LogicalToDeviceF(QPointF(Plot.PointToLogical(x2, y2)));
+    Plot.Canvas->save();
+    Plot.Canvas->setClipRect(QRectF(a, b).normalized(), Qt::IntersectClip);
+    Plot.SetTextHeight(labelCm);
     Plot.SetFontName("Arial");
     Plot.SetTextStyle(0);
-    const std::string name = common::ShortenPath(box.Name, 20);
-    if (v.Meets(x1, y2 - 0.8, x1 + 0.2 + LabelWidth(name, 0.5), y2))
-        Plot.DrawTextIndexed(name, 3, colorIndex, x1 + 0.2, y2 - 0.1);
+    const double inset = 0.4 * labelCm;
+    const std::string shortName = common::ShortenPath(box.Name, 20);
+    if (v.Meets(x1, y2 - 1.6 * labelCm, x1 + inset + LabelWidth(shortName, labelCm), y2))
+        Plot.DrawTextIndexed(shortName, 3, colorIndex, x1 + inset, y2 - 0.2 * labelCm);
     const std::string size = std::string(box.BBox == bkBoundingBox ? "BBox:" : "Std.:") +
                              common::FloatToText(box.XSize, 0, 1) + "x" +
                              common::FloatToText(box.YSize, 0, 1);
-    if (v.Meets(x1, y1, x1 + 0.2 + LabelWidth(size, 0.5), y1 + 0.8))
-        Plot.DrawTextIndexed(size, 1, colorIndex, x1 + 0.2, y1 + 0.1);
+    if (both && v.Meets(x1, y1, x1 + inset + LabelWidth(size, labelCm), y1 + 1.6 * labelCm))
+        Plot.DrawTextIndexed(size, 1, colorIndex, x1 + inset, y1 + 0.2 * labelCm);
+    Plot.Canvas->restore();
 }
 
 void LimitToPage(TRubberBand& band, const LogicalRect& page) {
