@@ -69,3 +69,17 @@ for name, label, target in (("BM_PaintFitted", "full paint, fitted zoom", 16),
     ms = runs[name]["real_time"]
     print(f"  {label:24s} {ms:7.2f} ms (median, target <= {target} ms)")
 PY
+
+# Saving and loading a sheet of 10,000 boxes (target: well under a second; <= 250 ms each).
+sheets="$build/bench/collavo/collavo_sheet_file_bench"
+need_built "$sheets"
+"$sheets" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=json >sheets.json 2>/dev/null
+python3 - <<'PY'
+import json
+runs = {b["run_name"]: b for b in json.load(open("sheets.json"))["benchmarks"]
+        if b.get("aggregate_name") == "median"}
+for name, label in (("BM_SaveSheet", "save 10,000 boxes"), ("BM_LoadSheet", "load 10,000 boxes")):
+    ms = runs[name]["real_time"]
+    print(f"  {label:24s} {ms:7.2f} ms (median, target <= 250 ms)")
+PY
