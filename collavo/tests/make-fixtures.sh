@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the EPS fixtures of testdata/ with real producers. The files are committed; run this
-# only to make them again (needs poppler-utils, libtasn1-doc, gnuplot-nox and python3):
+# only to make them again (needs poppler-utils, libtasn1-doc, gnuplot-nox, groff, ps2eps,
+# ghostscript, imagemagick and python3):
 #   collavo/tests/make-fixtures.sh
 set -euo pipefail
 cd "$(dirname "$0")/testdata"
