@@ -139,6 +139,32 @@ TEST_F(SheetCommands, LoadingAsksFirstAndUsesTheDialog) {
     EXPECT_EQ(answers.fileRequests.at(1).directory, home.path());
 }
 
+TEST_F(SheetCommands, AWindows1252SheetKeepsItsCharactersThroughEditAndSave) {
+    // The older program wrote its texts in Windows-1252: loaded, changed with "ändern" and
+    // saved, no character turns into U+FFFD.
+    TestForm& f = Open();
+    const std::string sheet = Home() + "/alt.kvd";
+    {
+        std::ofstream out(sheet, std::ios::binary);
+        out << "[Global]\nCount=1\n[Frame01]\nName=ged\xE4mpfte \x80 \x96\nBBox=2\n"
+               "XOrigin=3.0\nYOrigin=5.0\n";
+    }
+    answers.openAnswers = {{QString::fromStdString(sheet)}};
+    f.LoadBtnClick();
+    ASSERT_EQ(f.Blatt.Boxes.size(), 1u);
+    f.popupChoice = "&ändern";
+    answers.inputs = {QString::fromUtf8("ged\xC3\xA4mpfte \xE2\x82\xAC \xE2\x80\x93 neu")};
+    Click(f, SheetPixel(3.1, 5.1), Qt::RightButton);
+    ASSERT_FALSE(answers.inputRequests.empty());
+    EXPECT_EQ(answers.inputRequests.back().value,
+              QString::fromUtf8("ged\xC3\xA4mpfte \xE2\x82\xAC \xE2\x80\x93"));
+    f.SaveItemClick();
+    const std::string saved = ReadAll(sheet);
+    EXPECT_EQ(saved.find("\xEF\xBF\xBD"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Name=ged\xC3\xA4mpfte \xE2\x82\xAC \xE2\x80\x93 neu"), std::string::npos)
+        << saved;
+}
+
 TEST_F(SheetCommands, AMissingListEntryIsReportedAndRemoved) {
     TestForm& f = Open();
     AddBox(1, 1, 2, 2);
