@@ -62,9 +62,12 @@ seed() {
   esac
 }
 
-# The fuzzers write their scratch files into TMPDIR: in memory where possible, since every
-# settings write syncs the disk.
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+# The fuzzers write their scratch files into a folder of their own inside TMPDIR, removed after
+# each: in memory where possible, since every settings write syncs the disk.
+scratch_root=${TMPDIR:-/tmp}
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch_root=/dev/shm; fi
+scratch=""
+trap 'if [ -n "$scratch" ]; then rm -rf "$scratch"; fi' EXIT
 
 status=0
 for fuzzer in "${fuzzers[@]}"; do
@@ -83,9 +86,12 @@ for fuzzer in "${fuzzers[@]}"; do
     fuzz_eps_header) max_len=70000 ;;  # across the 64 KiB read block of the EPS reader
   esac
   echo "== $fuzzer, $seconds s"
-  (cd "$build/fuzz" && "$bin" -max_total_time="$seconds" -max_len=$max_len -len_control=$len_control -timeout=10 \
+  scratch=$(mktemp -d "$scratch_root/fuzz-run.XXXXXX")
+  (cd "$build/fuzz" && TMPDIR=$scratch "$bin" -max_total_time="$seconds" -max_len=$max_len -len_control=$len_control -timeout=10 \
      -print_final_stats=1 "$corpus" >"$log" 2>&1)
   rc=$?
+  rm -rf "$scratch"
+  scratch=""
   if [ $rc -eq 0 ]; then
     grep -E "stat::number_of_executed_units|DONE" "$log" | tail -2
   else

@@ -6,8 +6,8 @@
 #include "common/core/win_sub.h"
 
 #include "common/widgets/history_list.h"
-#include "common/widgets/tests/layout_check.h"
 #include "platform/profile_file.h"
+#include "platform/testing/layout_check.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -499,8 +499,4 @@ TBufFile::~TBufFile() {
     }
 }
 
-bool CanOpenText(TBufFile& f) {
-    return BufOpenRead(f, f.name);
-}
-
 }  // namespace common

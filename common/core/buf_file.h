@@ -99,8 +99,4 @@ void BufCloseWrite(TBufFile& f);
 // `afterBlock` between them, killing it when `endWanted` says so.
 platform::ExitStatus BufWaitForProgram(TBufFile& f, int pid);
 
-// Opens the text file that f.name already names for reading, as BufOpenRead does; true when
-// that worked, and the file then stays open for reading. Never raises.
-bool CanOpenText(TBufFile& f);
-
 }  // namespace common

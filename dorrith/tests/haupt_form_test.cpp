@@ -7,9 +7,9 @@
 #include "common/widgets/history_list.h"
 #include "common/widgets/notice_window.h"
 #include "common/widgets/radio_group.h"
-#include "common/widgets/tests/layout_check.h"
 #include "common/widgets/verz_dialog.h"
 #include "dorrith/print_loop.h"
+#include "platform/testing/layout_check.h"
 #include "platform/testing/recording_answerer.h"
 #include "platform/testing/scripted_dialog.h"
 

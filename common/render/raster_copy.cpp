@@ -1,10 +1,10 @@
-#include "vellumor/raster_copy.h"
+#include "common/render/raster_copy.h"
 
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
-namespace vellumor {
+namespace common::render {
 
 namespace {
 
@@ -166,4 +166,4 @@ void TrimCaptureBuffer() {
     if (buffer.size() > (32u << 20)) std::vector<unsigned char>().swap(buffer);
 }
 
-}  // namespace vellumor
+}  // namespace common::render

@@ -1,8 +1,9 @@
-// The render process as the viewer sees it: started without a shell in a private, empty
-// temporary folder with its limits, spoken to through two pipes, and ended at once when asked.
+// The render process as the program that uses it sees it: started without a shell in a private,
+// empty temporary folder with its limits, spoken to through two pipes, and ended at once when
+// asked.
 #pragma once
 
-#include "vellumor/render_protocol.h"
+#include "common/render/render_protocol.h"
 
 #include <sys/types.h>
 
@@ -11,7 +12,7 @@
 #include <functional>
 #include <string>
 
-namespace vellumor {
+namespace common::render {
 
 struct RenderLimits {
     std::uint64_t memoryBytes = std::uint64_t{4096} << 20;    // the process's address space
@@ -31,12 +32,19 @@ public:
     RenderProcess(const RenderProcess&) = delete;
     RenderProcess& operator=(const RenderProcess&) = delete;
 
-    bool Send(render::Msg type, const std::string& payload);
+    bool Send(Msg type, const std::string& payload);
 
     enum class Wait { Message, Ended };
     // The next message. While none has come, `idle` runs at least every 20 ms; it may end the
     // process (Kill), and Next then returns Ended.
-    Wait Next(render::Message& message, const std::function<void()>& idle);
+    Wait Next(Message& message, const std::function<void()>& idle);
+
+    // For a host that waits by events (a socket notifier on EventFd): reads what the process
+    // has written without waiting, false once the pipe has ended (the process is then reaped);
+    // Take hands out the whole messages read so far, one per call.
+    int EventFd() const { return events_; }
+    bool Pump();
+    bool Take(Message& message) { return buffer_.Next(message); }
 
     // Ends the process at once.
     void Kill();
@@ -57,8 +65,8 @@ private:
     int status_ = 0;
     bool ended_ = false;
     std::string tempFolder_;
-    render::MessageBuffer buffer_;
+    MessageBuffer buffer_;
     std::chrono::steady_clock::time_point lastIdle_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace vellumor
+}  // namespace common::render

@@ -1,7 +1,8 @@
-#include "vellumor/render_engine.h"
+#include "common/render/render_engine.h"
 
-#include "vellumor/raster_copy.h"
-#include "vellumor/render_process.h"
+#include "common/render/raster_copy.h"
+#include "common/render/render_process.h"
+#include "common/render/supersample.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -26,7 +27,7 @@
 #include <thread>
 #include <variant>
 
-namespace vellumor {
+namespace common::render {
 
 namespace {
 
@@ -105,6 +106,30 @@ int RenderEngine::Run(const std::string& fileName, int& exitCode) {
     if (!instance_) return -100;
     exitCode = 0;
     return gsapi_run_file(instance_, fileName.c_str(), 0, &exitCode);
+}
+
+int RenderEngine::RunBytes(std::string_view bytes, int firstPage, int& exitCode) {
+    if (!instance_) return -100;
+    exitCode = 0;
+    AbandonPage();
+    pagesDone_ = firstPage - 1;
+    int code = gsapi_run_string_begin(instance_, 0, &exitCode);
+    if (code < 0) return code;
+    // The library takes its text in pieces of an unsigned length; it asks for more with
+    // NeedInput while a piece ends inside a token or a procedure.
+    constexpr std::size_t kPiece = 1 << 16;
+    while (!bytes.empty()) {
+        const std::size_t size = std::min(bytes.size(), kPiece);
+        code = gsapi_run_string_continue(instance_, bytes.data(), static_cast<unsigned>(size), 0,
+                                         &exitCode);
+        bytes.remove_prefix(size);
+        if (code < 0 && code != gs_error_NeedInput) {
+            int ignored = 0;
+            gsapi_run_string_end(instance_, 0, &ignored);
+            return code;
+        }
+    }
+    return gsapi_run_string_end(instance_, 0, &exitCode);
 }
 
 int RenderEngine::Exit() {
@@ -316,14 +341,14 @@ int RenderEngine::Input(void* caller, char*, int len) {
 int RenderEngine::Output(void* caller, const char* text, int len) {
     if (len <= 0) return 0;
     static_cast<RenderEngine*>(caller)->sink_.Text(
-        render::Msg::Output, std::string_view(text, static_cast<std::size_t>(len)));
+        Msg::Output, std::string_view(text, static_cast<std::size_t>(len)));
     return len;
 }
 
 int RenderEngine::Error(void* caller, const char* text, int len) {
     if (len <= 0) return 0;
     static_cast<RenderEngine*>(caller)->sink_.Text(
-        render::Msg::Error, std::string_view(text, static_cast<std::size_t>(len)));
+        Msg::Error, std::string_view(text, static_cast<std::size_t>(len)));
     return len;
 }
 
@@ -333,7 +358,7 @@ int RenderEngine::Poll(void*) {
 
 namespace {
 
-// The sink of the render process: messages go to the viewer in the order they arose; pages
+// The sink of the render process: messages go to the host program in the order they arose; pages
 // are compressed on a thread of their own while the library renders the next one.
 class PipeSink : public RenderSink {
 public:
@@ -347,20 +372,19 @@ public:
         sender_.join();
     }
 
-    void Text(render::Msg stream, std::string_view text) override {
+    void Text(Msg stream, std::string_view text) override {
         Queue(Item{stream, std::string(text), 0, nullptr});
     }
     void Input(int len) override {
-        Queue(Item{render::Msg::Input, render::PayloadWriter().Int(len).Bytes(), 0, nullptr});
+        Queue(Item{Msg::Input, PayloadWriter().Int(len).Bytes(), 0, nullptr});
     }
     void Size(int width, int height, int raster, unsigned format) override {
-        Queue(Item{render::Msg::Size,
-                   render::PayloadWriter().Int(width).Int(height).Int(raster).Int(format).Bytes(),
-                   0, nullptr});
+        Queue(Item{Msg::Size,
+                   PayloadWriter().Int(width).Int(height).Int(raster).Int(format).Bytes(), 0,
+                   nullptr});
     }
     void Refused(int number, const std::string& why) override {
-        Queue(Item{render::Msg::Refused, render::PayloadWriter().Int(number).Text(why).Bytes(),
-                   number, nullptr});
+        Queue(Item{Msg::Refused, PayloadWriter().Int(number).Text(why).Bytes(), number, nullptr});
     }
     void Band(const RasterBand& band) override {
         // Packed here, while the rows the library has just drawn are still in this core's
@@ -397,12 +421,12 @@ public:
         // A few bands may wait; the library waits for the next.
         changed_.wait(lock, [this] { return bandsQueued_ < kBandsQueued || broken_; });
         ++bandsQueued_;
-        items_.push_back(Item{render::Msg::Page, {}, packed->number, std::move(packed)});
+        items_.push_back(Item{Msg::Page, {}, packed->number, std::move(packed)});
         changed_.notify_all();
     }
 
     // Sends `type` after everything queued before it.
-    void Reply(render::Msg type, const std::string& payload) {
+    void Reply(Msg type, const std::string& payload) {
         Queue(Item{type, payload, 0, nullptr});
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return items_.empty() || broken_; });
@@ -418,7 +442,7 @@ private:
     };
 
     struct Item {
-        render::Msg type;
+        Msg type;
         std::string payload;
         int number;
         std::unique_ptr<PackedBand> band;
@@ -439,16 +463,15 @@ private:
             capture_->AddPacked(band.rows);
             if (!band.last) return true;
             if (!capture_->Complete()) throw std::runtime_error("The page raster is not usable");
-            std::string payload = render::PayloadWriter().Int(band.number).Bytes();
+            std::string payload = PayloadWriter().Int(band.number).Bytes();
             capture_->Take().Serialise(payload);
             capture_.reset();
-            return render::SendMessage(fd_, render::Msg::Page, payload);
+            return SendMessage(fd_, Msg::Page, payload);
         } catch (const std::exception& error) {
             capture_.reset();
             failedPage_ = band.number;
-            return render::SendMessage(
-                fd_, render::Msg::Refused,
-                render::PayloadWriter().Int(band.number).Text(error.what()).Bytes());
+            return SendMessage(fd_, Msg::Refused,
+                               PayloadWriter().Int(band.number).Text(error.what()).Bytes());
         }
     }
 
@@ -470,9 +493,9 @@ private:
                 sent = SendBand(*item.band);
             } else {
                 // A refusal ends the page captured so far.
-                if (item.type == render::Msg::Refused && capture_ && captureNumber_ == item.number)
+                if (item.type == Msg::Refused && capture_ && captureNumber_ == item.number)
                     capture_.reset();
-                sent = render::SendMessage(fd_, item.type, item.payload);
+                sent = SendMessage(fd_, item.type, item.payload);
             }
             lock.lock();
             if (!sent) broken_ = true;
@@ -482,7 +505,7 @@ private:
             }
             items_.pop_front();
             changed_.notify_all();
-            if (broken_) _exit(1);  // the viewer is gone: nobody wants the rest
+            if (broken_) _exit(1);  // the host program is gone: nobody wants the rest
         }
     }
 
@@ -525,7 +548,7 @@ std::string Text(const std::vector<std::string>& args, const std::string& name) 
 }  // namespace
 
 int RenderProcessMain(const std::vector<std::string>& args) {
-    // Ends with the viewer, whatever the document does.
+    // Ends with the program that started it, whatever the document does.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() == 1) return 1;
     std::signal(SIGPIPE, SIG_IGN);
@@ -545,42 +568,51 @@ int RenderProcessMain(const std::vector<std::string>& args) {
     const std::string directory = Text(args, "--temp");
     if (!directory.empty()) {
         // The folder the library writes its scratch files to and the only one a document in
-        // safe mode may write in: empty, and the viewer's alone.
+        // safe mode may write in: empty, and the host program's alone.
         setenv("TMPDIR", directory.c_str(), 1);
         setenv("TEMP", directory.c_str(), 1);
         setenv("TMP", directory.c_str(), 1);
     }
 
-    PipeSink sink(events);
+    PipeSink pipe(events);
+    ReducingSink sink(pipe);
     RenderEngine engine(sink, Number(args, "--raster", UINT64_MAX),
                         Number(args, "--whole-raster", RenderLimits{}.wholeRaster));
     std::string failure;
     const int created = engine.Create(failure);
-    sink.Reply(render::Msg::Created, render::PayloadWriter().Int(created).Text(failure).Bytes());
-    render::Message request;
-    while (render::ReceiveMessage(STDIN_FILENO, request)) {
-        render::PayloadReader in(request.payload);
+    pipe.Reply(Msg::Created, PayloadWriter().Int(created).Text(failure).Bytes());
+    Message request;
+    while (ReceiveMessage(STDIN_FILENO, request)) {
+        PayloadReader in(request.payload);
         switch (request.type) {
-            case render::Msg::Init: {
+            case Msg::Init: {
                 std::vector<std::string> arguments;
                 for (std::int64_t n = in.Int(); n > 0; --n) arguments.push_back(in.Text());
+                // The factor of supersampling, when the host asks for it.
+                sink.SetFactor(in.Rest().empty() ? 1 : static_cast<int>(in.Int()));
                 const int code = engine.Init(arguments);
-                sink.Reply(render::Msg::Inited, render::PayloadWriter().Int(code).Bytes());
+                pipe.Reply(Msg::Inited, PayloadWriter().Int(code).Bytes());
                 break;
             }
-            case render::Msg::Run: {
+            case Msg::Run: {
                 const std::string file = in.Text();
                 std::error_code error;
                 std::filesystem::current_path(std::filesystem::path(file).parent_path(), error);
                 int exitCode = 0;
                 const int code = engine.Run(file, exitCode);
-                sink.Reply(render::Msg::Ran,
-                           render::PayloadWriter().Int(code).Int(exitCode).Bytes());
+                pipe.Reply(Msg::Ran, PayloadWriter().Int(code).Int(exitCode).Bytes());
                 break;
             }
-            case render::Msg::Exit: {
+            case Msg::RunBytes: {
+                const int firstPage = static_cast<int>(in.Int());
+                int exitCode = 0;
+                const int code = engine.RunBytes(in.Rest(), firstPage, exitCode);
+                pipe.Reply(Msg::Ran, PayloadWriter().Int(code).Int(exitCode).Bytes());
+                break;
+            }
+            case Msg::Exit: {
                 const int code = engine.Exit();
-                sink.Reply(render::Msg::Exited, render::PayloadWriter().Int(code).Bytes());
+                pipe.Reply(Msg::Exited, PayloadWriter().Int(code).Bytes());
                 break;
             }
             default:
@@ -591,4 +623,4 @@ int RenderProcessMain(const std::vector<std::string>& args) {
     return 0;
 }
 
-}  // namespace vellumor
+}  // namespace common::render

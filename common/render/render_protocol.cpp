@@ -1,4 +1,4 @@
-#include "vellumor/render_protocol.h"
+#include "common/render/render_protocol.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-namespace vellumor::render {
+namespace common::render {
 
 namespace {
 
@@ -122,4 +122,4 @@ bool MessageBuffer::Next(Message& message) {
     return true;
 }
 
-}  // namespace vellumor::render
+}  // namespace common::render

@@ -7,14 +7,16 @@
 #include <QList>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace vellumor {
+namespace common::render {
 
 // How an expanded page is laid out: a QImage of this format, rows top first.
 struct PageLayout {
@@ -95,7 +97,8 @@ private:
 };
 
 // The page list: entry 0 holds page 1. Compressed pages beyond the memory budget are kept in
-// an unnamed temporary file of the process's own, so memory does not grow with the document.
+// an unnamed file of the process's own in $TMPDIR, so memory does not grow with the document;
+// a replaced or dropped page's place in it is used again, and it stays within a cap.
 class PageStore {
 public:
     PageStore();
@@ -116,6 +119,10 @@ public:
     // Compressed bytes held in memory beyond which pages go to the page file.
     void SetMemoryBudget(std::size_t bytes) { budget_ = bytes; }
     std::size_t MemoryBudget() const { return budget_; }
+    // Bytes the page file may take at most; beyond them pages stay in memory.
+    void SetFileCap(std::uint64_t bytes) { fileCap_ = bytes; }
+    // Bytes the page file takes now (its freed places are used again first).
+    std::uint64_t FileBytes() const { return static_cast<std::uint64_t>(fileEnd_); }
 
     std::size_t HeldBytes() const;    // compressed, in memory and in the page file
     std::size_t MemoryBytes() const;  // compressed, in memory
@@ -132,14 +139,18 @@ private:
         void operator()(std::FILE* file) const;
     };
     void Release(Entry& entry);
+    long long Allocate(std::size_t bytes);  // -1: no place within the cap
+    void Free(long long offset, std::size_t bytes);
 
     std::vector<Entry> pages_;
     std::size_t budget_;
     std::size_t inMemory_ = 0;
     std::unique_ptr<std::FILE, FileCloser> file_;
     long long fileEnd_ = 0;
+    std::uint64_t fileCap_ = std::uint64_t{2048} << 20;
+    std::map<long long, std::size_t> free_;  // freed places of the file: offset, bytes
     mutable std::size_t cachedIndex_ = 0;
     mutable QImage cached_;  // null when nothing is kept
 };
 
-}  // namespace vellumor
+}  // namespace common::render

@@ -1,11 +1,11 @@
-#include "vellumor/display_format.h"
-#include "vellumor/ghostscript.h"
+#include "common/render/display_format.h"
+#include "common/render/interpreter_args.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-namespace vellumor {
+namespace common::render {
 namespace {
 
 struct FormatCase {
@@ -34,9 +34,10 @@ TEST_P(DisplayFormatTest, DepthChoosesFormatAndHeader) {
     EXPECT_EQ(header.biClrUsed, c.colours);
     EXPECT_EQ(header.biClrImportant, c.colours);
 
-    // The injected depth reaches the interpreter's argument list.
-    const TGhostScript gs(c.depth);
-    const std::vector<std::string> args = gs.InterpreterArguments();
+    // The depth reaches the interpreter's argument list.
+    RenderSettings settings;
+    settings.screenDepth = c.depth;
+    const std::vector<std::string> args = InterpreterArguments("gs", settings);
     EXPECT_EQ(args.at(2), "-dDisplayFormat=" + std::to_string(c.number));
 }
 
@@ -49,17 +50,28 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{1, 196865, 1, 2}));
 
 TEST(InterpreterArguments, DisplayDeviceResolutionHandleAndSafeMode) {
-    TGhostScript gs(32);
-    gs.SetResolution(150);
-    const std::vector<std::string> args = gs.InterpreterArguments();
-    EXPECT_EQ(args, (std::vector<std::string>{TGhostScript::RendererProgram(), "-sDEVICE=display",
-                                              "-dDisplayFormat=198788", "-r150",
-                                              "-sDisplayHandle=16#0", "-dSAFER", "-dNOPAUSE"}));
-    gs.SetAntialias(true);
-    const std::vector<std::string> smooth = gs.InterpreterArguments();
-    EXPECT_EQ(std::vector<std::string>(smooth.begin() + 7, smooth.end()),
+    RenderSettings settings;
+    settings.resolution = 150;
+    const std::vector<std::string> args = InterpreterArguments("gs", settings);
+    EXPECT_EQ(args,
+              (std::vector<std::string>{"gs", "-sDEVICE=display", "-dDisplayFormat=198788", "-r150",
+                                        "-sDisplayHandle=16#0", "-dSAFER", "-dNOPAUSE"}));
+    // Antialiasing on a 32-bit screen: four times the resolution, reduced afterwards, and
+    // none of the library's own; on a 16-bit screen the library's.
+    settings.antialias = true;
+    EXPECT_EQ(ReduceFactor(settings), 4);
+    const std::vector<std::string> smooth = InterpreterArguments("gs", settings);
+    EXPECT_EQ(smooth.at(3), "-r600");
+    EXPECT_EQ(smooth.size(), 7u);
+    settings.screenDepth = 16;
+    EXPECT_EQ(ReduceFactor(settings), 1);
+    const std::vector<std::string> library = InterpreterArguments("gs", settings);
+    EXPECT_EQ(std::vector<std::string>(library.begin() + 7, library.end()),
               (std::vector<std::string>{"-dTextAlphaBits=4", "-dGraphicsAlphaBits=4"}));
+    settings.screenDepth = 24;
+    settings.resolution = 600;
+    EXPECT_EQ(ReduceFactor(settings), 2);
 }
 
 }  // namespace
-}  // namespace vellumor
+}  // namespace common::render

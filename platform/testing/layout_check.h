@@ -102,12 +102,22 @@ inline std::vector<std::string> LayoutProblems(
     return problems;
 }
 
-// Saves `window` as <dir>/<name>.png, where <dir> is $SUITE_PNG_DIR or a folder in the temp
-// directory, enlarged by $SUITE_PNG_SCALE (for looking at details); returns the path.
-inline QString SaveGrab(QWidget* window, const QString& name) {
+// The folder the tests' pictures of windows go to: $SUITE_PNG_DIR, else test-pictures/ in the
+// build (never the temporary folder, which the tests leave as they found it).
+inline QString PictureDir() {
     QString dir = qEnvironmentVariable("SUITE_PNG_DIR");
-    if (dir.isEmpty()) dir = QDir::temp().filePath(QStringLiteral("suite-window-pngs"));
+#ifdef SUITE_PICTURE_DIR
+    if (dir.isEmpty()) dir = QStringLiteral(SUITE_PICTURE_DIR);
+#endif
+    if (dir.isEmpty()) dir = QDir::current().filePath(QStringLiteral("test-pictures"));
     QDir().mkpath(dir);
+    return dir;
+}
+
+// Saves `window` as <PictureDir>/<name>.png, enlarged by $SUITE_PNG_SCALE (for looking at
+// details); returns the path.
+inline QString SaveGrab(QWidget* window, const QString& name) {
+    const QString dir = PictureDir();
     const QString path = dir + '/' + name + ".png";
     QCoreApplication::processEvents();  // style changes made while showing take effect
     QPixmap picture = window->grab();

@@ -2,13 +2,13 @@
 // padding dropped, pixels in a QImage format, then compressed for the page list.
 #pragma once
 
-#include "vellumor/display_format.h"
-#include "vellumor/page_store.h"
+#include "common/render/display_format.h"
+#include "common/render/page_store.h"
 
 #include <QList>
 #include <QRgb>
 
-namespace vellumor {
+namespace common::render {
 
 // The layout of the expanded page that a page described by `header` becomes.
 PageLayout LayoutFor(const BitmapInfoHeader& header);
@@ -52,4 +52,4 @@ CompressedPage CapturePage(const DisplayInfo& info);
 // large.
 void TrimCaptureBuffer();
 
-}  // namespace vellumor
+}  // namespace common::render

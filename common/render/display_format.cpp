@@ -1,8 +1,8 @@
-#include "vellumor/display_format.h"
+#include "common/render/display_format.h"
 
-#include "vellumor/gs_api.h"
+#include "common/render/gs_api.h"
 
-namespace vellumor {
+namespace common::render {
 
 namespace {
 // The library's flags are enumerators of different types; as plain numbers they combine.
@@ -54,4 +54,4 @@ BitmapInfoHeader HeaderFromFormat(unsigned format, int width, int height) {
     return header;
 }
 
-}  // namespace vellumor
+}  // namespace common::render

@@ -1,4 +1,4 @@
-// The messages between the viewer and its render process: one type byte, a 32-bit length and
+// The messages between a program and its render process: one type byte, a 32-bit length and
 // the payload, over a pipe each way. Numbers and texts in a payload are packed by
 // PayloadWriter and read back by PayloadReader.
 #pragma once
@@ -8,12 +8,15 @@
 #include <string_view>
 #include <vector>
 
-namespace vellumor::render {
+namespace common::render {
 
 enum class Msg : char {
-    // The viewer asks.
-    Init = 'i',  // texts: the interpreter's arguments
+    // The host program asks.
+    Init = 'i',  // texts: the interpreter's arguments; int: the factor of supersampling
     Run = 'r',   // text: the document's full name
+    // int: the number the first page it draws gets; then the bytes to run, as a continuation
+    // of what ran before in this interpreter (a document's prolog, then one page's section).
+    RunBytes = 'b',
     Exit = 'q',
     // The render process answers or reports.
     Created = 'C',  // int: result code; text: what failed
@@ -75,4 +78,4 @@ private:
     std::size_t start_ = 0;
 };
 
-}  // namespace vellumor::render
+}  // namespace common::render

@@ -1,11 +1,12 @@
 // The interpreter library as the render process drives it: one instance, its stream and
 // display callbacks, and every delivered page handed on as a copy of the library's raster.
-// RenderProcessMain is the render process itself, started by the viewer in a hidden mode.
+// RenderProcessMain is the render process itself, started by the host program (the viewer, the
+// composer) in a hidden mode.
 #pragma once
 
-#include "vellumor/display_format.h"
-#include "vellumor/gs_api.h"
-#include "vellumor/render_protocol.h"
+#include "common/render/display_format.h"
+#include "common/render/gs_api.h"
+#include "common/render/render_protocol.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vellumor {
+namespace common::render {
 
 // Rows of the page being rendered, in the library's memory: `rows` rows of `raster` bytes
 // from `bytes`, the bottom one first when `bottomFirst`. A page comes as one such band (the
@@ -28,11 +29,11 @@ struct RasterBand {
     const unsigned char* bytes = nullptr;
 };
 
-// Where the engine's events go: the pipe to the viewer, or a test.
+// Where the engine's events go: the pipe to the host program, or a test.
 class RenderSink {
 public:
     virtual ~RenderSink() = default;
-    virtual void Text(render::Msg stream, std::string_view text) = 0;
+    virtual void Text(Msg stream, std::string_view text) = 0;
     virtual void Input(int len) = 0;
     virtual void Size(int width, int height, int raster, unsigned format) = 0;
     // The rows belong to the library: they are taken over before the call returns. A refused
@@ -55,6 +56,9 @@ public:
     int Create(std::string& failure);
     int Init(const std::vector<std::string>& arguments);
     int Run(const std::string& fileName, int& exitCode);
+    // Runs `bytes` through the library's string interface; the pages they draw are numbered
+    // from `firstPage` on.
+    int RunBytes(std::string_view bytes, int firstPage, int& exitCode);
     int Exit();
     void Delete();
 
@@ -104,11 +108,12 @@ private:
     std::vector<unsigned char> bandBuffer_;
 };
 
-// The render process: reads the viewer's requests on standard input and writes its messages
+// The render process: reads the host program's requests on standard input and writes its messages
 // to standard output. `args` are the options after the hidden mode's own.
 int RenderProcessMain(const std::vector<std::string>& args);
 
-// The option that starts the render process instead of the viewer.
+// The option that starts the render process instead of the host program: its main() hands the
+// arguments after it to RenderProcessMain.
 inline constexpr const char* kRenderProcessOption = "--render-process";
 
-}  // namespace vellumor
+}  // namespace common::render

@@ -1,12 +1,15 @@
-#include "vellumor/page_store.h"
+#include "common/render/page_store.h"
 
+#include <fcntl.h>
 #include <lz4.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -16,7 +19,7 @@
 #include <immintrin.h>
 #endif
 
-namespace vellumor {
+namespace common::render {
 
 namespace {
 
@@ -456,8 +459,67 @@ CompressedPage CompressedPage::Deserialise(std::string_view in) {
     return page;
 }
 
+namespace {
+
+// An unnamed file in $TMPDIR (the system's temporary folder otherwise): removed as it is
+// made, so it goes with the process however that ends.
+int UnnamedFile() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pages-XXXXXX";
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(pattern.c_str());
+    return fd;
+}
+
+}  // namespace
+
 void PageStore::FileCloser::operator()(std::FILE* file) const {
     std::fclose(file);
+}
+
+long long PageStore::Allocate(std::size_t bytes) {
+    // The first freed extent that is large enough; else the end, within the cap.
+    for (auto free = free_.begin(); free != free_.end(); ++free) {
+        if (free->second < bytes) continue;
+        const long long offset = free->first;
+        const std::size_t left = free->second - bytes;
+        free_.erase(free);
+        if (left > 0) free_[offset + static_cast<long long>(bytes)] = left;
+        return offset;
+    }
+    if (static_cast<std::uint64_t>(fileEnd_) + bytes > fileCap_) return -1;
+    const long long offset = fileEnd_;
+    fileEnd_ += static_cast<long long>(bytes);
+    return offset;
+}
+
+void PageStore::Free(long long offset, std::size_t bytes) {
+    if (bytes == 0) return;
+    auto [at, added] = free_.emplace(offset, bytes);
+    // Joined with its neighbours, so that a larger page fits again.
+    if (auto next = std::next(at);
+        next != free_.end() && at->first + static_cast<long long>(at->second) == next->first) {
+        at->second += next->second;
+        free_.erase(next);
+    }
+    if (at != free_.begin()) {
+        auto before = std::prev(at);
+        if (before->first + static_cast<long long>(before->second) == at->first) {
+            before->second += at->second;
+            free_.erase(at);
+            at = before;
+        }
+    }
+    // A free tail goes back to the file system.
+    if (at->first + static_cast<long long>(at->second) == fileEnd_) {
+        fileEnd_ = at->first;
+        free_.erase(at);
+        if (file_) {
+            // A failure only leaves the blocks taken until the file goes.
+            const int shrunk = ftruncate(fileno(file_.get()), static_cast<off_t>(fileEnd_));
+            static_cast<void>(shrunk);
+        }
+    }
 }
 
 PageStore::PageStore() : budget_(kDefaultBudget) {}
@@ -465,33 +527,44 @@ PageStore::PageStore() : budget_(kDefaultBudget) {}
 PageStore::~PageStore() = default;
 
 void PageStore::Release(Entry& entry) {
-    if (!entry.inFile) inMemory_ -= entry.page.HeldBytes();
+    if (!entry.inFile) {
+        inMemory_ -= entry.page.HeldBytes();
+        return;
+    }
+    Free(entry.offset, entry.bytes);
+    entry.inFile = false;
 }
 
 void PageStore::Put(std::size_t index, CompressedPage page) {
     Entry entry{std::move(page)};
     const std::size_t bytes = entry.page.HeldBytes();
-    if (inMemory_ + bytes > budget_) {
+    // The entry it replaces gives its place back first.
+    if (index < pages_.size()) Release(pages_[index]);
+    if (inMemory_ + bytes > budget_ && bytes > 0) {
         // The file is unnamed (removed as it is made) and the process's own.
-        if (!file_) file_.reset(std::tmpfile());
-        if (file_) {
+        if (!file_) {
+            const int fd = UnnamedFile();
+            if (fd >= 0) file_.reset(fdopen(fd, "w+b"));
+        }
+        const long long offset = file_ ? Allocate(bytes) : -1;
+        if (offset >= 0) {
             std::vector<char> data = entry.page.TakeData();
             const ssize_t written =
-                pwrite(fileno(file_.get()), data.data(), data.size(), static_cast<off_t>(fileEnd_));
+                pwrite(fileno(file_.get()), data.data(), data.size(), static_cast<off_t>(offset));
             if (written == static_cast<ssize_t>(data.size())) {
                 entry.inFile = true;
-                entry.offset = fileEnd_;
+                entry.offset = offset;
                 entry.bytes = data.size();
-                fileEnd_ += static_cast<long long>(data.size());
             } else {
                 // A full disk: the page stays in memory rather than being lost.
                 entry.page.RestoreData(std::move(data));
+                Free(offset, bytes);
             }
         }
+        // Beyond the file's cap the page stays in memory too.
     }
     if (!entry.inFile) inMemory_ += entry.page.HeldBytes();
     if (index < pages_.size()) {
-        Release(pages_[index]);
         pages_[index] = std::move(entry);
         if (index == cachedIndex_) cached_ = QImage();
     } else {
@@ -507,6 +580,7 @@ void PageStore::Clear() {
         if (ftruncate(fileno(file_.get()), 0) != 0) file_.reset();
     }
     fileEnd_ = 0;
+    free_.clear();
 }
 
 void PageStore::Truncate(std::size_t count) {
@@ -552,4 +626,4 @@ std::size_t PageStore::RawBytes() const {
     return total;
 }
 
-}  // namespace vellumor
+}  // namespace common::render

@@ -1,7 +1,7 @@
-#include "vellumor/render_process.h"
+#include "common/render/render_process.h"
 
+#include "common/render/render_engine.h"
 #include "platform/process.h"
-#include "vellumor/render_engine.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace vellumor {
+namespace common::render {
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string SystemTempFolder() {
 }  // namespace
 
 RenderProcess::RenderProcess(const std::string& program, const RenderLimits& limits) {
-    std::string pattern = SystemTempFolder() + "/vellumor-XXXXXX";
+    std::string pattern = SystemTempFolder() + "/render-XXXXXX";
     if (!mkdtemp(pattern.data()))  // made with mode 0700: the process's alone
         throw std::runtime_error("Cannot create a temporary folder for the interpreter: " +
                                  std::string(std::strerror(errno)));
@@ -94,13 +94,12 @@ RenderProcess::~RenderProcess() {
     std::filesystem::remove_all(tempFolder_, error);
 }
 
-bool RenderProcess::Send(render::Msg type, const std::string& payload) {
+bool RenderProcess::Send(Msg type, const std::string& payload) {
     if (requests_ < 0 || ended_) return false;
-    return render::SendMessage(requests_, type, payload);
+    return SendMessage(requests_, type, payload);
 }
 
-RenderProcess::Wait RenderProcess::Next(render::Message& message,
-                                        const std::function<void()>& idle) {
+RenderProcess::Wait RenderProcess::Next(Message& message, const std::function<void()>& idle) {
     using Clock = std::chrono::steady_clock;
     auto due = [this] { return Clock::now() - lastIdle_ >= std::chrono::milliseconds(kIdleMs); };
     for (;;) {
@@ -139,12 +138,37 @@ RenderProcess::Wait RenderProcess::Next(render::Message& message,
     }
 }
 
+bool RenderProcess::Pump() {
+    if (ended_ || events_ < 0) return false;
+    char chunk[1 << 16];
+    for (int rounds = 0; rounds < 64; ++rounds) {
+        const ssize_t got = read(events_, chunk, sizeof chunk);
+        if (got > 0) {
+            buffer_.Feed(chunk, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got == 0) {
+            Reap(true);  // the other end is closed: the process has ended or is ending
+            return false;
+        }
+        if (errno == EINTR) continue;
+        break;  // EAGAIN: read all there is
+    }
+    return true;
+}
+
 void RenderProcess::Kill() {
     // What was read but not yet handed out is dropped with the process.
-    buffer_ = render::MessageBuffer();
-    if (pid_ <= 0 || ended_) return;
-    kill(pid_, SIGKILL);
-    Reap(true);
+    buffer_ = MessageBuffer();
+    if (pid_ > 0 && !ended_) {
+        kill(pid_, SIGKILL);
+        Reap(true);
+    }
+    // The process is gone: its folder goes now, not only when this object does.
+    if (ended_ && !tempFolder_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(tempFolder_, error);
+    }
 }
 
 void RenderProcess::Finish(int graceMs) {
@@ -183,4 +207,4 @@ std::string RenderProcess::Ending() const {
     return platform::DescribeExit(platform::FromWaitStatus(status_));
 }
 
-}  // namespace vellumor
+}  // namespace common::render

@@ -4,4 +4,5 @@
 #include <cstddef>
 
 #include <ghostscript/gdevdsp.h>
+#include <ghostscript/gserrors.h>
 #include <ghostscript/iapi.h>

@@ -1,13 +1,13 @@
-#include "vellumor/raster_copy.h"
-#include "vellumor/display_format.h"
-#include "vellumor/page_store.h"
+#include "common/render/raster_copy.h"
+#include "common/render/display_format.h"
+#include "common/render/page_store.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-namespace vellumor {
+namespace common::render {
 namespace {
 
 QRgb Probe(int x, int y) {
@@ -77,9 +77,9 @@ TEST(PageStore, ReplacesAppendsAndKeepsTheLastExpandedPage) {
 }
 
 }  // namespace
-}  // namespace vellumor
+}  // namespace common::render
 
-namespace vellumor {
+namespace common::render {
 namespace {
 
 struct RoundTripCase {
@@ -144,9 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
-}  // namespace vellumor
+}  // namespace common::render
 
-namespace vellumor {
+namespace common::render {
 namespace {
 
 // 32-bit pages: black-and-white ones are packed a bit a pixel, others as bytes; either way
@@ -180,4 +180,4 @@ TEST(PageRoundTrip32, BlackWhiteAndOtherPagesComeBackOpaque) {
 }
 
 }  // namespace
-}  // namespace vellumor
+}  // namespace common::render

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace vellumor {
+namespace common::render {
 
 // The device-independent bitmap header through which the display callbacks describe a page.
 struct BitmapInfoHeader {
@@ -38,4 +38,4 @@ unsigned DisplayFormatArg(int depth);
 // The header of a page of `width` x `height` pixels delivered in `format`.
 BitmapInfoHeader HeaderFromFormat(unsigned format, int width, int height);
 
-}  // namespace vellumor
+}  // namespace common::render
