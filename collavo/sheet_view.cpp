@@ -1,6 +1,7 @@
 #include "collavo/sheet_view.h"
 
 #include "collavo/collavo_form.h"
+#include "collavo/figure_previews.h"
 #include "common/core/win_sub.h"
 #include "platform/application.h"
 
@@ -309,6 +310,27 @@ void TCollavoForm::DrawBox(const TEPSBox& box, int k) {
     const int colorIndex = std::abs(k);
     const double x2 = Plot.AxisToWorld(1, box.XOrigin + box.XSize);
     const double y2 = Plot.AxisToWorld(5, box.YOrigin + box.YSize);
+    const double pixelsPerCm = std::fabs(Plot.LogicalToDeviceF(QPointF(0, 100)).y() -
+                                         Plot.LogicalToDeviceF(QPointF(0, 0)).y());
+    // The figure itself under its outline, once the render process has drawn it; one that
+    // could not be drawn says why in its label.
+    std::string why;
+    if (PreviewOn() && previews_ && Plot.Canvas && pixelsPerCm > 0 && box.XSize > 0 &&
+        box.YSize > 0 && v.Meets(x1, y1, x2, y2)) {
+        const double dpi = pixelsPerCm * 2.54 * Plot.Canvas->device()->devicePixelRatioF();
+        const FigurePreviews::Figure& figure = previews_->Find(box, dpi);
+        if (figure.state == FigurePreviews::Figure::State::Ready) {
+            // The box's rectangle unlimited by the page: the picture is the whole box.
+            const QPointF a = Plot.LogicalToDeviceF(QPointF(x1 * Plot.ScaleX, y2 * Plot.ScaleY));
+            const QPointF b = Plot.LogicalToDeviceF(QPointF(x2 * Plot.ScaleX, y1 * Plot.ScaleY));
+            Plot.Canvas->save();
+            Plot.Canvas->setRenderHint(QPainter::SmoothPixmapTransform);
+            Plot.Canvas->drawImage(QRectF(a, b).normalized(), figure.image);
+            Plot.Canvas->restore();
+        } else if (figure.state == FigurePreviews::Figure::State::Failed) {
+            why = figure.why;
+        }
+    }
     Plot.SetPen(TPlot::PaletteColor(colorIndex), PenStyle::Dash, PenMode::Copy);
     Plot.PlotTo(3, 0, x1, y2);
     Plot.PlotTo(2, 0, x2, y2);
@@ -318,8 +340,6 @@ void TCollavoForm::DrawBox(const TEPSBox& box, int k) {
     // The labels are 0.5 cm high, but never smaller on the screen than a readable size; a box
     // too small on the screen for a label goes without it, and what is longer than the box
     // is cut at its edge, so that no label runs over its neighbours.
-    const double pixelsPerCm = std::fabs(Plot.LogicalToDeviceF(QPointF(0, 100)).y() -
-                                         Plot.LogicalToDeviceF(QPointF(0, 0)).y());
     if (!(pixelsPerCm > 0)) return;
     const double labelCm = std::max(0.5, kLabelPixels / pixelsPerCm);
     const double heightPx = std::fabs(y2 - y1) * pixelsPerCm;
@@ -336,7 +356,8 @@ void TCollavoForm::DrawBox(const TEPSBox& box, int k) {
     Plot.SetFontName("Arial");
     Plot.SetTextStyle(0);
     const double inset = 0.4 * labelCm;
-    const std::string shortName = common::ShortenPath(box.Name, 20);
+    const std::string shortName =
+        common::ShortenPath(box.Name, 20) + (why.empty() ? "" : ": " + why);
     if (v.Meets(x1, y2 - 1.6 * labelCm, x1 + inset + LabelWidth(shortName, labelCm), y2))
         Plot.DrawTextIndexed(shortName, 3, colorIndex, x1 + inset, y2 - 0.2 * labelCm);
     const std::string size = std::string(box.BBox == bkBoundingBox ? "BBox:" : "Std.:") +

@@ -227,8 +227,9 @@ TEST(SheetJob, BinaryDataPassesUnchanged) {
         EXPECT_NE(bytes.find("\n% %%BeginData:"), std::string::npos) << name;
         EXPECT_NE(bytes.find(section + "\n% %%EndData"), std::string::npos) << name;
         EXPECT_EQ(bytes.rfind("% %!PS-Adobe-3.0 EPSF-3.0\n", 0), 0u) << name;
-        if (std::string(name) == "imagemagick-eps2.eps")
+        if (std::string(name) == "imagemagick-eps2.eps") {
             EXPECT_NE(bytes.find(seq), std::string::npos);
+        }
     }
 }
 
