@@ -58,6 +58,14 @@ const FigurePreviews::Figure& FigurePreviews::Find(const TEPSBox& box, double dp
     const Key key{box.Name, RenderedDpi(box, dpi)};
     const auto found = figures_.find(key);
     if (found != figures_.end()) return found->second;
+    // Pictures of other zooms go first when the kept ones grow large.
+    std::size_t held = 0;
+    for (const auto& [k, f] : figures_) held += static_cast<std::size_t>(f.image.sizeInBytes());
+    if (held > kMaxHeldBytes) {
+        for (auto it = figures_.begin(); it != figures_.end();)
+            it = it->first.second != key.second && it->first != current_ ? figures_.erase(it)
+                                                                         : std::next(it);
+    }
     Figure& figure = figures_[key];
     queue_.emplace_back(key, box);
     QMetaObject::invokeMethod(this, &FigurePreviews::Next, Qt::QueuedConnection);

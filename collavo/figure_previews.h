@@ -56,6 +56,8 @@ public:
     void Clear();
 
     static constexpr int kMaxPixels = 3000;
+    // Beyond this many bytes of pictures, those of other resolutions are forgotten.
+    static constexpr std::size_t kMaxHeldBytes = std::size_t{256} << 20;
 
 signals:
     void changed();
