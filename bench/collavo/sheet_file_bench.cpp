@@ -5,10 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -29,7 +29,9 @@ collavo::Sheet TenThousandBoxes() {
         box.YOrigin = i % 280 / 10.0;
         if (i % 2) {
             box.BBox = collavo::bkText;
-            box.Name = "Abb. " + std::to_string(i) + ": Gr\xC3\xB6\xC3\x9F" "e";
+            box.Name = "Abb. " + std::to_string(i) +
+                       ": Gr\xC3\xB6\xC3\x9F"
+                       "e";
         } else {
             box.BBox = collavo::bkBoundingBox;
             box.Name = "/home/anna/Bilder/abbildung-" + std::to_string(i) + ".eps";
