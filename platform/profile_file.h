@@ -47,7 +47,7 @@ enum class ProfileLinks {
 
 class ProfileFile {
 public:
-    static constexpr std::size_t kMaxSize = 1024 * 1024;
+    static constexpr std::size_t kMaxSize = std::size_t{1024} * 1024;
 
     // `maxSize`: files larger than this many bytes are TooLarge (settings files are small; a
     // file of many records, such as a sheet, may allow more).

@@ -170,11 +170,13 @@ int RenderEngine::DisplayPresize(void*, void*, int width, int height, int raster
     engine.refusal_.clear();
     const std::uint64_t bytes = static_cast<std::uint64_t>(raster < 0 ? 0 : raster) *
                                 static_cast<std::uint64_t>(height < 0 ? 0 : height);
-    if (bytes > engine.largestRaster_) {
+    const std::uint64_t allowed = engine.largestRaster_ *
+                                  static_cast<std::uint64_t>(engine.scale_) *
+                                  static_cast<std::uint64_t>(engine.scale_);
+    if (bytes > allowed) {
         engine.refusal_ = "The page asks for " + std::to_string(width) + " x " +
                           std::to_string(height) + " pixels (" + Megabytes(bytes) +
-                          "), more than the largest raster allowed (" +
-                          Megabytes(engine.largestRaster_) + ")";
+                          "), more than the largest raster allowed (" + Megabytes(allowed) + ")";
         return kCallbackFailed;
     }
     return 0;
@@ -590,6 +592,7 @@ int RenderProcessMain(const std::vector<std::string>& args) {
                 for (std::int64_t n = in.Int(); n > 0; --n) arguments.push_back(in.Text());
                 // The factor of supersampling, when the host asks for it.
                 sink.SetFactor(in.Rest().empty() ? 1 : static_cast<int>(in.Int()));
+                engine.SetSupersampling(sink.Factor());
                 const int code = engine.Init(arguments);
                 pipe.Reply(Msg::Inited, PayloadWriter().Int(code).Bytes());
                 break;

@@ -63,6 +63,10 @@ public:
     void Delete();
 
     const display_callback& DisplayCallbacks() const { return callbacks_; }
+    // The pages are supersampled by `factor`: the largest raster allowed grows with its square,
+    // so that antialiasing refuses no page that plain rendering takes (large pages are drawn
+    // in bands, which take no whole raster).
+    void SetSupersampling(int factor) { scale_ = factor < 1 ? 1 : factor; }
 
 private:
     static int DisplayOpen(void* handle, void* device);
@@ -89,6 +93,7 @@ private:
 
     RenderSink& sink_;
     std::uint64_t largestRaster_;
+    int scale_ = 1;
     std::uint64_t wholeRaster_;
     display_callback callbacks_{};
     void* instance_ = nullptr;

@@ -108,8 +108,8 @@ void ReducingSink::Band(const RasterBand& band) {
     const int left = band.last ? 0 : total - groups * factor_;
     std::vector<unsigned char> kept(static_cast<std::size_t>(left) * rowBytes);
     for (int r = 0; r < left; ++r)
-        std::memcpy(kept.data() + static_cast<std::size_t>(r) * rowBytes,
-                    row(groups * factor_ + r), rowBytes);
+        std::memcpy(kept.data() + static_cast<std::size_t>(r) * rowBytes, row(groups * factor_ + r),
+                    rowBytes);
     carry_ = std::move(kept);
     carried_ = left;
     if (groups == 0 && !band.last) return;

@@ -435,6 +435,7 @@ TEST_F(FormsTest, TallPageScrollsBeforeItTurns) {
 
 // A page above the largest raster stays blank in its place, and the user is told why.
 TEST_F(FormsTest, RefusedPageIsExplained) {
+    form->SetAntialias(false);  // the raster named is the one rendered
     form->GS->SetResolution(600);
     Open(Document("huge.ps",
                   "%!\n<< /PageSize [72 72] >> setpagedevice showpage\n"
@@ -451,6 +452,7 @@ TEST_F(FormsTest, RefusedPageIsExplained) {
 
 // Page by page, a refused page says why once it is shown, naming the limit.
 TEST_F(FormsTest, RefusedPageIsExplainedWhenShownPageByPage) {
+    form->SetAntialias(false);
     form->GS->SetResolution(600);
     Open(Document("huge-pages.ps",
                   "%!PS-Adobe-3.0\n%%Pages: 3\n%%EndComments\n%%Page: 1 1\n"
