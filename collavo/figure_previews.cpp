@@ -155,7 +155,9 @@ void FigurePreviews::Next() {
                         });
                 common::render::RenderSettings settings;
                 settings.resolution = key.second;
-                settings.antialias = true;
+                // Plain rendering: the service's supersampled one came out distorted for
+                // small pages such as a figure's.
+                settings.antialias = false;
                 channel_->Init(common::render::InterpreterArguments(program_, settings));
             }
             page_ = QImage();
