@@ -58,7 +58,7 @@ Loaded Refused(ProfileProblem problem, int code) {
 
 // Never blocks (a FIFO opens at once without a writer and is refused by its type) and never
 // reads more than one byte past the limit (a link to /dev/zero, a file that keeps growing).
-Loaded ReadWhole(const std::string& fileName, ProfileLinks links) {
+Loaded ReadWhole(const std::string& fileName, ProfileLinks links, std::size_t maxSize) {
     const bool refuseLinks = links == ProfileLinks::Refuse;
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
                                                 (refuseLinks ? O_NOFOLLOW : 0));
@@ -75,7 +75,7 @@ Loaded ReadWhole(const std::string& fileName, ProfileLinks links) {
     if (fstat(fd, &st) != 0) return Refused(ProfileProblem::CannotRead, errno);
     if (!S_ISREG(st.st_mode))
         return Refused(ProfileProblem::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    if (static_cast<unsigned long long>(st.st_size) > ProfileFile::kMaxSize)
+    if (static_cast<unsigned long long>(st.st_size) > maxSize)
         return Refused(ProfileProblem::TooLarge, EFBIG);
     // Room for what the file says it holds and one byte more, to see that it ends there; a
     // file that grows while it is read gets more room, up to one byte past the limit.
@@ -84,8 +84,8 @@ Loaded ReadWhole(const std::string& fileName, ProfileLinks links) {
     std::size_t done = 0;
     for (;;) {
         if (done == r.data.size()) {
-            if (done > ProfileFile::kMaxSize) break;
-            r.data.resize(std::min(2 * done, ProfileFile::kMaxSize + 1));
+            if (done > maxSize) break;
+            r.data.resize(std::min(2 * done, maxSize + 1));
         }
         const ssize_t n = ::read(fd, r.data.data() + done, r.data.size() - done);
         if (n < 0) {
@@ -95,7 +95,7 @@ Loaded ReadWhole(const std::string& fileName, ProfileLinks links) {
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
-    if (done > ProfileFile::kMaxSize) return Refused(ProfileProblem::TooLarge, EFBIG);
+    if (done > maxSize) return Refused(ProfileProblem::TooLarge, EFBIG);
     r.data.resize(done);
     return r;
 }
@@ -114,9 +114,9 @@ namespace {
 
 using Lines = ProfileFile::Contents;
 
-Lines Load(const std::string& fileName, ProfileLinks links) {
+Lines Load(const std::string& fileName, ProfileLinks links, std::size_t maxSize) {
     Lines result;
-    const Loaded loaded = ReadWhole(fileName, links);
+    const Loaded loaded = ReadWhole(fileName, links, maxSize);
     result.problem = loaded.problem;
     result.code = loaded.code;
     const std::string& data = loaded.data;
@@ -287,19 +287,19 @@ void RemoveLeftovers(const std::string& folder, const std::string& base) {
 
 }  // namespace
 
-ProfileFile::ProfileFile(std::string fileName, ProfileLinks links)
-    : fileName_(std::move(fileName)), links_(links) {}
+ProfileFile::ProfileFile(std::string fileName, ProfileLinks links, std::size_t maxSize)
+    : fileName_(std::move(fileName)), links_(links), maxSize_(maxSize) {}
 
 ProfileFile::~ProfileFile() = default;
 
 ProfileFile::Contents ProfileFile::Current() const {
-    return pending_ ? *pending_ : Load(fileName_, links_);
+    return pending_ ? *pending_ : Load(fileName_, links_, maxSize_);
 }
 
 // The contents to change: the update's, or the file as it is now in `local`. A file that
 // could not be read is never replaced by what little was gathered from it.
 ProfileFile::Contents& ProfileFile::ForWrite(Contents& local) {
-    Contents& c = pending_ ? *pending_ : (local = Load(fileName_, links_));
+    Contents& c = pending_ ? *pending_ : (local = Load(fileName_, links_, maxSize_));
     if (c.problem != ProfileProblem::None) {
         errno = c.code;
         throw InOutError::FromErrno("write", fileName_);
@@ -315,7 +315,7 @@ void ProfileFile::Store(const Contents& contents) {
 }
 
 ProfileProblem ProfileFile::Problem() const {
-    return pending_ ? pending_->problem : ReadWhole(fileName_, links_).problem;
+    return pending_ ? pending_->problem : ReadWhole(fileName_, links_, maxSize_).problem;
 }
 
 std::string ProfileFile::ReadString(const std::string& section, const std::string& ident,
@@ -383,6 +383,22 @@ void ProfileFile::WriteString(const std::string& section, const std::string& ide
     Store(f);
 }
 
+std::vector<std::string> ProfileFile::ReadLines() const {
+    const Lines f = Current();
+    if (f.problem != ProfileProblem::None) {
+        errno = f.code;
+        throw InOutError::FromErrno("read", fileName_);
+    }
+    return f.lines;
+}
+
+void ProfileFile::WriteLines(std::vector<std::string> lines) {
+    Lines local;
+    Lines& f = ForWrite(local);
+    f.lines = std::move(lines);
+    Store(f);
+}
+
 void ProfileFile::WriteInteger(const std::string& section, const std::string& ident, int value) {
     WriteString(section, ident, std::to_string(value));
 }
@@ -419,7 +435,7 @@ void ProfileFile::DeleteKey(const std::string& section, const std::string& ident
 
 void ProfileFile::BeginUpdate() {
     if (pending_) throw std::logic_error("ProfileFile: updates do not nest");
-    auto contents = std::make_unique<Contents>(Load(fileName_, links_));
+    auto contents = std::make_unique<Contents>(Load(fileName_, links_, maxSize_));
     if (contents->problem != ProfileProblem::None) {
         errno = contents->code;
         throw InOutError::FromErrno("write", fileName_);
@@ -536,7 +552,7 @@ std::string Lower(std::string s) {
 }  // namespace
 
 ProfileSnapshot::ProfileSnapshot(const ProfileFile& file) {
-    const Lines f = Load(file.FileName(), file.Links());
+    const Lines f = Load(file.FileName(), file.Links(), file.MaxSize());
     problem_ = f.problem;
     std::map<std::string, std::string>* current = nullptr;
     std::string name, key, value;
