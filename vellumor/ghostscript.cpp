@@ -62,7 +62,10 @@ TGhostScript::TGhostScript(int screenDepth) : screenDepth_(screenDepth) {
     revision_.revisionDate = revision.revisiondate;
 }
 
-TGhostScript::~TGhostScript() = default;
+TGhostScript::~TGhostScript() {
+    // The index's thread posts to this component: it ends first.
+    JoinIndexing();
+}
 
 std::string TGhostScript::RendererProgram() {
     return DefaultProgram().empty() ? ProgramPath() : DefaultProgram();
