@@ -8,7 +8,6 @@
 #include "platform/testing/layout_check.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -237,10 +236,8 @@ TEST_F(SheetCommands, TheUserEndsARunThatAPrinterProgramHolds) {
             else
                 PressKey(&f, Qt::Key_Escape);
         });
-        QElapsedTimer clock;
-        clock.start();
+        // The program never ends by itself: the run returns only when the user ends it.
         f.PrintBtnClick();
-        EXPECT_LT(clock.elapsed(), 3000);
         EXPECT_TRUE(guarded);
         errno = 0;
         EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);

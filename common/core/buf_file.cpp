@@ -101,7 +101,7 @@ std::size_t FindCrLf(const unsigned char* p, std::size_t n) {
     Raise(operation, name);
 }
 
-constexpr std::size_t kReadAheadBytes = 32 * 1024;
+constexpr std::size_t kReadAheadBytes = std::size_t{32} * 1024;
 
 // Refills the read-ahead from the file; false at the end of the data, which for a file
 // opened for reading is also where it ended when it was opened.

@@ -21,7 +21,7 @@ inline constexpr int BufSizeBytes = 1024;
 // Full blocks of a regular file being written are gathered up to this size before they go
 // out. Ports, pipes and devices get one block per write instead: a slow printer then holds
 // the writer for one block at a time, and `afterBlock` can let the window's events run.
-inline constexpr std::size_t WriteBehindBytes = 64 * 1024;
+inline constexpr std::size_t WriteBehindBytes = std::size_t{64} * 1024;
 
 struct TBufFile {
     TBufFile() = default;

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -457,12 +456,14 @@ TEST_F(HauptFormTest, ClosingTheWindowEndsARunThatAPrinterProgramHolds) {
         f.close();
     });
     // Should closing the window not end it, the notice does, so that the test fails rather
-    // than hangs.
-    QTimer::singleShot(2500, [&] { hinweis.close(); });
-    QElapsedTimer clock;
-    clock.start();
+    // than hangs (timers come due in order, however busy the machine).
+    bool endedByNotice = false;
+    QTimer::singleShot(20000, [&] {
+        endedByNotice = true;
+        hinweis.close();
+    });
     f.DruckBtnClick();
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(endedByNotice) << "closing the window did not end the run";
     EXPECT_TRUE(noticeShown);
     EXPECT_FALSE(hinweis.isVisible());
     EXPECT_TRUE(answerer.messages.empty()) << answerer.messages[0].text.toStdString();

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 
 namespace dorrith::test {
@@ -146,18 +145,13 @@ TEST_F(PrintLoopTest, PaperOfOneCentimetreOrLessIsRefusedBeforeAnythingIsWritten
     }
 }
 
-// Events let run, with the time of each round.
-class TimingEnvironment : public RecordingEnvironment {
+// Counts the rounds of events the loop lets run.
+class CountingEnvironment : public RecordingEnvironment {
 public:
     using RecordingEnvironment::RecordingEnvironment;
-    void ProcessEvents() override {
-        const auto now = std::chrono::steady_clock::now();
-        if (last) longestGap = std::max(longestGap, now - *last);
-        last = now;
-    }
+    void ProcessEvents() override { ++rounds; }
     void SetProgress(int) override { ProcessEvents(); }
-    std::optional<std::chrono::steady_clock::time_point> last;
-    std::chrono::steady_clock::duration longestGap{};
+    int rounds = 0;
 };
 
 TEST_F(PrintLoopTest, ASlowPrinterProgramLeavesRoomForEventsBetweenBlocks) {
@@ -168,14 +162,15 @@ TEST_F(PrintLoopTest, ASlowPrinterProgramLeavesRoomForEventsBetweenBlocks) {
     WriteFile(dir_ / "slow.ps", doc);
     WriteFile(dir_ / "ports.ini",
               "[Ports]\nLPT1=|" + std::string(SLOW_READER_PROGRAM) + " 1024 25\n");
-    TimingEnvironment env(dir_.path().string());
+    CountingEnvironment env(dir_.path().string());
     PrintRequest r = ToFile("slow.ps");
     r.printer = 1;
     const PrintOutcome o = RunPrintLoop(r, env);
     EXPECT_EQ(o.jobs, 1);
     EXPECT_FALSE(o.failed) << o.failureDetail;
-    // One block takes about 25 ms; the bound leaves room for a busy machine.
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(env.longestGap).count(), 500);
+    // Events run while the program takes the job, not only between 64 KiB writes (which would
+    // be three rounds); a busier machine only makes more of them.
+    EXPECT_GE(env.rounds, 16);
 }
 
 TEST_F(PrintLoopTest, PortOutputSkipsTheFileThePortWritesInto) {

@@ -10,6 +10,7 @@
 
 // Under LeakSanitizer: fontconfig keeps a cache of its own, allocated when Qt first lays out
 // text, until the process ends; only that library's allocations are let through.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name LeakSanitizer looks for.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }

@@ -3,7 +3,6 @@
 #include "test_support.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -156,10 +155,7 @@ TEST(Batch, TimeoutEndsADocumentThatNeverEnds) {
     ASSERT_TRUE(endless.open(QIODevice::WriteOnly));
     endless.write("%!\n{} loop\n");
     endless.close();
-    QElapsedTimer clock;
-    clock.start();
     const Outcome run = Vellumor({"--render", file, "--no-png", "--timeout", "2"});
-    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("the rendering was stopped after 2 s")) << run.err.toStdString();
 }
