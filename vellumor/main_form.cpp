@@ -141,7 +141,7 @@ void TF_Main::Button1Click() {
     platform::FileRequest request;
     request.directory = QDir::currentPath();
     request.filter = QStringLiteral(
-        "PostScript and PDF (*.ps *.eps *.ps.gz *.eps.gz *.pdf)|*.ps *.eps *.ps.gz *.eps.gz "
+        "PostScript and PDF (*.ps *.eps *.ps.gz *.eps.gz *.pdf)|*.ps;*.eps;*.ps.gz;*.eps.gz;"
         "*.pdf|All Files (*.*)|*.*");
     request.parent = this;
     const QStringList chosen = platform::Dialogs().openFiles(request);

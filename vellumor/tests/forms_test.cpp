@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "platform/dialogs.h"
 #include "platform/testing/recording_answerer.h"
 
 #include <gtest/gtest.h>
@@ -247,7 +248,14 @@ TEST_F(FormsTest, SecondFileReplacesThePagesAndTheLogKeepsBoth) {
 
 TEST_F(FormsTest, CancelledDialogChangesNothing) {
     form->Button1Click();
-    EXPECT_EQ(answerer.fileRequests.size(), 1u);
+    ASSERT_EQ(answerer.fileRequests.size(), 1u);
+    // Compressed PostScript and PDF are offered too, and every file.
+    EXPECT_EQ(platform::QtNameFilters(answerer.fileRequests[0].filter),
+              (QStringList{"PostScript and PDF (*.ps *.eps *.ps.gz *.eps.gz *.pdf) (*.ps *.eps "
+                           "*.ps.gz *.eps.gz *.pdf)",
+                           "All Files (*.*) (*)"}));
+    form->F_View->A_Open->trigger();  // File > Open in the page window asks the same
+    EXPECT_EQ(answerer.fileRequests.size(), 2u);
     EXPECT_FALSE(form->F_View->isVisible());
     EXPECT_TRUE(form->PSFile.empty());
 }
