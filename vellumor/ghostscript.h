@@ -210,6 +210,7 @@ private:
     static common::postscript::DocumentIndex IndexOf(const std::string& file);
     void Indexed(int generation, common::postscript::DocumentIndex index, bool sequential);
     void JoinIndexing();
+    void RetirePool();
     void WantAround(int page);
     void Progressed();
     void PoolFailed(const std::string& message);
@@ -240,7 +241,8 @@ private:
     int generation_ = 0;
     std::uintmax_t indexInBackgroundAbove_ = std::uintmax_t{4} << 20;
     std::thread indexThread_;
-    std::unique_ptr<QObject> indexReceiver_;  // receives the index from its thread
+    // Receives the index from its thread; parent of the pools that are being deleted.
+    std::unique_ptr<QObject> indexReceiver_ = std::make_unique<QObject>();
     std::function<void(bool, const std::string&)> onDocumentEnd_;
     int screenDepth_;
     bool active_ = false;

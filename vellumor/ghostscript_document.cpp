@@ -39,7 +39,6 @@ void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
     JoinIndexing();
     ++generation_;
     indexing_ = false;
-    if (!indexReceiver_) indexReceiver_ = std::make_unique<QObject>();
     pool_.reset();
     cache_.reset();
     index_.reset();
@@ -99,7 +98,7 @@ void TGhostScript::Indexed(int generation, common::postscript::DocumentIndex ind
     } else {
         if (pool_) {
             pool_->Stop();
-            pool_.release()->deleteLater();
+            RetirePool();
         }
         StartPool(byPage ? PoolMode::PageByPage : PoolMode::Sequential);
     }
@@ -185,7 +184,7 @@ void TGhostScript::StartPool(PoolMode mode) {
             "The pages of this document do not follow its structure comments, so it is "
             "rendered in sequence.";
         const int shown = currentPage_;
-        pool_.release()->deleteLater();
+        RetirePool();
         cache_.reset();
         ClearPages();
         awaited_ = std::max(1, shown);
@@ -243,6 +242,13 @@ void TGhostScript::WantAround(int page) {
     Progressed();
 }
 
+void TGhostScript::RetirePool() {
+    // Deleted later: this may run inside one of the pool's signals; the component's receiver
+    // deletes it at the latest, should no event loop run again.
+    pool_->setParent(indexReceiver_.get());
+    pool_.release()->deleteLater();
+}
+
 void TGhostScript::Progressed() {
     if (onProgress_) onProgress_();
 }
@@ -252,7 +258,7 @@ void TGhostScript::RenderShownAgain() {
     const bool sequential = !cache_;
     if (pool_) {
         pool_->Stop();
-        pool_.release()->deleteLater();
+        RetirePool();
     }
     if (sequential) {
         ReplacePages();

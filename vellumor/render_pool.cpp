@@ -132,6 +132,9 @@ void RenderPool::Stop() {
     for (auto& worker : workers_) {
         worker->channel->disconnect(this);
         worker->channel->Kill();
+        // Deleted later: this may run inside one of its signals. Its parent deletes it at the
+        // latest, should no event loop run again.
+        worker->channel->setParent(this);
         worker->channel.release()->deleteLater();
     }
     workers_.clear();
@@ -269,6 +272,7 @@ void RenderPool::Remove(Worker* worker) {
     if (found == workers_.end()) return;
     (*found)->channel->disconnect(this);
     (*found)->channel->Kill();
+    (*found)->channel->setParent(this);
     (*found)->channel.release()->deleteLater();
     workers_.erase(found);
 }
