@@ -247,6 +247,7 @@ private:
     int screenDepth_;
     bool active_ = false;
     bool initialised_ = false;
+    bool exited_ = false;  // the interpreter answered its exit
     std::unique_ptr<common::render::RenderProcess> process_;
     GsRevision revision_;
     int resolution_ = 75;
