@@ -206,10 +206,7 @@ private:
         if (!OpenInput(path)) return false;
         doc_.clear();
         doc_.reserve(static_cast<std::size_t>(size_ > 0 ? size_ : 0));
-        while (!common::BufEof(in_)) {
-            ReadRawLine();
-            doc_ += line_;
-        }
+        common::BufReadRest(in_, doc_);
         CloseInput();
         return true;
     }
