@@ -72,6 +72,9 @@ unsigned char BufLastLineEnd();
 // the data a line may have none. FF and NUL are data here. Returns the length of the end
 // (0, 1 or 2). The line ends of BufReadLine are not involved: LastLineEnd becomes 0.
 std::size_t BufReadRawLine(TBufFile& f, std::string& line);
+// The rest of the data (as much as the file held when opened) appended to `bytes` in large
+// reads, past the 1024-byte buffer; afterwards BufEof is true. For whole documents.
+void BufReadRest(TBufFile& f, std::string& bytes);
 bool BufEof(const TBufFile& f);
 long long BufPos(const TBufFile& f);
 long long BufSize(const TBufFile& f);
