@@ -12,6 +12,7 @@
 #include "platform/application.h"
 #include "platform/desktop_look.h"
 #include "platform/special_folder.h"
+#include "platform/termination.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,7 +51,11 @@ int main(int argc, char** argv) {
         common::InitDecimalCharFromLocale();
         const std::string settings =
             lettrun::SettingsFileName(platform::SpecialFolderPath(5), program);
-        return lettrun::RunBatch(call, settings, std::cout, std::cerr);
+        // SIGTERM or SIGINT ends the run between lines, so that no hidden partial PDF stays.
+        platform::TerminationCatcher catcher;
+        const int status = lettrun::RunBatch(call, settings, std::cout, std::cerr);
+        catcher.DieOfCaughtSignal();
+        return status;
     }
 
     // The window, its dialogs and its notice window are made in this order, once.
