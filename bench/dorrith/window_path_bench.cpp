@@ -1,15 +1,19 @@
 // Times Dorrith's print loop on one document twice over, side by side in one process: with
-// the batch environment (no window) and with the window's environment, which drives the
-// real notice window and lets events run at most every 20 ms. Prints both medians and the
-// ratio window / batch.
+// the batch environment (no window) and with the window's environment, which runs the loop
+// on the window's TPrintRun (a thread of its own) and drives the real notice window, its bar
+// at most every 20 ms. Prints both medians and the ratio window / batch.
 //   dorrith_window_bench INPUT.ps OUTPUT.ps [RUNS]
 #include "common/core/win_sub.h"
 #include "common/widgets/notice_window.h"
+#include "common/widgets/print_run.h"
 #include "dorrith/batch.h"
 #include "dorrith/start_up.h"
 #include "dorrith/window_print_environment.h"
 
 #include <QApplication>
+#include <QEventLoop>
+
+#include <memory>
 
 #include <algorithm>
 #include <chrono>
@@ -26,14 +30,32 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double TimeRun(const dorrith::PrintRequest& request, dorrith::PrintEnvironment& env) {
-    const auto start = std::chrono::steady_clock::now();
-    const dorrith::PrintOutcome o = dorrith::RunPrintLoop(request, env);
-    const auto end = std::chrono::steady_clock::now();
+void Check(const dorrith::PrintOutcome& o) {
     if (o.failed || o.jobs != 1) {
         std::cerr << "the print run failed\n";
         std::exit(1);
     }
+}
+
+double TimeRun(const dorrith::PrintRequest& request, dorrith::PrintEnvironment& env) {
+    const auto start = std::chrono::steady_clock::now();
+    const dorrith::PrintOutcome o = dorrith::RunPrintLoop(request, env);
+    const auto end = std::chrono::steady_clock::now();
+    Check(o);
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// From the press to the window taking the outcome, as the window runs it.
+double TimeWindowRun(const dorrith::PrintRequest& request, common::TPrintRun& run) {
+    auto outcome = std::make_shared<dorrith::PrintOutcome>();
+    const auto start = std::chrono::steady_clock::now();
+    run.Start([&request, outcome](common::RunSide& side) {
+        dorrith::WindowPrintEnvironment env(side);
+        *outcome = dorrith::RunPrintLoop(request, env);
+    });
+    while (run.Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const auto end = std::chrono::steady_clock::now();
+    Check(*outcome);
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
@@ -69,14 +91,14 @@ int main(int argc, char** argv) {
     std::ostringstream messages;
     dorrith::BatchPrintEnvironment batch(messages);
     common::THinweis notice;
-    dorrith::WindowPrintEnvironment window(notice);
+    common::TPrintRun window(notice);
 
     std::vector<double> batchMs;
     std::vector<double> windowMs;
     TimeRun(request, batch);  // warm the page cache
     for (int i = 0; i < runs; ++i) {
         batchMs.push_back(TimeRun(request, batch));
-        windowMs.push_back(TimeRun(request, window));
+        windowMs.push_back(TimeWindowRun(request, window));
     }
     const double b = Median(batchMs);
     const double w = Median(windowMs);

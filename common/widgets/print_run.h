@@ -54,8 +54,7 @@ class TPrintRun : public QObject {
 public:
     // `notice` is the program's one notice window; it must outlive the run object. `clock`
     // paces the progress (tests bring their own).
-    explicit TPrintRun(THinweis& notice,
-                       print::MillisecondClock clock = print::SteadyMilliseconds,
+    explicit TPrintRun(THinweis& notice, print::MillisecondClock clock = print::SteadyMilliseconds,
                        QObject* parent = nullptr);
     // Ends a run still going and waits for its thread.
     ~TPrintRun() override;

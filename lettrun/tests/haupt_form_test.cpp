@@ -278,6 +278,7 @@ public:
     long long Read() {
         const int call = ++calls_;
         if (call == holdAt_) {
+            platform::testing::WakeEventWait();  // the test waits for the hold
             std::unique_lock<std::mutex> lock(mutex_);
             released_.wait(lock, [&] { return release_; });
         }

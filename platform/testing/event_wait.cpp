@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMetaObject>
 
 namespace platform::testing {
 
@@ -9,8 +10,10 @@ void RunEventsUntil(const std::function<bool()>& done) {
     while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void RunEventRounds(int rounds) {
-    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+void WakeEventWait() {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] {}, Qt::QueuedConnection);
 }
 
 }  // namespace platform::testing

@@ -6,12 +6,14 @@
 
 namespace platform::testing {
 
-// Runs the events of this thread until `done` holds, sleeping while none come. No time limit
-// (the test runner has one): on a loaded machine a run takes as long as it takes.
+// Runs the events of this thread until `done` holds, sleeping while none come, so `done` must
+// come true together with an event (what a run shows, its end, a timer; WakeEventWait for
+// anything else). No time limit (the test runner has one): on a loaded machine a run takes
+// as long as it takes.
 void RunEventsUntil(const std::function<bool()>& done);
 
-// Lets the events that are due now run `rounds` times, for a test that counts how many
-// rounds a window got while something went on.
-void RunEventRounds(int rounds);
+// Wakes a RunEventsUntil of the application's thread to look at its condition again; may be
+// called from any thread.
+void WakeEventWait();
 
 }  // namespace platform::testing
