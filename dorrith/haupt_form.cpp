@@ -297,11 +297,13 @@ PrintRequest THauptForm::MakePrintRequest() const {
 void THauptForm::DruckBtnClick() {
     if (!run_ || run_->Running()) return;
     runList_ = FileEdit->currentText();
+    // Taken before the controls are disabled: the focus leaving a field may change the fields.
+    PrintRequest request = MakePrintRequest();
     auto outcome = std::make_shared<PrintOutcome>();
     runOutcome_ = outcome;
     controls_.Disable(common::ChildControls(this));
     run_->Start(
-        [request = MakePrintRequest(), portsDir = PortsDir, outcome](common::RunSide& side) {
+        [request = std::move(request), portsDir = PortsDir, outcome](common::RunSide& side) {
             WindowPrintEnvironment environment(side, portsDir);
             *outcome = RunPrintLoop(request, environment);
         });

@@ -450,13 +450,15 @@ void THauptForm::DruckBtnClick() {
         return;
     }
     DruckBtn->setChecked(true);
-    controls_.Disable(common::ChildControls(this));
     PrinterChoice choice;
     choice.printer = PrinterName();
     choice.orientation = Settings.orientation;
     choice.pdfDir = Settings.pdfDir.empty() ? platform::SpecialFolderPath(5) : Settings.pdfDir;
     choice.font = PrintFont;
-    run_->Start([request = MakePrintRequest(), choice](common::RunSide& side) {
+    // Taken before the controls are disabled: the focus leaving a field may change the fields.
+    PrintRequest request = MakePrintRequest();
+    controls_.Disable(common::ChildControls(this));
+    run_->Start([request = std::move(request), choice](common::RunSide& side) {
         WindowPrintEnvironment environment(side, choice);
         RunPrintLoop(request, environment);
     });

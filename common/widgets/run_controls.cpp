@@ -1,8 +1,11 @@
 #include "common/widgets/run_controls.h"
 
+#include <QApplication>
+
 namespace common {
 
 void TRunControls::Disable(const std::vector<QWidget*>& controls) {
+    focus_ = QApplication::focusWidget();
     for (QWidget* w : controls) {
         if (!w || !w->isEnabled()) continue;
         w->setEnabled(false);
@@ -14,6 +17,8 @@ void TRunControls::Enable() {
     for (const QPointer<QWidget>& w : disabled_)
         if (w) w->setEnabled(true);
     disabled_.clear();
+    if (focus_ && focus_->isEnabled() && focus_->isVisible()) focus_->setFocus();
+    focus_ = nullptr;
 }
 
 std::vector<QWidget*> ChildControls(QWidget* window) {

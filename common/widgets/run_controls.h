@@ -14,12 +14,13 @@ public:
     // Disables the enabled ones among `controls` (a window's own widgets); closing the window
     // stays possible.
     void Disable(const std::vector<QWidget*>& controls);
-    // Enables what Disable disabled.
+    // Enables what Disable disabled, and gives the focus back to the control that had it.
     void Enable();
     bool Disabled() const { return !disabled_.empty(); }
 
 private:
     std::vector<QPointer<QWidget>> disabled_;
+    QPointer<QWidget> focus_;
 };
 
 // The direct child widgets of `window`.

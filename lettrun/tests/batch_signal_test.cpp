@@ -46,8 +46,8 @@ TEST(LettrunBatchSignal, ATerminatedRunLeavesNoPartialPdf) {
                 !v.starts_with("QT_QPA_PLATFORM="))
                 env.push_back(v);
         }
-        std::vector<std::string> args = {LETTRUN_PROGRAM, "--print", "--pdf-dir", pdf,
-                                         "--dir",         home.path().string(), "lang.txt"};
+        std::vector<std::string> args = {LETTRUN_PROGRAM,      "--print", "--pdf-dir", pdf, "--dir",
+                                         home.path().string(), "lang.txt"};
         std::vector<char*> argv, envp;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

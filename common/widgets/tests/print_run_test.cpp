@@ -8,8 +8,8 @@
 #include "platform/testing/recording_answerer.h"
 
 #include <QSignalSpy>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
