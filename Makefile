@@ -7,6 +7,7 @@
 #   make fuzz [FUZZ_SECONDS=N]      build the fuzzers with clang and run each for N seconds
 #   make fuzz-build                 only build them
 #   make format / format-check      format the sources / check that they are formatted
+#   make tidy                       clang-tidy over the suite's own sources (.clang-tidy)
 #   make install [PREFIX=/usr/local] [DESTDIR=]   install programs, desktop entries, icons
 #   make uninstall [DESTDIR=]       remove what the last install put in place
 # BENCH=1 also builds the benchmarks in the build of `make build` and `make test` (CI does).
@@ -35,7 +36,7 @@ else
 BUILD ?= build
 endif
 
-.PHONY: deps configure build test run bench fuzz fuzz-build clean format format-check install uninstall
+.PHONY: deps configure build test run bench fuzz fuzz-build clean format format-check tidy install uninstall
 
 deps:
 	@WITH_FUZZ=$(WITH_FUZZ) ./scripts/install-deps.sh
@@ -80,6 +81,10 @@ format: deps
 
 format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+# Needs the build: the sources include what it generates (Qt's moc and resources).
+tidy: build
+	./scripts/tidy.py $(BUILD) $(JOBS)
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz

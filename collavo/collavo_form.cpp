@@ -21,6 +21,7 @@
 #include "platform/dialogs.h"
 #include "platform/form_scale.h"
 #include "platform/profile_file.h"
+#include "platform/special_folder.h"
 #include "platform/system_locale.h"
 
 #include <QActionGroup>
@@ -283,7 +284,7 @@ void TCollavoForm::CreateMenu() {
 
 void TCollavoForm::FormCreate() {
     // The settings file's name is fixed before WorkDir is read.
-    if (personalFolder_.empty()) personalFolder_ = DocumentsFolder();
+    if (personalFolder_.empty()) personalFolder_ = platform::DocumentsFolder();
     WorkDir = personalFolder_;
     IniName = SettingsFileName(personalFolder_, ProgName);
     Held = ReadConfig(IniName, personalFolder_);

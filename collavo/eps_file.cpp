@@ -16,7 +16,7 @@ namespace collavo {
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
 constexpr unsigned char CR = 13, LF = 10, FF = 12;
 
 std::uint32_t LittleEndian32(const unsigned char* p) {
@@ -29,7 +29,8 @@ ssize_t ReadAt(int fd, unsigned char* data, std::size_t n, long long offset,
                const std::string& name) {
     std::size_t got = 0;
     while (got < n) {
-        const ssize_t r = ::pread(fd, data + got, n - got, static_cast<off_t>(offset) + got);
+        const ssize_t r = ::pread(fd, data + got, n - got,
+                                  static_cast<off_t>(offset + static_cast<long long>(got)));
         if (r < 0) {
             if (errno == EINTR) continue;
             throw platform::InOutError::FromErrno("read", name);

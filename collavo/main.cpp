@@ -11,12 +11,12 @@
 #include "common/widgets/filter_dialog.h"
 #include "common/widgets/size_dialog.h"
 #include "common/widgets/verz_dialog.h"
-#include "platform/application.h"
-#include "platform/desktop_look.h"
+#include "platform/program_main.h"
+#include "platform/special_folder.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <filesystem>
 #include <iostream>
@@ -56,18 +56,27 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    collavo::StartUp();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string program =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string();
     if (program.empty()) program = "collavo";
-    const collavo::BatchCall call = collavo::ParseCommandLine(args);
+    collavo::BatchCall call;
 
-    if (call.mode == collavo::BatchCall::Mode::Window) {
+    platform::ProgramMain run;
+    run.id = QStringLiteral("collavo");
+    run.name = QStringLiteral("Collavo");
+    run.language = platform::Language::German;
+    run.startUp = collavo::StartUp;
+    run.batch = [&](int& argc, char** argv) -> std::optional<int> {
+        call = collavo::ParseCommandLine(args);
+        if (call.mode == collavo::BatchCall::Mode::Window) return std::nullopt;
+        const std::string documents = platform::DocumentsFolder();
+        BatchMeasure measure(argc, argv);
+        return collavo::BatchMain(call, collavo::SettingsFileName(documents, program), documents,
+                                  measure, std::cout, std::cerr);
+    };
+    run.windows = [&] {
         // The main form, then the dialogs in this order, once.
-        platform::SuiteApplication app(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Collavo"));
-        platform::SetUpDesktopLook(QStringLiteral("collavo"), platform::Language::German);
         collavo::TCollavoForm form(program);
         common::TVerzDialog verzDialog;
         common::TFilterDialog filterDialog;
@@ -82,11 +91,7 @@ int main(int argc, char** argv) {
             form.FormActivate();  // the view is set up before the sheet comes in
             form.LoadDataListClick(name);
         }
-        return app.exec();
-    }
-
-    const std::string documents = collavo::DocumentsFolder();
-    BatchMeasure measure(argc, argv);
-    return collavo::BatchMain(call, collavo::SettingsFileName(documents, program), documents,
-                              measure, std::cout, std::cerr);
+        return QApplication::exec();
+    };
+    return platform::RunProgram(argc, argv, run);
 }

@@ -68,7 +68,7 @@ public:
     virtual double TextWidthCm(const std::string& text) const;
     virtual void SetTextHeight(double cm);
     virtual void SetTextStyle(int index);  // 0 normal, 1 italic, 2 bold, 3 bold italic
-    virtual void SetTextAngle(double angle) { TextAngle = angle; }
+    virtual void SetTextAngle(double angle) { TextAngle = static_cast<float>(angle); }
     virtual void DrawTextIndexed(const std::string& text, int alignment, int colorIndex, double x,
                                  double y);
     virtual void DrawText(const std::string& text, int alignment, WinColor color, double x,

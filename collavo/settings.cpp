@@ -3,13 +3,10 @@
 #include "collavo/sheet_file.h"
 #include "common/core/win_sub.h"
 #include "platform/profile_file.h"
-#include "platform/special_folder.h"
 
 namespace collavo {
 
 namespace {
-
-constexpr int kCsidlPersonal = 5;
 
 double ReadNumber(const platform::ProfileSnapshot& ini, const char* section, const char* key,
                   double def) {
@@ -24,10 +21,6 @@ int ReadRanged(const platform::ProfileSnapshot& ini, const char* section, const 
 }
 
 }  // namespace
-
-std::string DocumentsFolder() {
-    return platform::SpecialFolderPath(kCsidlPersonal);
-}
 
 std::string SettingsFileName(const std::string& documentsDir, const std::string& programName) {
     std::string base = programName;

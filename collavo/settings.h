@@ -27,9 +27,6 @@ struct Config {
     TPSFontRec defaultFont;  // section "Font"
 };
 
-// The documents folder of the user (the personal folder): where the settings live.
-std::string DocumentsFolder();
-
 // <documentsDir>/<programName without directory and extension>.INI
 std::string SettingsFileName(const std::string& documentsDir, const std::string& programName);
 

@@ -3,6 +3,8 @@
 // text measuring come in through the two small interfaces below.
 #pragma once
 
+#include "common/core/units.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,8 +12,7 @@
 
 namespace collavo {
 
-// Centimetres and PostScript points are converted with this factor everywhere, both ways.
-inline constexpr double kPointsPerCm = 28.35;
+using common::kPointsPerCm;
 
 struct SizeCm {
     double x = 0;

@@ -20,7 +20,7 @@ std::string Points(double cm) {
 
 // The EPS file's bytes into the job, "% " in front of its "%!" and "%%" lines.
 void CopyEpsBody(EpsFile& eps, common::TBufFile& out) {
-    std::vector<unsigned char> block(64 * 1024);
+    std::vector<unsigned char> block(std::size_t{64} * 1024);
     bool lineStart = true;
     bool percentHeld = false;  // a "%" at a line start, waiting for the byte after it
     unsigned char last = '\n';

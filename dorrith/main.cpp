@@ -8,10 +8,9 @@
 #include "dorrith/haupt_form.h"
 #include "dorrith/settings.h"
 #include "dorrith/start_up.h"
-#include "platform/application.h"
-#include "platform/desktop_look.h"
+#include "platform/program_main.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,20 +20,28 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    dorrith::StartUp();
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string program =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string("dorrith");
     std::error_code ec;
     const std::string settingsFile = dorrith::SettingsFileName(
         std::filesystem::current_path(ec).string(), program.empty() ? "dorrith" : program);
+    dorrith::BatchCall call;
 
-    const dorrith::BatchCall call = dorrith::ParseCommandLine(args);
-    if (call.mode == dorrith::BatchCall::Mode::Window) {
+    platform::ProgramMain run;
+    run.id = QStringLiteral("dorrith");
+    run.name = QStringLiteral("Dorrith");
+    run.language = platform::Language::German;
+    run.startUp = dorrith::StartUp;
+    run.batch = [&](int& argc, char** argv) -> std::optional<int> {
+        call = dorrith::ParseCommandLine(args);
+        if (call.mode == dorrith::BatchCall::Mode::Window) return std::nullopt;
+        QCoreApplication app(argc, argv);
+        common::InitDecimalCharFromLocale();
+        return dorrith::BatchMain(args, settingsFile, std::cout, std::cerr);
+    };
+    run.windows = [&] {
         // The window, its dialogs and its notice window are made in this order, once.
-        platform::SuiteApplication app(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Dorrith"));
-        platform::SetUpDesktopLook(QStringLiteral("dorrith"), platform::Language::German);
         common::InitDecimalCharFromLocale();
         dorrith::THauptForm form(program.empty() ? "dorrith" : program);
         common::TVerzDialog verzDialog;
@@ -45,10 +52,7 @@ int main(int argc, char** argv) {
         if (call.open) {
             form.TakeFiles({QFileInfo(QFile::decodeName(call.open->c_str())).absoluteFilePath()});
         }
-        return app.exec();
-    }
-
-    QCoreApplication app(argc, argv);
-    common::InitDecimalCharFromLocale();
-    return dorrith::BatchMain(args, settingsFile, std::cout, std::cerr);
+        return QApplication::exec();
+    };
+    return platform::RunProgram(argc, argv, run);
 }

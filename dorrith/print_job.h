@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/core/buf_file.h"
+#include "common/core/units.h"
 #include "common/print/not_found.h"
 
 #include <string>
@@ -24,7 +25,7 @@ public:
 
 // Margin on every side of the sheet, in cm.
 inline constexpr double kPaperMargin = 0.5;
-inline constexpr double kPointsPerCm = 28.35;
+using common::kPointsPerCm;
 
 struct JobParams {
     std::string outputName;      // N: "LPT" + n or the output file, for the write-error message

@@ -11,7 +11,8 @@ testdata=$here/../dorrith/tests/testdata
 fuzzers=("$@")
 [ ${#fuzzers[@]} -gt 0 ] || fuzzers=(fuzz_line_reader fuzz_profile_file fuzz_write_job
                                      fuzz_settings fuzz_command_line fuzz_file_mask
-                                     fuzz_eps_header fuzz_load_sheet)
+                                     fuzz_eps_header fuzz_load_sheet fuzz_render_protocol
+                                     fuzz_page_index)
 
 # Seeds for an empty corpus: inputs that reach the interesting places at once.
 seed() {
@@ -56,15 +57,31 @@ seed() {
       cp "$here/../collavo/tests/testdata/binary-image.eps" "$corpus/seed-binary-image"
       head -c 6000 "$here/../collavo/tests/testdata/dos-binary-header.eps" >"$corpus/seed-dos-header"
       printf '%%!PS\r\n%%%%BoundingBox:  10 -20 30 (atend)\n%%%%EOF' >"$corpus/seed-bbox" ;;
+    fuzz_page_index)
+      # The first byte chooses the letter case option.
+      for f in tides.ps chart-page.ps harbour-pdf2ps.ps; do
+        { printf '\000'; head -c 20000 "$testdata/$f"; } >"$corpus/seed-$f"
+      done
+      { printf '\000'; head -c 20000 "$here/../collavo/tests/testdata/dos-binary-header.eps"; } \
+        >"$corpus/seed-dos-header"
+      printf '\001%%!PS\r%%%%Pages: (atend)\n%%%%EndComments\n%%%%BeginProlog\n%%%%EndProlog\n%%%%BeginSetup\n%%%%EndSetup\n%%%%page: 1 1\n%%%%BeginData: 3 Hex Lines\n%%%%Page: 9 9\r\n\n\n%%%%BeginBinary: 5\r\n%%%%EOF\n%%%%Page: 2 2\n%%%%BeginDocument: a\n%%%%BeginDocument: b\n%%%%EOF\n%%%%EndDocument\n%%%%EOF\n%%%%Page: 3 3\n%%%%Trailer\n%%%%Pages: 3\n%%%%EOF\nx' \
+        >"$corpus/seed-comments" ;;
     fuzz_load_sheet)
       printf '[Global]\nCount=3\nLandscape=1\nPaperWidth=21,0\n[Frame01]\nName=a.eps\nBBox=1\nXOrigin=1.5\n[Frame03]\nName=x\nBBox=2\nFontType=0x3\nFontStyle=9\n' \
         >"$corpus/seed-sheet" ;;
+    fuzz_render_protocol)
+      # Pieces of 1, 5 and 3 bytes; a message, an empty one, one cut short.
+      printf '\002\000\004\002O\005\000\000\000helloQ\000\000\000\000X\020\000\000\000\002\000' \
+        >"$corpus/seed-three-messages" ;;
   esac
 }
 
-# The fuzzers write their scratch files into TMPDIR: in memory where possible, since every
-# settings write syncs the disk.
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+# The fuzzers write their scratch files into a folder of their own inside TMPDIR, removed after
+# each: in memory where possible, since every settings write syncs the disk.
+scratch_root=${TMPDIR:-/tmp}
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch_root=/dev/shm; fi
+scratch=""
+trap 'if [ -n "$scratch" ]; then rm -rf "$scratch"; fi' EXIT
 
 status=0
 for fuzzer in "${fuzzers[@]}"; do
@@ -81,11 +98,15 @@ for fuzzer in "${fuzzers[@]}"; do
     fuzz_settings) max_len=65536 len_control=0 ;;
     fuzz_file_mask) max_len=400 ;;
     fuzz_eps_header) max_len=70000 ;;  # across the 64 KiB read block of the EPS reader
+    fuzz_page_index) max_len=20000 ;;
   esac
   echo "== $fuzzer, $seconds s"
-  (cd "$build/fuzz" && "$bin" -max_total_time="$seconds" -max_len=$max_len -len_control=$len_control -timeout=10 \
+  scratch=$(mktemp -d "$scratch_root/fuzz-run.XXXXXX")
+  (cd "$build/fuzz" && TMPDIR=$scratch "$bin" -max_total_time="$seconds" -max_len=$max_len -len_control=$len_control -timeout=10 \
      -print_final_stats=1 "$corpus" >"$log" 2>&1)
   rc=$?
+  rm -rf "$scratch"
+  scratch=""
   if [ $rc -eq 0 ]; then
     grep -E "stat::number_of_executed_units|DONE" "$log" | tail -2
   else

@@ -35,8 +35,9 @@ std::string CommandLine(const std::string& progFile, const std::string& progOpti
 std::vector<std::string> StartArguments(const std::string& program, const std::string& progOptions,
                                         const std::string& fileArgument) {
     std::vector<std::string> argv{program};
-    for (std::string& arg : platform::SplitCommandLine(progOptions + " " + fileArgument))
-        argv.push_back(std::move(arg));
+    std::string line = progOptions;
+    line.append(" ").append(fileArgument);
+    for (std::string& arg : platform::SplitCommandLine(line)) argv.push_back(std::move(arg));
     return argv;
 }
 

@@ -7,18 +7,15 @@
 #include "platform/application.h"
 #include "platform/desktop_look.h"
 #include "platform/dialogs.h"
-#include "platform/process.h"
+#include "platform/program_main.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
-    platform::IgnoreBrokenPipes();
-    platform::SuiteApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestawel"));
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    const std::string own = argc > 0 && argv[0][0] ? argv[0] : "kestawel";
+namespace {
+
+int Windows(const std::vector<std::string>& args, const std::string& own) {
     std::error_code ec;
     kestawel::Launcher launcher;
     try {
@@ -49,8 +46,21 @@ int main(int argc, char** argv) {
     kestawel::TKestawelForm form(launcher);
     common::TFilterDialog filterDialog;
     form.SetFilterDialog(&filterDialog);
-    QObject::connect(&form, &QDialog::finished, &app, &QApplication::quit);
+    QObject::connect(&form, &QDialog::finished, qApp, &QApplication::quit);
     form.show();
-    app.exec();
+    QApplication::exec();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string own = argc > 0 && argv[0][0] ? argv[0] : "kestawel";
+    platform::ProgramMain run;
+    run.id = QStringLiteral("kestawel");
+    run.name = QStringLiteral("Kestawel");
+    // No language yet: Qt's own dialogs speak the one the call chooses.
+    run.windows = [&] { return Windows(args, own); };
+    return platform::RunProgram(argc, argv, run);
 }

@@ -52,7 +52,7 @@ int RunBatch(const BatchCall& call, const std::string& settingsFile, std::ostrea
         call.printer ? QFile::decodeName(call.printer->c_str()) : QString::fromLatin1(kPdfPrinter);
     choice.orientation = config.orientation;
     choice.pdfDir = call.pdfDir.value_or(config.pdfDir);
-    if (choice.pdfDir.empty()) choice.pdfDir = platform::SpecialFolderPath(5);
+    if (choice.pdfDir.empty()) choice.pdfDir = platform::DocumentsFolder();
     choice.font = PrintFont(config);
     if (choice.printer != QLatin1String(kPdfPrinter) && !PrinterNames().contains(choice.printer)) {
         err << "lettrun: Drucker \"" << choice.printer.toStdString() << "\" gibt es nicht\n";

@@ -254,7 +254,7 @@ void THauptForm::closeEvent(QCloseEvent* event) {
 
 void THauptForm::FormCreate() {
     const std::string folder =
-        settingsFolder_.empty() ? platform::SpecialFolderPath(5) : settingsFolder_;
+        settingsFolder_.empty() ? platform::DocumentsFolder() : settingsFolder_;
     IniFileName = SettingsFileName(folder, programName_);
     Settings = ReadConfig(IniFileName);
     keepSettingsFile_ = !Settings.problem.empty();
@@ -339,9 +339,8 @@ void THauptForm::EinstellBtnClick() {
                                                          : QPageLayout::Landscape);
     if (current == QLatin1String(kPdfPrinter)) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(Text(
-            PdfFileName(Settings.pdfDir.empty() ? platform::SpecialFolderPath(5) : Settings.pdfDir,
-                        "lettrun")));
+        printer.setOutputFileName(Text(PdfFileName(
+            Settings.pdfDir.empty() ? platform::DocumentsFolder() : Settings.pdfDir, "lettrun")));
     }
     const bool confirmed = platform::Dialogs().printerSetup(printer, this);
     // Whether confirmed or not, the form takes over what the printer object says now.
@@ -351,7 +350,7 @@ void THauptForm::EinstellBtnClick() {
             // Qt's own "print to file" is the "PDF" printer; it writes into a folder.
             Settings.prtIndex = 0;
             QString dir =
-                Text(Settings.pdfDir.empty() ? platform::SpecialFolderPath(5) : Settings.pdfDir);
+                Text(Settings.pdfDir.empty() ? platform::DocumentsFolder() : Settings.pdfDir);
             if (verzDialog_ &&
                 verzDialog_->ExecutePos(QStringLiteral("Verzeichnis für PDF-Dateien"), QString(),
                                         dir, -1, -1))
@@ -453,7 +452,7 @@ void THauptForm::DruckBtnClick() {
     PrinterChoice choice;
     choice.printer = PrinterName();
     choice.orientation = Settings.orientation;
-    choice.pdfDir = Settings.pdfDir.empty() ? platform::SpecialFolderPath(5) : Settings.pdfDir;
+    choice.pdfDir = Settings.pdfDir.empty() ? platform::DocumentsFolder() : Settings.pdfDir;
     choice.font = PrintFont;
     // Taken before the controls are disabled: the focus leaving a field may change the fields.
     PrintRequest request = MakePrintRequest();

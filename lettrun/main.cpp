@@ -9,14 +9,13 @@
 #include "lettrun/haupt_form.h"
 #include "lettrun/settings.h"
 #include "lettrun/start_up.h"
-#include "platform/application.h"
-#include "platform/desktop_look.h"
+#include "platform/program_main.h"
 #include "platform/special_folder.h"
 #include "platform/termination.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <filesystem>
 #include <iostream>
@@ -35,14 +34,20 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& mess
 }  // namespace
 
 int main(int argc, char** argv) {
-    lettrun::StartUp();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string program =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string();
     if (program.empty()) program = "lettrun";
+    lettrun::BatchCall call;
 
-    const lettrun::BatchCall call = lettrun::ParseCommandLine(args);
-    if (call.mode != lettrun::BatchCall::Mode::Window) {
+    platform::ProgramMain run;
+    run.id = QStringLiteral("lettrun");
+    run.name = QStringLiteral("Lettrun");
+    run.language = platform::Language::German;
+    run.startUp = lettrun::StartUp;
+    run.batch = [&](int& argc, char** argv) -> std::optional<int> {
+        call = lettrun::ParseCommandLine(args);
+        if (call.mode == lettrun::BatchCall::Mode::Window) return std::nullopt;
         // Fonts and the PDF writer need a GUI application, but never a screen.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(QuietQtNotes);
@@ -50,28 +55,27 @@ int main(int argc, char** argv) {
         QGuiApplication::setApplicationName(QStringLiteral("Lettrun"));
         common::InitDecimalCharFromLocale();
         const std::string settings =
-            lettrun::SettingsFileName(platform::SpecialFolderPath(5), program);
+            lettrun::SettingsFileName(platform::DocumentsFolder(), program);
         // SIGTERM or SIGINT ends the run between lines, so that no hidden partial PDF stays.
         platform::TerminationCatcher catcher;
         const int status = lettrun::RunBatch(call, settings, std::cout, std::cerr);
         catcher.DieOfCaughtSignal();
         return status;
-    }
-
-    // The window, its dialogs and its notice window are made in this order, once.
-    platform::SuiteApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Lettrun"));
-    platform::SetUpDesktopLook(QStringLiteral("lettrun"), platform::Language::German);
-    common::InitDecimalCharFromLocale();
-    lettrun::THauptForm form(program);
-    common::TVerzDialog verzDialog;
-    common::THinweis hinweis;
-    common::TRandDialog randDialog;
-    common::TFilterDialog filterDialog;
-    form.SetDialogs(&verzDialog, &hinweis, &randDialog, &filterDialog);
-    form.show();
-    if (call.open) {
-        form.TakeFiles({QFileInfo(QFile::decodeName(call.open->c_str())).absoluteFilePath()});
-    }
-    return app.exec();
+    };
+    run.windows = [&] {
+        // The window, its dialogs and its notice window are made in this order, once.
+        common::InitDecimalCharFromLocale();
+        lettrun::THauptForm form(program);
+        common::TVerzDialog verzDialog;
+        common::THinweis hinweis;
+        common::TRandDialog randDialog;
+        common::TFilterDialog filterDialog;
+        form.SetDialogs(&verzDialog, &hinweis, &randDialog, &filterDialog);
+        form.show();
+        if (call.open) {
+            form.TakeFiles({QFileInfo(QFile::decodeName(call.open->c_str())).absoluteFilePath()});
+        }
+        return QApplication::exec();
+    };
+    return platform::RunProgram(argc, argv, run);
 }

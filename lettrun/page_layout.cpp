@@ -296,9 +296,10 @@ PrintStats PrintTextFile(common::TBufFile& f, const LayoutOptions& options, Page
         }
         // A control character would print as nothing; it is shown as ^X instead.
         if (ShowControls(*line, shown)) line = &shown;
-        progress.SetProgress(
-            size > 0 ? static_cast<int>(common::RoundHalfEven(common::BufPos(f) * 100.0 / size))
-                     : 100);
+        progress.SetProgress(size > 0 ? static_cast<int>(common::RoundHalfEven(
+                                            static_cast<double>(common::BufPos(f)) * 100.0 /
+                                            static_cast<double>(size)))
+                                      : 100);
         printer.Line(*line, formFeed);
     }
     if (size <= 0) progress.SetProgress(100);

@@ -68,6 +68,7 @@ struct ProgramCall {
 
 // A Wrong call of the program's type `Call` (a ProgramCall) with `error`.
 template <class Call>
+// NOLINTNEXTLINE(performance-unnecessary-value-param): moved into the call below.
 Call WrongCall(std::string error) {
     Call call;
     call.mode = Call::Mode::Wrong;

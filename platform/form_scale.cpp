@@ -11,7 +11,7 @@ namespace platform {
 FormScale::FormScale(const DesignFont& design, const QFont& font) {
     const QFontMetricsF metrics(font);
     const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    const double width = metrics.horizontalAdvance(letters) / letters.size();
+    const double width = metrics.horizontalAdvance(letters) / static_cast<double>(letters.size());
     factor_ = std::max(width / design.averageCharWidth, metrics.height() / design.height);
 }
 

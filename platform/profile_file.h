@@ -46,7 +46,7 @@ enum class ProfileLinks {
 
 class ProfileFile {
 public:
-    static constexpr std::size_t kMaxSize = 1024 * 1024;
+    static constexpr std::size_t kMaxSize = std::size_t{1024} * 1024;
 
     explicit ProfileFile(std::string fileName, ProfileLinks links = ProfileLinks::Follow);
     virtual ~ProfileFile();

@@ -43,4 +43,8 @@ std::string SpecialFolderPath(int csidl) {
     return QFile::encodeName(path).toStdString();
 }
 
+std::string DocumentsFolder() {
+    return SpecialFolderPath(0x0005);
+}
+
 }  // namespace platform

@@ -10,4 +10,8 @@ namespace platform {
 // does not exist yet, since the programs keep their settings there.
 std::string SpecialFolderPath(int csidl);
 
+// The user's documents folder (SpecialFolderPath(5)), made when it does not exist yet: where
+// the programs keep their settings and, by default, what they write.
+std::string DocumentsFolder();
+
 }  // namespace platform

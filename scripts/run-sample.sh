@@ -21,22 +21,17 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] &&
   exit 0
 fi
 cd "$work"
+# A sample file NAME.in becomes NAME once, with @DIR@ as the sample folder (a sheet that names
+# its EPS files with full paths).
+for template in *.in; do
+  [ -e "$template" ] && [ ! -e "${template%.in}" ] && sed "s#@DIR@#$work#" "$template" >"${template%.in}"
+done
+# The arguments the program's suite_program(... SAMPLE_ARGS) gave, one a line.
+args=()
+if [ -f "$top/$build/$program/sample-args.txt" ]; then
+  while IFS= read -r arg || [ -n "$arg" ]; do
+    [ -n "$arg" ] && args+=("${arg//@BUILD@/$top/$build}")
+  done <"$top/$build/$program/sample-args.txt"
+fi
 echo "running $program in the sample folder $work (kept between runs)"
-case "$program" in
-  vellumor) exec "$exe" viewer-sample.ps ;;
-  collavo)
-    # The sample sheet names its EPS files with full paths: those of the sample folder.
-    if [ ! -e collavo-beispiel.kvd ]; then
-      sed "s#@DIR@#$work#" collavo-beispiel.kvd.in > collavo-beispiel.kvd
-    fi
-    exec "$exe" collavo-beispiel.kvd ;;
-  kestawel)
-    # The launcher asks for a text file for the text printer, or for a PostScript file for
-    # the viewer where the text printer has not been built.
-    if [ -x "$top/$build/lettrun/lettrun" ]; then
-      exec "$exe" "$top/$build/lettrun/lettrun" /Etxt "/PText-Datei:"
-    else
-      exec "$exe" "$top/$build/vellumor/vellumor" /Eps "/PPostScript-Datei:"
-    fi ;;
-  *) exec "$exe" ;;
-esac
+exec "$exe" "${args[@]}"

@@ -11,12 +11,27 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include "common/postscript/page_index.h"
+#include "common/render/interpreter_args.h"
+#include "vellumor/render_pool.h"
+#include "vellumor/termination.h"
+#include "vellumor/unpacked_file.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <map>
 #include <optional>
+#include <thread>
 
 namespace vellumor {
 
@@ -25,7 +40,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: vellumor [FILE]\n"
     "       vellumor --render FILE [--resolution DPI] (--png-dir DIR | --no-png)\n"
-    "                [--antialias] [--timeout SECONDS]\n"
+    "                [--antialias] [--timeout SECONDS] [--jobs N] [--pages LIST]\n"
     "       vellumor --help | --version\n"
     "\n"
     "Without options the viewer opens (and renders FILE when one is named).\n"
@@ -35,7 +50,13 @@ constexpr const char* kUsage =
     "                   the page-N.png files it held before are removed\n"
     "--no-png           render and hold the pages, write nothing\n"
     "--antialias        smooth text and graphics (default: the interpreter's plain rendering)\n"
-    "--timeout SECONDS  stop a rendering that takes longer, and fail\n";
+    "--timeout SECONDS  stop a rendering that takes longer, and fail\n"
+    "--jobs N           render processes at once (default: the number of cores); a document\n"
+    "                   whose structure comments give its pages is rendered page by page in\n"
+    "                   N processes, one that has none in one process, with a note on\n"
+    "                   stderr; --jobs 1 renders in one process\n"
+    "--pages LIST       only these pages, e.g. 1,5-9,11003 (by the structure comments, without\n"
+    "                   rendering the pages before them)\n";
 
 struct Call {
     std::string file;
@@ -43,7 +64,9 @@ struct Call {
     std::string pngDir;
     bool noPng = false;
     bool antialias = false;
-    int timeout = 0;  // seconds; 0: none
+    int timeout = 0;         // seconds; 0: none
+    int jobs = 0;            // 0: the number of cores
+    std::vector<int> pages;  // empty: all
     bool help = false;
     bool version = false;
 };
@@ -53,6 +76,43 @@ bool WholeNumber(const std::string& text, int& value) {
     auto [stop, error] = std::from_chars(text.data(), end, value);
     return error == std::errc() && stop == end && !text.empty();
 }
+
+}  // namespace
+
+std::optional<std::vector<int>> ParsePageList(const std::string& text) {
+    // Numbers from 1 and ranges "a-b" with a <= b, separated by commas; each page once, in
+    // the order first named. A range is bounded so that a typo asks for no billion pages.
+    constexpr int kMostPages = 10'000'000;
+    std::vector<int> pages;
+    std::vector<bool> seen;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t comma = text.find(',', at);
+        if (comma == std::string::npos) comma = text.size();
+        const std::string item = text.substr(at, comma - at);
+        const std::size_t dash = item.find('-');
+        int first = 0;
+        int last = 0;
+        if (dash == std::string::npos) {
+            if (!WholeNumber(item, first)) return std::nullopt;
+            last = first;
+        } else if (!WholeNumber(item.substr(0, dash), first) ||
+                   !WholeNumber(item.substr(dash + 1), last)) {
+            return std::nullopt;
+        }
+        if (first < 1 || last < first || last > kMostPages) return std::nullopt;
+        if (seen.size() <= static_cast<std::size_t>(last)) seen.resize(last + 1);
+        for (int n = first; n <= last; ++n)
+            if (!seen[static_cast<std::size_t>(n)]) {
+                seen[static_cast<std::size_t>(n)] = true;
+                pages.push_back(n);
+            }
+        at = comma + 1;
+    }
+    return pages;
+}
+
+namespace {
 
 void Complain(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -66,7 +126,9 @@ std::optional<Call> Parse(const std::vector<std::string>& args) {
                                          {"png-dir", true},
                                          {"no-png", false},
                                          {"antialias", false},
-                                         {"timeout", true}});
+                                         {"timeout", true},
+                                         {"jobs", true},
+                                         {"pages", true}});
     if (!scanned.Ok()) {
         Complain("vellumor: " + scanned.error);
         return std::nullopt;
@@ -90,6 +152,21 @@ std::optional<Call> Parse(const std::vector<std::string>& args) {
             Complain("vellumor: the timeout must be a whole number of seconds: " + *text);
             return std::nullopt;
         }
+    }
+    if (const auto text = scanned.Value("jobs")) {
+        if (!WholeNumber(*text, call.jobs) || call.jobs <= 0) {
+            Complain("vellumor: --jobs needs a whole number of 1 or more: " + *text);
+            return std::nullopt;
+        }
+    }
+    if (const auto text = scanned.Value("pages")) {
+        const std::optional<std::vector<int>> pages = ParsePageList(*text);
+        if (!pages) {
+            Complain("vellumor: --pages needs page numbers and ranges such as 1,5-9,11003: " +
+                     *text);
+            return std::nullopt;
+        }
+        call.pages = *pages;
     }
     call.antialias = scanned.Has("antialias");
     call.file = scanned.Value("render").value_or(std::string());
@@ -149,68 +226,143 @@ bool WritePage(const QImage& image, const QString& name, int page) {
     return written;
 }
 
-}  // namespace
-
-bool IsBatchCall(const std::vector<std::string>& args) {
-    for (const std::string& arg : args)
-        if (arg.rfind("--", 0) == 0) return true;
-    return false;
+PoolOptions OptionsFor(const Call& call, const ViewerSettings& settings, int jobs) {
+    PoolOptions options;
+    options.program = TGhostScript::RendererProgram();
+    options.limits = settings.limits;
+    common::render::RenderSettings render;
+    render.resolution = call.resolution;
+    render.screenDepth = 24;  // three bytes a pixel, as the PNG files hold them
+    render.antialias = call.antialias;
+    options.arguments = common::render::InterpreterArguments(options.program, render);
+    options.reduce = common::render::ReduceFactor(render);
+    options.processes = jobs;
+    return options;
 }
 
-int RunBatch(const std::vector<std::string>& args) {
-    const std::optional<Call> call = Parse(args);
-    if (!call) {
-        std::fputs(kUsage, stderr);
-        return platform::ToStatus(platform::ExitCode::WrongCall);
-    }
-    if (call->help) {
-        std::fputs(kUsage, stdout);
-        return platform::ToStatus(platform::ExitCode::Done);
-    }
-    if (call->version) {
-        std::fputs(platform::VersionText("vellumor").c_str(), stdout);
-        return platform::ToStatus(platform::ExitCode::Done);
-    }
+QString PageName(const QString& pngDir, int page) {
+    return pngDir + "/page-" + QString::number(page) + ".png";
+}
 
-    // Three bytes a pixel, as the PNG files hold them: a quarter less raster to render and hold.
+// Page by page in `jobs` processes; each page is written as it arrives. `mismatch` when a
+// page's section drew no page or more than one: nothing is trusted then.
+int RunPaged(const Call& call, const common::postscript::DocumentIndex& index, int jobs,
+             const QString& pngDir, const ViewerSettings& settings, bool& mismatch) {
+    const int count = static_cast<int>(index.pages.size());
+    std::vector<int> wanted = call.pages;
+    int status = 0;
+    if (wanted.empty()) {
+        for (int n = 1; n <= count; ++n) wanted.push_back(n);
+    } else {
+        const auto beyond = std::remove_if(wanted.begin(), wanted.end(), [&](int n) {
+            if (n <= count) return false;
+            Complain("vellumor: there is no page " + std::to_string(n) + " in " + call.file + " (" +
+                     std::to_string(count) + " pages)");
+            return true;
+        });
+        if (beyond != wanted.end()) status = 1;
+        wanted.erase(beyond, wanted.end());
+    }
+    if (wanted.empty()) return status;
+
+    RenderPool pool(call.file, LayoutOf(index), OptionsFor(call, settings, jobs));
+    QEventLoop loop;
+    std::map<int, common::render::CompressedPage> held;  // --no-png: the pages, compressed
+    bool writeFailed = false;
+    bool timedOut = false;
+    QObject::connect(&pool, &RenderPool::text, &loop,
+                     [](common::render::Msg stream, const std::string& text) {
+                         Write(stream == common::render::Msg::Output ? stdout : stderr, text);
+                     });
+    QObject::connect(&pool, &RenderPool::page, &loop,
+                     [&](int number, const common::render::CompressedPage& page) {
+                         if (pngDir.isEmpty()) {
+                             held[number] = page;
+                             return;
+                         }
+                         if (!WritePage(page.Expand(), PageName(pngDir, number), number)) {
+                             writeFailed = true;
+                             pool.Stop();
+                             loop.quit();
+                         }
+                     });
+    QObject::connect(&pool, &RenderPool::refused, &loop, [&](int number, const std::string& why) {
+        std::fflush(stdout);
+        Complain("Page " + std::to_string(number) + " is not shown: " + NameTheLimit(why) + ".");
+        status = 1;
+    });
+    QObject::connect(&pool, &RenderPool::failed, &loop, [&](const std::string& message) {
+        std::fflush(stdout);
+        Complain(message);
+        status = 1;
+    });
+    QObject::connect(&pool, &RenderPool::mismatch, &loop, [&](int) {
+        mismatch = true;
+        loop.quit();
+    });
+    QObject::connect(&pool, &RenderPool::finished, &loop, [&](bool) { loop.quit(); });
+    bool terminated = false;
+    OnTermination(&loop, [&] {
+        terminated = true;
+        pool.Stop();
+        loop.quit();
+    });
+    if (call.timeout > 0)
+        QTimer::singleShot(std::chrono::seconds(call.timeout), &loop, [&] {
+            timedOut = true;
+            pool.Stop();
+            loop.quit();
+        });
+    try {
+        pool.Want(wanted);
+    } catch (const std::exception& failure) {
+        Complain(failure.what());
+        return 1;
+    }
+    if (!TerminationAsked()) loop.exec();
+    pool.Stop();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (terminated || TerminationAsked()) {
+        Complain("vellumor: ended by a signal");
+        return 1;
+    }
+    if (timedOut) {
+        Complain("vellumor: the rendering was stopped after " + std::to_string(call.timeout) +
+                 " s");
+        return 1;
+    }
+    return writeFailed ? 1 : status;
+}
+
+// The whole file in one process, its pages in order; with --pages only those are written.
+int RunInSequence(const Call& call, const QString& pngDir, const ViewerSettings& settings) {
     TGhostScript gs(24);
-    gs.SetResolution(call->resolution);  // a refused value is reported on stderr
-    if (gs.Resolution() != call->resolution) return 2;
+    gs.SetResolution(call.resolution);
     // The interpreter's plain rendering unless asked, so that the pages match its own PNGs.
-    gs.SetAntialias(call->antialias);
-    const ViewerSettings settings = ReadViewerSettings(ViewerSettingsFile());
+    gs.SetAntialias(call.antialias);
     gs.SetLimits(settings.limits);
     gs.SetPageBudget(settings.pageBudget);
-
-    // Made absolute now: rendering makes the document's folder the current one.
-    QString pngDir;
-    if (!call->noPng) {
-        pngDir = QDir(QFile::decodeName(call->pngDir.c_str())).absolutePath();
-        if (!QDir().mkpath(pngDir)) {
-            Complain("Cannot create the folder " + call->pngDir);
-            return 1;
-        }
-        if (!RemoveOldPages(pngDir)) return 1;
-    }
+    gs.SetPageFileCap(settings.pageFileCap);
 
     QElapsedTimer clock;
     clock.start();
     bool timedOut = false;
-    if (call->timeout > 0) {
-        gs.SetOnWaiting([&] {
-            if (!timedOut && clock.elapsed() >= qint64{call->timeout} * 1000) {
-                timedOut = true;
-                TGhostScript::StopRendering();
-            }
-        });
-    }
+    gs.SetOnWaiting([&] {
+        // SIGTERM or SIGINT: the render process ends and its folder goes.
+        if (TerminationAsked()) gs.StopRendering();
+        if (call.timeout > 0 && !timedOut && clock.elapsed() >= qint64{call.timeout} * 1000) {
+            timedOut = true;
+            gs.StopRendering();
+        }
+    });
     gs.SetOnOutput([](std::string& value, int) { Write(stdout, value); });
     gs.SetOnError([](std::string& value, int) { Write(stderr, value); });
     int status = 0;
     try {
         gs.CreateInstance();
         gs.InitInterpreter();
-        if (!gs.RunFile(call->file, true)) status = 1;
+        if (!gs.RunFile(call.file, true)) status = 1;
         gs.ExitInterpreter();
         gs.DeleteInstance();
     } catch (const std::exception& error) {
@@ -224,26 +376,135 @@ int RunBatch(const std::vector<std::string>& args) {
     gs.SetOnOutput(nullptr);
     gs.SetOnError(nullptr);
     if (timedOut)
-        Complain("vellumor: the rendering was stopped after " + std::to_string(call->timeout) +
+        Complain("vellumor: the rendering was stopped after " + std::to_string(call.timeout) +
                  " s");
+    if (TerminationAsked()) {
+        Complain("vellumor: ended by a signal");
+        return 1;
+    }
 
-    // A page that was refused is a failed job, though the others are written.
-    for (int page = 1; page <= gs.PageCount(); ++page)
+    std::vector<int> pages = call.pages;
+    if (pages.empty()) {
+        for (int page = 1; page <= gs.PageCount(); ++page) pages.push_back(page);
+    }
+    for (int page : pages) {
+        if (page > gs.PageCount()) {
+            if (!timedOut && status == 0)
+                Complain("vellumor: there is no page " + std::to_string(page) + " in " + call.file +
+                         " (" + std::to_string(gs.PageCount()) + " pages)");
+            status = 1;
+            continue;
+        }
+        // A page that was refused is a failed job, though the others are written.
         if (!gs.PageRefusal(page).empty()) status = 1;
+    }
 
     // The pages delivered before a failure are written too: they are what the file holds.
-    for (int page = 1; !call->noPng && page <= gs.PageCount(); ++page) {
-        const QString name = pngDir + "/page-" + QString::number(page) + ".png";
+    for (int page : pages) {
+        if (pngDir.isEmpty() || page > gs.PageCount()) continue;
         try {
             const QImage image = gs.GetPage(page);
             if (image.isNull()) continue;  // a refused page: its number stays free
-            if (!WritePage(image, name, page)) return 1;
+            if (!WritePage(image, PageName(pngDir, page), page)) return 1;
         } catch (const std::exception& error) {
             Complain(error.what());
             return 1;
         }
     }
     return status;
+}
+
+}  // namespace
+
+bool IsBatchCall(const std::vector<std::string>& args) {
+    for (const std::string& arg : args)
+        if (arg.rfind("--", 0) == 0) return true;
+    return false;
+}
+
+int RunBatch(const std::vector<std::string>& args) {
+    const std::optional<Call> parsed = Parse(args);
+    if (!parsed) {
+        std::fputs(kUsage, stderr);
+        return platform::ToStatus(platform::ExitCode::WrongCall);
+    }
+    const Call* call = &*parsed;
+    if (call->help) {
+        std::fputs(kUsage, stdout);
+        return platform::ToStatus(platform::ExitCode::Done);
+    }
+    if (call->version) {
+        std::fputs(platform::VersionText("vellumor").c_str(), stdout);
+        return platform::ToStatus(platform::ExitCode::Done);
+    }
+
+    // Ended by SIGTERM or SIGINT, the job stops its render processes, so their folders go.
+    if (QCoreApplication::instance()) OnTermination(QCoreApplication::instance(), [] {});
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(fs::path(call->file), error);
+    if (fs::is_directory(status)) {
+        Complain(call->file + " is a folder, not a document.");
+        return 1;
+    }
+    const ViewerSettings settings = ReadViewerSettings(ViewerSettingsFile());
+    if (call->resolution <= 0) {
+        // The component's own message.
+        TGhostScript gs(24);
+        gs.SetResolution(call->resolution);
+        return 2;
+    }
+
+    // Made absolute now, before anything renders.
+    QString pngDir;
+    if (!call->noPng) {
+        pngDir = QDir(QFile::decodeName(call->pngDir.c_str())).absolutePath();
+        if (!QDir().mkpath(pngDir)) {
+            Complain("Cannot create the folder " + call->pngDir);
+            return 1;
+        }
+        if (!RemoveOldPages(pngDir)) return 1;
+    }
+
+    // A compressed document (x.ps.gz) is rendered from its unpacked copy.
+    Call job = *call;
+    UnpackedFile unpacked;
+    if (fs::exists(status)) {
+        try {
+            unpacked = UnpackedFile(call->file);
+        } catch (const std::exception& failure) {
+            Complain(failure.what());
+            return 1;
+        }
+        job.file = unpacked.Path();
+    }
+    call = &job;
+    const int jobs = call->jobs > 0
+                         ? call->jobs
+                         : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const bool parallel = jobs > 1 || !call->pages.empty();
+    if (parallel && fs::exists(status)) {
+        common::postscript::DocumentIndex index;
+        try {
+            index = common::postscript::IndexFile(call->file);
+        } catch (const std::exception& failure) {
+            index.pageByPage = false;
+            index.whyNot = failure.what();
+        }
+        if (index.pageByPage) {
+            bool mismatch = false;
+            const int done = RunPaged(*call, index, jobs, pngDir, settings, mismatch);
+            if (!mismatch) return done;
+            Complain("vellumor: " + call->file +
+                     ": the pages do not follow the structure comments; rendered in sequence");
+            if (!pngDir.isEmpty() && !RemoveOldPages(pngDir)) return 1;
+        } else {
+            Complain("vellumor: " + call->file + ": " +
+                     (index.whyNot.empty() ? std::string("no page structure") : index.whyNot) +
+                     " Rendered in sequence.");
+        }
+    }
+    return RunInSequence(*call, pngDir, settings);
 }
 
 }  // namespace vellumor

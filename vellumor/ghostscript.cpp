@@ -1,10 +1,18 @@
 #include "vellumor/ghostscript.h"
 
+#include "common/render/gs_api.h"
+#include "common/render/interpreter_args.h"
+#include "common/render/page_store.h"
 #include "platform/io_error.h"
-#include "vellumor/gs_api.h"
-#include "vellumor/page_store.h"
+#include "vellumor/page_cache.h"
+#include "vellumor/render_pool.h"
+#include "vellumor/unpacked_file.h"
+#include "vellumor/viewer_settings.h"
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -15,41 +23,26 @@ namespace vellumor {
 
 namespace {
 
-// One per process: the events and the pages are the unit's, not a component's.
-struct UnitState {
-    TgsStdioEvent onInput;
-    TgsStdioEvent onOutput;
-    TgsStdioEvent onError;
-    TgsPageGeneratedEvent onPageGenerated;
-    PageStore pageList;
-    std::map<int, std::string> refusals;  // page number: why it was not taken
-    int pagesDone = 0;
-    bool replacing = false;
-    DisplayInfo displayInfo;
-    int libraryCalls = 0;
-    bool stopRequested = false;
-    RenderProcess* process = nullptr;  // of the running cycle
-    std::string program;
-};
-
-UnitState& Unit() {
-    static UnitState state;
-    return state;
-}
-
 // Marks a wait for the render process; the component cannot be entered again from an event
 // raised inside it.
 class LibraryCall {
 public:
-    LibraryCall() {
-        if (Unit().libraryCalls > 0)
-            throw std::runtime_error("The interpreter is busy with a rendering");
-        ++Unit().libraryCalls;
+    explicit LibraryCall(int& calls) : calls_(calls) {
+        if (calls_ > 0) throw std::runtime_error("The interpreter is busy with a rendering");
+        ++calls_;
     }
-    ~LibraryCall() { --Unit().libraryCalls; }
+    ~LibraryCall() { --calls_; }
     LibraryCall(const LibraryCall&) = delete;
     LibraryCall& operator=(const LibraryCall&) = delete;
+
+private:
+    int& calls_;
 };
+
+std::string& DefaultProgram() {
+    static std::string program;
+    return program;
+}
 
 std::string ProgramPath() {
     std::error_code error;
@@ -69,20 +62,19 @@ TGhostScript::TGhostScript(int screenDepth) : screenDepth_(screenDepth) {
     revision_.revisionDate = revision.revisiondate;
 }
 
-TGhostScript::~TGhostScript() {
-    if (Unit().process == process_.get()) Unit().process = nullptr;
-}
+TGhostScript::~TGhostScript() = default;
 
 std::string TGhostScript::RendererProgram() {
-    return Unit().program.empty() ? ProgramPath() : Unit().program;
+    return DefaultProgram().empty() ? ProgramPath() : DefaultProgram();
 }
 
 void TGhostScript::SetRendererProgram(const std::string& program) {
-    Unit().program = program;
+    DefaultProgram() = program;
 }
 
 void TGhostScript::SetPageBudget(std::size_t bytes) {
-    Unit().pageList.SetMemoryBudget(bytes);
+    pageBudget_ = bytes;
+    state_.pageList.SetMemoryBudget(bytes);
 }
 
 void TGhostScript::Message(const std::string& text) const {
@@ -95,7 +87,6 @@ void TGhostScript::Message(const std::string& text) const {
 }
 
 void TGhostScript::EndProcess() {
-    if (Unit().process == process_.get()) Unit().process = nullptr;
     process_.reset();
     active_ = false;
     initialised_ = false;
@@ -103,14 +94,13 @@ void TGhostScript::EndProcess() {
 
 void TGhostScript::CreateInstance() {
     if (active_) DeleteInstance();
-    LibraryCall call;
-    Unit().stopRequested = false;
-    process_ = std::make_unique<RenderProcess>(RendererProgram(), limits_);
-    Unit().process = process_.get();
+    LibraryCall call(state_.libraryCalls);
+    state_.stopRequested = false;
+    process_ = std::make_unique<common::render::RenderProcess>(RendererProgram(), limits_);
     active_ = true;
-    render::Message answer;
-    if (!Await(render::Msg::Created, answer)) return;
-    render::PayloadReader in(answer.payload);
+    common::render::Message answer;
+    if (!Await(common::render::Msg::Created, answer)) return;
+    common::render::PayloadReader in(answer.payload);
     const int code = static_cast<int>(in.Int());
     const std::string failure = in.Text();
     if (code != 0) {
@@ -120,92 +110,87 @@ void TGhostScript::CreateInstance() {
 }
 
 std::vector<std::string> TGhostScript::InterpreterArguments() const {
-    std::vector<std::string> arguments = {
-        RendererProgram(),
-        "-sDEVICE=display",
-        "-dDisplayFormat=" + std::to_string(DisplayFormatArg(screenDepth_)),
-        "-r" + std::to_string(resolution_),
-        // Without an explicit handle the library's display device reads one it never set.
-        "-sDisplayHandle=16#0",
-        // The documents come from outside: the interpreter keeps its safe mode.
-        "-dSAFER",
-        // Nobody can answer the prompt after each page; the input callback stays for
-        // documents that read standard input.
-        "-dNOPAUSE",
-    };
-    if (antialias_) {
-        arguments.push_back("-dTextAlphaBits=4");
-        arguments.push_back("-dGraphicsAlphaBits=4");
-    }
-    return arguments;
+    common::render::RenderSettings settings;
+    settings.resolution = resolution_;
+    settings.screenDepth = screenDepth_;
+    settings.antialias = antialias_;
+    return common::render::InterpreterArguments(RendererProgram(), settings);
 }
 
 void TGhostScript::InitInterpreter() {
     if (!active_) {
-        if (Unit().stopRequested) return;
+        if (state_.stopRequested) return;
         throw std::runtime_error("ERROR: init_args: no interpreter instance");
     }
-    LibraryCall call;
+    LibraryCall call(state_.libraryCalls);
     const std::vector<std::string> arguments = InterpreterArguments();
-    render::PayloadWriter out;
+    common::render::PayloadWriter out;
     out.Int(static_cast<std::int64_t>(arguments.size()));
     for (const std::string& argument : arguments) out.Text(argument);
+    common::render::RenderSettings settings;
+    settings.resolution = resolution_;
+    settings.screenDepth = screenDepth_;
+    settings.antialias = antialias_;
+    out.Int(common::render::ReduceFactor(settings));
     initialised_ = true;  // even a failed initialisation is ended with gsapi_exit
-    process_->Send(render::Msg::Init, out.Bytes());
-    render::Message answer;
-    if (!Await(render::Msg::Inited, answer)) return;
-    const int code = static_cast<int>(render::PayloadReader(answer.payload).Int());
+    process_->Send(common::render::Msg::Init, out.Bytes());
+    common::render::Message answer;
+    if (!Await(common::render::Msg::Inited, answer)) return;
+    const int code = static_cast<int>(common::render::PayloadReader(answer.payload).Int());
     if (code < 0) throw std::runtime_error("ERROR: init_args: " + std::to_string(code));
 }
 
 bool TGhostScript::RunFile(const std::string& fileName, bool clear) {
     namespace fs = std::filesystem;
-    if (Unit().libraryCalls > 0)
+    if (state_.libraryCalls > 0)
         throw std::runtime_error("The interpreter is busy with a rendering");
     if (clear) ClearPages();
     std::error_code error;
     const fs::path path = fileName.empty() ? fs::path() : fs::absolute(fs::path(fileName), error);
     if (fileName.empty() || error || !fs::exists(path, error) || fs::is_directory(path, error))
         throw std::runtime_error("File " + fileName + " does not exist.");
+    // The render process makes the document's folder its current one; this process keeps its
+    // own. A folder that cannot be entered is reported as changing into it would.
     const fs::path directory = path.parent_path();
-    fs::current_path(directory, error);
-    if (error)
-        throw platform::InOutError(
-            error.value(), directory.string(),
-            "Cannot change to the directory " + directory.string() + ": " + error.message());
+    if (access(directory.c_str(), X_OK) != 0) {
+        const int reason = errno;
+        throw platform::InOutError(reason, directory.string(),
+                                   "Cannot change to the directory " + directory.string() + ": " +
+                                       std::generic_category().message(reason));
+    }
     if (!active_) {
-        if (Unit().stopRequested) return false;
+        if (state_.stopRequested) return false;
         throw std::runtime_error("The interpreter has not been started");
     }
     // The full name, not the bare one: the library looks a bare name up in its own library
     // folders first, so a document called gs_init.ps or Fontmap would not be the one run.
     const std::string name = path.lexically_normal().string();
-    LibraryCall call;
-    process_->Send(render::Msg::Run, render::PayloadWriter().Text(name).Bytes());
-    render::Message answer;
-    if (!Await(render::Msg::Ran, answer)) return false;
-    render::PayloadReader in(answer.payload);
+    LibraryCall call(state_.libraryCalls);
+    process_->Send(common::render::Msg::Run, common::render::PayloadWriter().Text(name).Bytes());
+    common::render::Message answer;
+    if (!Await(common::render::Msg::Ran, answer)) return false;
+    common::render::PayloadReader in(answer.payload);
     in.Int();  // the function's own result says no more than the exit code
     const int exitCode = static_cast<int>(in.Int());
-    if (Unit().replacing) {
-        Unit().pageList.Truncate(static_cast<std::size_t>(Unit().pagesDone));
-        Unit().replacing = false;
+    if (state_.replacing) {
+        state_.pageList.Truncate(static_cast<std::size_t>(state_.pagesDone));
+        state_.replacing = false;
     }
     return exitCode == 0;
 }
 
 void TGhostScript::ExitInterpreter() {
     if (!active_ || !initialised_) return;
-    LibraryCall call;
+    LibraryCall call(state_.libraryCalls);
     initialised_ = false;
-    process_->Send(render::Msg::Exit, {});
-    render::Message answer;
-    Await(render::Msg::Exited, answer);
+    process_->Send(common::render::Msg::Exit, {});
+    common::render::Message answer;
+    Await(common::render::Msg::Exited, answer);
 }
 
 void TGhostScript::DeleteInstance() {
     if (!active_) return;
-    LibraryCall call;
+    LibraryCall call(state_.libraryCalls);
     try {
         // The render process deletes its instance when the requests end, then ends itself.
         process_->Finish(2000);
@@ -214,9 +199,9 @@ void TGhostScript::DeleteInstance() {
     EndProcess();
 }
 
-bool TGhostScript::Await(render::Msg expected, render::Message& answer) {
+bool TGhostScript::Await(common::render::Msg expected, common::render::Message& answer) {
     for (;;) {
-        RenderProcess::Wait got = RenderProcess::Wait::Ended;
+        common::render::RenderProcess::Wait got = common::render::RenderProcess::Wait::Ended;
         try {
             got = process_->Next(answer, onWaiting_);
         } catch (...) {
@@ -224,10 +209,10 @@ bool TGhostScript::Await(render::Msg expected, render::Message& answer) {
             EndProcess();
             throw;
         }
-        if (got == RenderProcess::Wait::Ended) {
+        if (got == common::render::RenderProcess::Wait::Ended) {
             const std::string ending = process_->Ending();
             EndProcess();
-            if (Unit().stopRequested) return false;
+            if (state_.stopRequested) return false;
             throw std::runtime_error("The interpreter ended unexpectedly (" + ending + ")");
         }
         if (answer.type == expected) return true;
@@ -239,65 +224,78 @@ bool TGhostScript::Await(render::Msg expected, render::Message& answer) {
             EndProcess();
             throw;
         }
-        if (Unit().stopRequested) {  // a handler stopped the rendering
+        if (state_.stopRequested) {  // a handler stopped the rendering
             EndProcess();
             return false;
         }
     }
 }
 
-void TGhostScript::Dispatch(const render::Message& message) {
-    UnitState& unit = Unit();
-    render::PayloadReader in(message.payload);
+void TGhostScript::Dispatch(const common::render::Message& message) {
+    State& unit = state_;
+    common::render::PayloadReader in(message.payload);
     switch (message.type) {
-        case render::Msg::Output:
-            OutputCallback(nullptr, message.payload.data(),
-                           static_cast<int>(message.payload.size()));
+        case common::render::Msg::Output:
+            OutputCallback(this, message.payload.data(), static_cast<int>(message.payload.size()));
             break;
-        case render::Msg::Error:
-            ErrorCallback(nullptr, message.payload.data(),
-                          static_cast<int>(message.payload.size()));
+        case common::render::Msg::Error:
+            ErrorCallback(this, message.payload.data(), static_cast<int>(message.payload.size()));
             break;
-        case render::Msg::Input:
+        case common::render::Msg::Input:
             if (unit.onInput) {
                 std::string text;
                 unit.onInput(text, static_cast<int>(in.Int()));
             }
             break;
-        case render::Msg::Size: {
-            DisplayInfo& info = unit.displayInfo;
+        case common::render::Msg::Size: {
+            common::render::DisplayInfo& info = unit.displayInfo;
             const int width = static_cast<int>(in.Int());
             const int height = static_cast<int>(in.Int());
             info.raster = static_cast<std::int32_t>(in.Int());
             info.format = static_cast<std::uint32_t>(in.Int());
             info.image = nullptr;  // the raster stays in the render process
-            info.header = HeaderFromFormat(info.format, width, height);
+            info.header = common::render::HeaderFromFormat(info.format, width, height);
             break;
         }
-        case render::Msg::Page:
-        case render::Msg::Refused: {
+        case common::render::Msg::Page:
+        case common::render::Msg::Refused: {
             const int number = static_cast<int>(in.Int());
             if (number < 1 || number > unit.pagesDone + 1)
                 throw std::runtime_error("The render process skipped a page");
-            CompressedPage page;
-            if (message.type == render::Msg::Page) {
-                page = CompressedPage::Deserialise(in.Rest());
-                unit.refusals.erase(number);
-            } else {
-                // An empty entry keeps the numbers of the pages after it.
-                const std::string why = in.Text();
-                unit.refusals[number] = why;
-                std::string text =
-                    "Page " + std::to_string(number) + " is not shown: " + why + ".\n";
-                ErrorCallback(nullptr, text.data(), static_cast<int>(text.size()));
-            }
-            unit.pagesDone = number;
-            unit.pageList.Put(static_cast<std::size_t>(number - 1), std::move(page));
+            if (message.type == common::render::Msg::Page)
+                TakePage(number, common::render::CompressedPage::Deserialise(in.Rest()));
+            else
+                TakeRefusal(number, in.Text());
             if (unit.onPageGenerated) unit.onPageGenerated(number);
             break;
         }
         default:
             throw std::runtime_error("The render process sent an unknown message");
+    }
+}
+
+void TGhostScript::TakePage(int number, common::render::CompressedPage page) {
+    state_.refusals.erase(number);
+    if (cache_) {
+        cache_->Put(number, std::move(page));
+    } else {
+        state_.pagesDone = number;
+        state_.pageList.Put(static_cast<std::size_t>(number - 1), std::move(page));
+    }
+}
+
+void TGhostScript::TakeRefusal(int number, const std::string& reason) {
+    // A refused raster names the setting that refused it, so that the user can change it.
+    const std::string why = NameTheLimit(reason);
+    // An empty entry keeps the numbers of the pages after it.
+    state_.refusals[number] = why;
+    std::string text = "Page " + std::to_string(number) + " is not shown: " + why + ".\n";
+    ErrorCallback(this, text.data(), static_cast<int>(text.size()));
+    if (cache_) {
+        cache_->Put(number, common::render::CompressedPage());
+    } else {
+        state_.pagesDone = number;
+        state_.pageList.Put(static_cast<std::size_t>(number - 1), common::render::CompressedPage());
     }
 }
 
@@ -320,6 +318,18 @@ void TGhostScript::SetResolution(int value) {
 
 void TGhostScript::ShowPage(int n) {
     currentPage_ = n;
+    if (cache_) {
+        // Page by page: a page not held is rendered now, and shown when it is there; the
+        // picture shown so far stays meanwhile.
+        cache_->Pin(n);
+        WantAround(n);
+        const common::render::CompressedPage* page = cache_->Find(n);
+        if (!page) return;
+        QImage image = page->Layout().height > 0 ? page->Expand() : QImage();
+        *viewBitmap_ = std::move(image);
+        if (onResizePage_) onResizePage_(*this);
+        return;
+    }
     if (onResizePage_) onResizePage_(*this);
     *viewBitmap_ = GetPage(n);
 }
@@ -337,125 +347,144 @@ void TGhostScript::PrevPage() {
 }
 
 void TGhostScript::GotoPage(int n) {
+    if (viewBitmap_ && !cache_ && Busy() && n > PageCount()) {
+        // In sequence: the page is shown when the rendering reaches it.
+        awaited_ = n;
+        progressDone_ = PageCount();
+        progressAsked_ = n;
+        Progressed();
+        return;
+    }
     if (viewBitmap_ && PageCount() > 0 && n != currentPage_ && n >= 1 && n <= PageCount())
         ShowPage(n);
 }
 
 void TGhostScript::ClearPages() {
-    Unit().pageList.Clear();
-    Unit().refusals.clear();
-    Unit().pagesDone = 0;
-    Unit().replacing = false;
+    state_.pageList.Clear();
+    state_.refusals.clear();
+    state_.pagesDone = 0;
+    state_.replacing = false;
     currentPage_ = 0;
 }
 
 void TGhostScript::ReplacePages() {
-    Unit().pagesDone = 0;
-    Unit().replacing = true;
+    state_.pagesDone = 0;
+    state_.replacing = true;
 }
 
 QImage TGhostScript::GetPage(int n) const {
-    const bool delivered = n <= Unit().pagesDone || Unit().replacing;
+    if (cache_) {
+        const common::render::CompressedPage* page =
+            n >= 1 && n <= PageCount() ? cache_->Find(n) : nullptr;
+        return page && page->Layout().height > 0 ? page->Expand() : QImage();
+    }
+    const bool delivered = n <= state_.pagesDone || state_.replacing;
     if (n < 1 || !delivered || n > PageCount()) return {};
-    return Unit().pageList.Image(static_cast<std::size_t>(n - 1));
+    return state_.pageList.Image(static_cast<std::size_t>(n - 1));
 }
 
 std::string TGhostScript::PageRefusal(int n) const {
-    const auto found = Unit().refusals.find(n);
-    return found == Unit().refusals.end() ? std::string() : found->second;
+    const auto found = state_.refusals.find(n);
+    return found == state_.refusals.end() ? std::string() : found->second;
 }
 
 int TGhostScript::PageCount() const {
-    return static_cast<int>(Unit().pageList.Count());
+    if (cache_) return static_cast<int>(index_->pages.size());
+    return static_cast<int>(state_.pageList.Count());
 }
 
 int TGhostScript::PagesDone() const {
-    return Unit().pagesDone;
+    return state_.pagesDone;
 }
 
 int TGhostScript::PageWidth() const {
     if (currentPage_ < 1 || currentPage_ > PageCount()) return 0;
-    return Unit().pageList.Layout(static_cast<std::size_t>(currentPage_ - 1)).width;
+    if (cache_) return cache_->Has(currentPage_) ? viewBitmap_->width() : 0;
+    return state_.pageList.Layout(static_cast<std::size_t>(currentPage_ - 1)).width;
 }
 
 int TGhostScript::PageHeight() const {
     if (currentPage_ < 1 || currentPage_ > PageCount()) return 0;
-    return Unit().pageList.Layout(static_cast<std::size_t>(currentPage_ - 1)).height;
+    if (cache_) return cache_->Has(currentPage_) ? viewBitmap_->height() : 0;
+    return state_.pageList.Layout(static_cast<std::size_t>(currentPage_ - 1)).height;
 }
 
-const DisplayInfo& TGhostScript::CurrentDisplayInfo() const {
-    return Unit().displayInfo;
+const common::render::DisplayInfo& TGhostScript::CurrentDisplayInfo() const {
+    return state_.displayInfo;
 }
 
 std::size_t TGhostScript::HeldBytes() const {
-    return Unit().pageList.HeldBytes();
+    return state_.pageList.HeldBytes();
 }
 
 std::size_t TGhostScript::MemoryBytes() const {
-    return Unit().pageList.MemoryBytes();
+    return state_.pageList.MemoryBytes();
 }
 
 std::size_t TGhostScript::RawBytes() const {
-    return Unit().pageList.RawBytes();
+    return state_.pageList.RawBytes();
 }
 
-bool TGhostScript::InLibrary() {
-    return Unit().libraryCalls > 0;
+bool TGhostScript::InLibrary() const {
+    return state_.libraryCalls > 0;
 }
 
 void TGhostScript::StopRendering() {
-    if (!Unit().process) return;
-    Unit().stopRequested = true;
-    Unit().process->Kill();
+    if (!process_) return;
+    state_.stopRequested = true;
+    process_->Kill();
 }
 
-bool TGhostScript::Stopped() {
-    return Unit().stopRequested;
+bool TGhostScript::Stopped() const {
+    return state_.stopRequested;
 }
 
 TgsStdioEvent TGhostScript::OnInput() const {
-    return Unit().onInput;
+    return state_.onInput;
 }
 void TGhostScript::SetOnInput(TgsStdioEvent handler) {
-    Unit().onInput = std::move(handler);
+    state_.onInput = std::move(handler);
 }
 TgsStdioEvent TGhostScript::OnOutput() const {
-    return Unit().onOutput;
+    return state_.onOutput;
 }
 void TGhostScript::SetOnOutput(TgsStdioEvent handler) {
-    Unit().onOutput = std::move(handler);
+    state_.onOutput = std::move(handler);
 }
 TgsStdioEvent TGhostScript::OnError() const {
-    return Unit().onError;
+    return state_.onError;
 }
 void TGhostScript::SetOnError(TgsStdioEvent handler) {
-    Unit().onError = std::move(handler);
+    state_.onError = std::move(handler);
 }
 TgsPageGeneratedEvent TGhostScript::OnPageGenerated() const {
-    return Unit().onPageGenerated;
+    return state_.onPageGenerated;
 }
 void TGhostScript::SetOnPageGenerated(TgsPageGeneratedEvent handler) {
-    Unit().onPageGenerated = std::move(handler);
+    state_.onPageGenerated = std::move(handler);
 }
 
-int TGhostScript::InputCallback(void*, char*, int len) {
-    if (Unit().onInput) {
+int TGhostScript::InputCallback(void* handle, char*, int len) {
+    State& state = static_cast<TGhostScript*>(handle)->state_;
+    if (state.onInput) {
         std::string text;
-        Unit().onInput(text, len);
+        state.onInput(text, len);
     }
     return 0;
 }
 
-int TGhostScript::OutputCallback(void*, const char* text, int len) {
+int TGhostScript::OutputCallback(void* handle, const char* text, int len) {
+    State& state = static_cast<TGhostScript*>(handle)->state_;
     std::string value(text, static_cast<std::size_t>(len < 0 ? 0 : len));
-    if (Unit().onOutput) Unit().onOutput(value, len);
+    if (state.onOutput) state.onOutput(value, len);
     return static_cast<int>(
         std::min<std::size_t>(value.size(), static_cast<std::size_t>(len < 0 ? 0 : len)));
 }
 
-int TGhostScript::ErrorCallback(void*, const char* text, int len) {
+int TGhostScript::ErrorCallback(void* handle, const char* text, int len) {
+    State& state = static_cast<TGhostScript*>(handle)->state_;
     std::string value(text, static_cast<std::size_t>(len < 0 ? 0 : len));
-    if (Unit().onError) Unit().onError(value, len);
+    if (state.onError) state.onError(value, len);
     return len;
 }
 

@@ -4,13 +4,16 @@
 // document does, is limited in what it may take and reach, and a crash ends only it.
 #pragma once
 
-#include "vellumor/display_format.h"
-#include "vellumor/render_process.h"
+#include "common/postscript/page_index.h"
+#include "common/render/display_format.h"
+#include "common/render/page_store.h"
+#include "common/render/render_process.h"
 
 #include <QImage>
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +37,8 @@ struct GsRevision {
     long revisionDate = 0;
 };
 
-// The stream events, the page list and the display record are one per process and shared by
-// every TGhostScript, as the library's callbacks reach them without an object: one component
-// can be in use at a time.
+// Everything belongs to one component: its events, its pages, its render process. Several
+// components (one per document) can render at once.
 class TGhostScript {
 public:
     // `screenDepth` (bits per pixel of the screen) chooses the display format of the pages.
@@ -61,10 +63,13 @@ public:
     // Smoothed text and graphics (the library's alpha bits), from the next InitInterpreter on.
     bool Antialias() const { return antialias_; }
     void SetAntialias(bool value) { antialias_ = value; }
-    const RenderLimits& Limits() const { return limits_; }
-    void SetLimits(const RenderLimits& limits) { limits_ = limits; }
+    const common::render::RenderLimits& Limits() const { return limits_; }
+    void SetLimits(const common::render::RenderLimits& limits) { limits_ = limits; }
     // Compressed bytes of held pages kept in memory; the rest goes to a private page file.
     void SetPageBudget(std::size_t bytes);
+    // Bytes the page file may take at most; beyond them pages stay in memory.
+    void SetPageFileCap(std::uint64_t bytes) { state_.pageList.SetFileCap(bytes); }
+    std::uint64_t PageFileBytes() const { return state_.pageList.FileBytes(); }
 
     // The host's image that the current page is copied into; not owned.
     QImage* ViewBitmap() const { return viewBitmap_; }
@@ -86,7 +91,7 @@ public:
     QImage GetPage(int n) const;
     int PageCount() const;
     int PagesDone() const;
-    const DisplayInfo& CurrentDisplayInfo() const;
+    const common::render::DisplayInfo& CurrentDisplayInfo() const;
     // Bytes the held pages take compressed, and would take expanded.
     std::size_t HeldBytes() const;
     std::size_t MemoryBytes() const;
@@ -97,23 +102,59 @@ public:
     // The argument list InitInterpreter hands to the library.
     std::vector<std::string> InterpreterArguments() const;
     // True while the component waits for the render process (the events come from there).
-    static bool InLibrary();
+    bool InLibrary() const;
     // Ends the render process at once (the program is closing, another file or resolution was
     // chosen, a time limit is over); RunFile then returns false with the pages delivered so
     // far, and the rest of the cycle does nothing.
-    static void StopRendering();
-    static bool Stopped();
+    void StopRendering();
+    bool Stopped() const;
 
-    // The program started as the render process; the running one unless set.
+    // The executable started as the render process: the running one unless set (a test binary
+    // names the viewer's).
     static std::string RendererProgram();
     static void SetRendererProgram(const std::string& program);
     // The render process of the running cycle, for tests; none between cycles.
-    const RenderProcess* Process() const { return process_.get(); }
+    const common::render::RenderProcess* Process() const { return process_.get(); }
+
+    // A document opened for showing (the window). Nothing waits: the pages come by events
+    // while the event loop runs. Page by page (when the document's structure allows it and
+    // `sequential` is false) the page count is known at once and a page is rendered when it is
+    // shown, then its neighbours, in several processes; otherwise the document runs whole in
+    // one process, its pages arriving in order. Throws when the file is missing or a folder.
+    void OpenDocument(const std::string& fileName, bool sequential);
+    bool DocumentOpen() const { return pool_ != nullptr; }
+    bool PageByPage() const;
+    // Why the open document renders in sequence; empty page by page or when asked for.
+    const std::string& SequenceNote() const { return note_; }
+    // Pages are being rendered.
+    bool Busy() const;
+    // Another resolution or antialiasing: page by page, only the page shown and its
+    // neighbours are rendered again; in sequence the whole document, each old page shown
+    // until its new picture is there.
+    void RenderShownAgain();
+    // Ends the renderings at once; the pages held stay.
+    void Stop();
+    // Render processes at most, page by page (0: the number of cores).
+    void SetProcesses(int count) { processes_ = count; }
+    // Pages delivered of the pages asked for since the component was last idle.
+    int ProgressDone() const { return progressDone_; }
+    int ProgressAsked() const { return progressAsked_; }
+    // The page the window waits for in sequence (0: none).
+    int AwaitedPage() const { return awaited_; }
+    // The render processes of the open document, for tests.
+    std::vector<pid_t> DocumentPids() const;
+    // Raised whenever the progress changes, and when a rendering ends.
+    void SetOnProgress(std::function<void()> handler) { onProgress_ = std::move(handler); }
+    // Raised when a rendering in sequence ends (`done`: without an error) or a process fails;
+    // `failure` is empty unless it failed.
+    void SetOnDocumentEnd(std::function<void(bool done, const std::string& failure)> handler) {
+        onDocumentEnd_ = std::move(handler);
+    }
 
     // The library's revision, queried when the component is created.
     const GsRevision& Revision() const { return revision_; }
 
-    // Unit-level events: setting one on any component sets it for all.
+    // The stream and page events.
     TgsStdioEvent OnInput() const;
     void SetOnInput(TgsStdioEvent handler);
     TgsStdioEvent OnOutput() const;
@@ -129,29 +170,67 @@ public:
     void SetOnMessage(TMessageEvent handler) { onMessage_ = std::move(handler); }
     void SetOnWaiting(TWaitEvent handler) { onWaiting_ = std::move(handler); }
 
-    // The stream callbacks through which the render process's texts reach the events above.
+    // The stream callbacks through which the render process's texts reach the events above;
+    // `handle` is the component.
     static int InputCallback(void* handle, char* buffer, int len);
     static int OutputCallback(void* handle, const char* text, int len);
     static int ErrorCallback(void* handle, const char* text, int len);
     static int PollCallback(void* handle);
 
 private:
+    struct State {
+        TgsStdioEvent onInput;
+        TgsStdioEvent onOutput;
+        TgsStdioEvent onError;
+        TgsPageGeneratedEvent onPageGenerated;
+        common::render::PageStore pageList;
+        std::map<int, std::string> refusals;  // page number: why it was not taken
+        int pagesDone = 0;
+        bool replacing = false;
+        common::render::DisplayInfo displayInfo;
+        int libraryCalls = 0;
+        bool stopRequested = false;
+    };
+
     void ShowPage(int n);
+    // A page or a refusal arriving, from the cycle or from the open document.
+    void TakePage(int number, common::render::CompressedPage page);
+    void TakeRefusal(int number, const std::string& reason);
+    void StartPool(bool sequential);
+    void WantAround(int page);
+    void Progressed();
+    void PoolFailed(const std::string& message);
     void Message(const std::string& text) const;
     // Waits for the render process's `expected` answer, raising the events of whatever comes
     // before it. False when the process was stopped; throws when it ended on its own.
-    bool Await(render::Msg expected, render::Message& answer);
-    void Dispatch(const render::Message& message);
+    bool Await(common::render::Msg expected, common::render::Message& answer);
+    void Dispatch(const common::render::Message& message);
     void EndProcess();
 
+    State state_;
+    // The open document.
+    std::string documentFile_;
+    std::unique_ptr<class UnpackedFile> unpacked_;  // a gzip-compressed document's contents
+    std::unique_ptr<class RenderPool> pool_;
+    std::unique_ptr<class PageCache> cache_;
+    std::unique_ptr<common::postscript::DocumentIndex> index_;
+    std::string note_;
+    int processes_ = 0;
+    std::size_t pageBudget_ = std::size_t{256} << 20;
+    int progressDone_ = 0;
+    int progressAsked_ = 0;
+    int awaited_ = 0;
+    bool failed_ = false;
+    std::function<void()> onProgress_;
+    std::function<void(bool, const std::string&)> onDocumentEnd_;
     int screenDepth_;
     bool active_ = false;
     bool initialised_ = false;
-    std::unique_ptr<RenderProcess> process_;
+    std::unique_ptr<common::render::RenderProcess> process_;
     GsRevision revision_;
     int resolution_ = 75;
     bool antialias_ = false;
-    RenderLimits limits_;
+    common::render::RenderLimits limits_;
     int currentPage_ = 0;
     QImage* viewBitmap_ = nullptr;
     TNotifyEvent onResizePage_;

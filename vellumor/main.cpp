@@ -1,31 +1,25 @@
 // Start-up of the viewer: the windows, or the batch job when options ask for it.
-#include "platform/application.h"
-#include "platform/desktop_look.h"
+#include "common/render/render_engine.h"
+#include "platform/program_main.h"
 #include "vellumor/batch.h"
 #include "vellumor/main_form.h"
-#include "vellumor/render_engine.h"
+#include "vellumor/termination.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
 
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    // The render process: the viewer starts itself in this mode, one process per rendering.
-    if (!args.empty() && args.front() == vellumor::kRenderProcessOption)
-        return vellumor::RenderProcessMain({args.begin() + 1, args.end()});
-    if (vellumor::IsBatchCall(args)) {
-        QCoreApplication app(argc, argv);
-        return vellumor::RunBatch(args);
-    }
-    platform::SuiteApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vellumor"));
-    platform::SetUpDesktopLook(QStringLiteral("vellumor"), platform::Language::English);
+namespace {
+
+int Windows(const std::vector<std::string>& args) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     vellumor::TF_Main form(screen ? screen->depth() : 32);
+    // Ended by a signal, the viewer closes as if its window were closed: the render processes
+    // end and their temporary folders go.
+    vellumor::OnTermination(&form, [] { QCoreApplication::quit(); });
     form.show();
     if (!args.empty()) {
         // A file named at start opens as if chosen with "Open File", once the loop runs, so
@@ -36,5 +30,25 @@ int main(int argc, char** argv) {
         QMetaObject::invokeMethod(
             &form, [&form, file] { form.OpenFile(file); }, Qt::QueuedConnection);
     }
-    return app.exec();
+    return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    platform::ProgramMain run;
+    run.id = QStringLiteral("vellumor");
+    run.name = QStringLiteral("Vellumor");
+    run.language = platform::Language::English;
+    run.batch = [&](int& argc, char** argv) -> std::optional<int> {
+        // The render process: the viewer starts itself in this mode, one process per rendering.
+        if (!args.empty() && args.front() == common::render::kRenderProcessOption)
+            return common::render::RenderProcessMain({args.begin() + 1, args.end()});
+        if (!vellumor::IsBatchCall(args)) return std::nullopt;
+        QCoreApplication app(argc, argv);
+        return vellumor::RunBatch(args);
+    };
+    run.windows = [&] { return Windows(args); };
+    return platform::RunProgram(argc, argv, run);
 }

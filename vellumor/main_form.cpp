@@ -93,11 +93,11 @@ TF_Main::TF_Main(int screenDepth, std::string settingsFile)
 }
 
 TF_Main::~TF_Main() {
-    // The events are shared by every component: none may call into this window once it is gone.
+    // The render processes end before the window's parts are gone.
+    GS->Stop();
     GS->SetOnPageGenerated(nullptr);
-    GS->SetOnInput(nullptr);
-    GS->SetOnOutput(nullptr);
-    GS->SetOnError(nullptr);
+    GS->SetOnProgress(nullptr);
+    GS->SetOnDocumentEnd(nullptr);
 }
 
 void TF_Main::FormCreate(int screenDepth) {
@@ -109,9 +109,18 @@ void TF_Main::FormCreate(int screenDepth) {
     GS->SetOnOutput([this](std::string& value, int len) { GSOutput(value, len); });
     GS->SetOnError([this](std::string& value, int len) { GSError(value, len); });
     GS->SetOnResizePage([this](TGhostScript&) { ResizePage(); });
-    // The window stays alive while the render process works: it paints, pages and takes
-    // the next choice, which ends the running rendering.
-    GS->SetOnWaiting([] { QApplication::processEvents(); });
+    // The pages come by events while the window's loop runs; nothing here waits.
+    GS->SetOnProgress([this] {
+        F_View->ShowProgress();
+        F_View->ShowNote(QString::fromStdString(GS->SequenceNote()));
+    });
+    GS->SetOnDocumentEnd([this](bool done, const std::string& failure) {
+        Rendered = true;
+        F_View->ShowProgress();
+        // A document without pages leaves no page of the one before on screen.
+        if (GS->PageCount() == 0) F_View->ClearPage();
+        ReportRendering(done, failure);
+    });
     GS->SetOnMessage([this](const std::string& text) {
         platform::MessageRequest request;
         request.text = QString::fromStdString(text);
@@ -123,50 +132,54 @@ void TF_Main::FormCreate(int screenDepth) {
     GS->SetAntialias(settings.antialias);
     GS->SetLimits(settings.limits);
     GS->SetPageBudget(settings.pageBudget);
+    GS->SetPageFileCap(settings.pageFileCap);
     F_View->ShowAntialias();
 }
 
 void TF_Main::Button1Click() {
     platform::FileRequest request;
     request.directory = QDir::currentPath();
-    request.filter = QStringLiteral("PostScript (*.ps)|*.ps|All Files (*.*)|*.*");
+    request.filter = QStringLiteral(
+        "PostScript and PDF (*.ps *.eps *.ps.gz *.eps.gz *.pdf)|*.ps *.eps *.ps.gz *.eps.gz "
+        "*.pdf|All Files (*.*)|*.*");
     request.parent = this;
     const QStringList chosen = platform::Dialogs().openFiles(request);
     if (chosen.isEmpty()) return;
     OpenFile(QFile::encodeName(QFileInfo(chosen.front()).absoluteFilePath()).toStdString());
 }
 
-void TF_Main::Request(std::function<void()> job) {
-    if (rendering_) {
-        // Only the latest choice counts; the running rendering ends at once.
-        next_ = std::move(job);
-        TGhostScript::StopRendering();
-        return;
-    }
-    job();
-    while (next_) std::exchange(next_, nullptr)();
-}
-
 void TF_Main::OpenFile(const std::string& fileName) {
-    Request([this, fileName] {
-        Rendered = false;
-        PSFile = fileName;
-        RenderFile();
-    });
+    Rendered = false;
+    PSFile = fileName;
+    RenderFile();
 }
 
 void TF_Main::RenderAgain() {
     if (PSFile.empty()) return;  // nothing has been opened yet
-    Request([this] {
-        if (Rendered) {
-            // The page shown stays, and the user may page on while the new pictures come.
-            RenderFile(true);
-            return;
-        }
+    if (!GS->DocumentOpen()) {
+        RenderFile();
+        return;
+    }
+    // The page shown stays, and the user may page on while the new pictures come.
+    GS->RenderShownAgain();
+    F_View->ShowProgress();
+}
+
+void TF_Main::StopRendering() {
+    GS->Stop();
+    F_View->ShowProgress();
+}
+
+void TF_Main::SetSequential(bool value) {
+    if (value == sequential_) return;
+    sequential_ = value;
+    F_View->ShowSequential();
+    if (!PSFile.empty()) {
         const int page = GS->CurrentPage();
-        RenderFile(false);
-        GS->GotoPage(page);
-    });
+        RenderFile();
+        if (page > 1) GS->GotoPage(page);
+        F_View->ShowPageNumber();
+    }
 }
 
 void TF_Main::SetAntialias(bool value) {
@@ -177,35 +190,30 @@ void TF_Main::SetAntialias(bool value) {
     RenderAgain();
 }
 
-void TF_Main::RenderFile(bool replace) {
-    if (rendering_) return;
-    // The page window comes up with the first page; one that is shown already comes up now.
-    if (F_View->isVisible()) F_View->ShowView();
-    // Whatever step fails, the interpreter of this rendering is ended.
-    struct Cycle {
-        TF_Main& form;
-        explicit Cycle(TF_Main& f) : form(f) { form.rendering_ = true; }
-        ~Cycle() {
-            try {
-                if (form.GS->Active()) form.GS->DeleteInstance();
-            } catch (...) {
-            }
-            form.rendering_ = false;
-        }
-    } cycle(*this);
+void TF_Main::RenderFile() {
     runText_.clear();
-    if (replace) GS->ReplacePages();
-    GS->CreateInstance();
-    GS->InitInterpreter();
-    const bool done = GS->RunFile(PSFile, !replace);
-    GS->ExitInterpreter();
-    GS->DeleteInstance();
-    if (TGhostScript::Stopped()) return;  // another choice ended it: not a failure
-    Rendered = true;
-    ReportRendering(done);
+    explained_.clear();
+    F_View->ShowFile(QFile::decodeName(PSFile.c_str()));
+    try {
+        GS->OpenDocument(PSFile, sequential_);
+    } catch (...) {
+        F_View->ShowProgress();
+        throw;
+    }
+    F_View->ShowNote(QString::fromStdString(GS->SequenceNote()));
+    if (GS->PageByPage()) {
+        // The count is known at once; the first page comes first.
+        F_View->ShowView();
+        GS->FirstPage();
+        F_View->ShowPageNumber();
+    } else if (F_View->isVisible()) {
+        // The page window comes up with the first page; one that is shown already comes up now.
+        F_View->ShowView();
+    }
+    F_View->ShowProgress();
 }
 
-void TF_Main::ReportRendering(bool done) {
+void TF_Main::ReportRendering(bool done, const std::string& failure) {
     QStringList refused;  // a page that stays blank says why
     for (int page = 1; page <= GS->PageCount() && refused.size() < kExcerptLines; ++page)
         if (const std::string why = GS->PageRefusal(page); !why.empty())
@@ -218,6 +226,7 @@ void TF_Main::ReportRendering(bool done) {
     if (done)
         text = GS->PageCount() > 0 ? refused.join(QLatin1Char('\n'))
                                    : file + QStringLiteral(" holds no pages.");
+    if (!failure.empty()) text += QStringLiteral("\n\n") + QString::fromStdString(failure);
     const QString excerpt = ErrorExcerpt(runText_);
     if (!done && !excerpt.isEmpty()) text += QStringLiteral("\n\n") + excerpt;
     platform::MessageRequest request;
@@ -228,30 +237,41 @@ void TF_Main::ReportRendering(bool done) {
 }
 
 void TF_Main::closeEvent(QCloseEvent* event) {
-    next_ = nullptr;
-    if (rendering_) TGhostScript::StopRendering();
+    GS->Stop();
     F_View->hide();
     QWidget::closeEvent(event);
 }
 
 void TF_Main::ResizePage() {
     F_View->SizeImage(GS->PageWidth(), GS->PageHeight());
+    ExplainShownPage();
 }
 
 void TF_Main::PageGenerated(int Page) {
-    if (!Rendered) {
-        if (Page == 1) {
-            F_View->ShowView();
-            GS->FirstPage();
-        }
-        F_View->ShowPageNumber();
-        F_View->Image->update();
-    } else if (Page == GS->CurrentPage()) {
-        // Another resolution: the page shown so far stays until its new picture is there.
-        ResizePage();
-        *GS->ViewBitmap() = GS->GetPage(Page);
-        F_View->Image->update();
+    if (GS->CurrentPage() == 0 && Page == 1) {
+        // In sequence the first page is shown as soon as it exists.
+        F_View->ShowView();
+        GS->FirstPage();
     }
+    if (Page == GS->CurrentPage()) {
+        F_View->Image->update();
+        ExplainShownPage();
+    }
+    F_View->ShowPageNumber();
+}
+
+void TF_Main::ExplainShownPage() {
+    // Page by page no rendering ends for the whole document: a page shown blank says why
+    // when it is shown, once.
+    const int page = GS->CurrentPage();
+    const std::string why = GS->PageRefusal(page);
+    if (!GS->PageByPage() || why.empty() || !explained_.insert(page).second) return;
+    platform::MessageRequest request;
+    request.text =
+        QStringLiteral("Page %1 is not shown: %2.").arg(page).arg(QString::fromStdString(why));
+    request.type = platform::MsgType::Error;
+    request.parent = F_View;
+    platform::Dialogs().message(request);
 }
 
 void TF_Main::GSInput(std::string& Value, int) {
@@ -270,10 +290,8 @@ void TF_Main::GSError(std::string& Value, int) {
 }
 
 void TF_Main::AppendLog(const std::string& text) {
-    if (rendering_) {
-        runText_ += text;
-        if (runText_.size() > kRunTextKept) runText_.erase(0, runText_.size() - kRunTextKept);
-    }
+    runText_ += text;
+    if (runText_.size() > kRunTextKept) runText_.erase(0, runText_.size() - kRunTextKept);
     QTextCursor cursor(M_Log->document());
     cursor.movePosition(QTextCursor::End);
     for (const LogPiece& piece : logBreaker_.Split(text)) {

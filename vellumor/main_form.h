@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace vellumor {
@@ -28,13 +29,20 @@ public:
     ~TF_Main() override;
 
     void Button1Click();
-    // Renders PSFile: one whole interpreter cycle. With `replace`, the pages held so far stay
-    // to be shown until the new ones replace them (another resolution, antialiasing).
-    void RenderFile(bool replace = false);
+    // Opens PSFile in the component: page by page its count is known at once and the first
+    // page is rendered first; in sequence its pages come in order. Returns at once: the pages
+    // come by the component's events.
+    void RenderFile();
     // Opens `fileName` as "Open File" does after the dialog; a running rendering ends first.
     void OpenFile(const std::string& fileName);
-    // Renders the open file again with the component's present settings, keeping the page.
+    // Renders what is shown again with the component's present settings, keeping the page.
     void RenderAgain();
+    // Ends the rendering at once; the pages rendered so far stay.
+    void StopRendering();
+    // Renders every document in sequence (for documents whose pages depend on each other);
+    // the open one is opened again.
+    bool Sequential() const { return sequential_; }
+    void SetSequential(bool value);
     void ResizePage();
     void PageGenerated(int Page);
     void GSInput(std::string& Value, int len);
@@ -46,8 +54,8 @@ public:
     bool Antialias() const { return GS->Antialias(); }
     void SetAntialias(bool value);
 
-    // True while RenderFile runs.
-    bool Rendering() const { return rendering_; }
+    // True while pages are being rendered.
+    bool Rendering() const { return GS->Busy(); }
 
     QFrame* Panel1;
     QPushButton* Button1;
@@ -66,14 +74,14 @@ protected:
 
 private:
     void FormCreate(int screenDepth);
-    // Runs `job` now, or, while a rendering runs, ends that one and runs `job` after it.
-    void Request(std::function<void()> job);
     // Tells the user why a finished rendering shows nothing or not everything.
-    void ReportRendering(bool done);
+    void ReportRendering(bool done, const std::string& failure);
+    // Says why the page shown is blank, once per page of a document.
+    void ExplainShownPage();
 
     std::string settingsFile_;
-    bool rendering_ = false;
-    std::function<void()> next_;
+    bool sequential_ = false;
+    std::set<int> explained_;  // refused pages the user was told of
     LogBreaker logBreaker_;
     std::string runText_;  // the interpreter's text of the running rendering
 };

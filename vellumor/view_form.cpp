@@ -4,6 +4,7 @@
 #include "platform/form_scale.h"
 #include "vellumor/main_form.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -28,9 +30,20 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     resize(px(625), px(541));
 
     MenuBar = new QMenuBar(this);
+    QMenu* file = MenuBar->addMenu(QStringLiteral("&File"));
+    A_Open = file->addAction(QStringLiteral("&Open File..."));
+    A_Open->setShortcut(QKeySequence::Open);
     QMenu* view = MenuBar->addMenu(QStringLiteral("&View"));
     A_Antialias = view->addAction(QStringLiteral("&Antialiasing"));
     A_Antialias->setCheckable(true);
+    A_Sequential = view->addAction(QStringLiteral("Render in &Sequence"));
+    A_Sequential->setCheckable(true);
+    A_Sequential->setToolTip(
+        QStringLiteral("For documents whose pages depend on each other: every page is rendered "
+                       "after the ones before it"));
+    A_Stop = view->addAction(QStringLiteral("S&top Rendering"));
+    A_Stop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
+    A_Stop->setEnabled(false);
     A_GotoPage = view->addAction(QStringLiteral("&Go to Page"));
     A_GotoPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     A_GotoPage->setShortcutContext(Qt::WindowShortcut);
@@ -65,7 +78,10 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     panelRow->setSpacing(0);
     panelRow->addWidget(B_Previous);
     panelRow->addSpacing(px(246 - 217));
-    L_Page->setFixedWidth(px(324 - 246 - 8));
+    // Wide enough for "999999 of 999999": six-digit pages fit.
+    L_Page->setFixedWidth(std::max(
+        px(324 - 246 - 8),
+        L_Page->fontMetrics().horizontalAdvance(QStringLiteral("999999 of 999999")) + px(8)));
     panelRow->addWidget(L_Page);
     panelRow->addSpacing(px(8));
     panelRow->addWidget(B_Next);
@@ -74,6 +90,18 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     panelRow->addSpacing(px(6));
     panelRow->addWidget(CB_Res);
     panelRow->addStretch(1);
+
+    // A line under the controls that says why a document renders in sequence; shown only then.
+    L_Note = new QLabel(this);
+    L_Note->setTextFormat(Qt::PlainText);
+    L_Note->setWordWrap(true);
+    L_Note->setContentsMargins(px(8), px(3), px(8), px(3));
+    L_Note->setAutoFillBackground(true);
+    QPalette notePalette = L_Note->palette();
+    notePalette.setColor(QPalette::Window, QColor(0xff, 0xf4, 0xc8));
+    notePalette.setColor(QPalette::WindowText, Qt::black);
+    L_Note->setPalette(notePalette);
+    L_Note->hide();
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setWidgetResizable(false);
@@ -99,6 +127,7 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     column->setSpacing(0);
     column->setMenuBar(MenuBar);
     column->addWidget(Panel1);
+    column->addWidget(L_Note);
     column->addWidget(ScrollBox1, 1);
     column->addWidget(pb);
     setFocusProxy(ScrollBox1);
@@ -113,6 +142,12 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     connect(A_Antialias, &QAction::triggered, this,
             platform::Guarded([this] { owner_.SetAntialias(A_Antialias->isChecked()); }));
     connect(A_GotoPage, &QAction::triggered, this, [this] { AskPage(); });
+    connect(A_Open, &QAction::triggered, this,
+            platform::Guarded([this] { owner_.Button1Click(); }));
+    connect(A_Sequential, &QAction::triggered, this,
+            platform::Guarded([this] { owner_.SetSequential(A_Sequential->isChecked()); }));
+    connect(A_Stop, &QAction::triggered, this,
+            platform::Guarded([this] { owner_.StopRendering(); }));
     FormCreate();
 }
 
@@ -152,6 +187,42 @@ void TF_View::ShowPageNumber() {
 
 void TF_View::ShowAntialias() {
     A_Antialias->setChecked(owner_.Antialias());
+}
+
+void TF_View::ShowSequential() {
+    A_Sequential->setChecked(owner_.Sequential());
+}
+
+void TF_View::ShowProgress() {
+    const TGhostScript& gs = *owner_.GS;
+    const int asked = gs.ProgressAsked();
+    const bool busy = gs.Busy();
+    pb->setValue(busy && asked > 0
+                     ? static_cast<int>(std::min<qint64>(
+                           pb->maximum(), qint64{pb->maximum()} * gs.ProgressDone() / asked))
+                     : 0);
+    A_Stop->setEnabled(busy);
+    const int awaited = gs.AwaitedPage();
+    pb->setToolTip(
+        awaited > 0
+            ? QStringLiteral("Rendering up to page %1: %2 done").arg(awaited).arg(gs.ProgressDone())
+            : QString());
+}
+
+void TF_View::ShowFile(const QString& fileName) {
+    setWindowTitle(QFileInfo(fileName).fileName() + QStringLiteral(" - Viewer"));
+}
+
+void TF_View::ShowNote(const QString& text) {
+    L_Note->setText(text);
+    L_Note->setToolTip(text);
+    L_Note->setVisible(!text.isEmpty());
+}
+
+void TF_View::ClearPage() {
+    Image->Bitmap() = QImage();
+    SizeImage(0, 0);
+    L_Page->clear();
 }
 
 void TF_View::AskPage() {

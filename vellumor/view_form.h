@@ -36,6 +36,15 @@ public:
     void SizeImage(int width, int height);
     // The antialiasing item shows the component's choice.
     void ShowAntialias();
+    void ShowSequential();
+    // The progress bar: pages rendered of the pages asked for; the Stop command while any are.
+    void ShowProgress();
+    // The title names the file.
+    void ShowFile(const QString& fileName);
+    // Says why the document renders in sequence; an empty text hides the note.
+    void ShowNote(const QString& text);
+    // No page: an empty picture and counter (a document that holds none).
+    void ClearPage();
     // Puts the cursor into the page counter to type the page to go to (Ctrl+G).
     void AskPage();
     // Goes to the page typed into the counter; anything else leaves the page as it is.
@@ -47,7 +56,10 @@ public:
     bool PageWheel(int delta);
 
     QMenuBar* MenuBar;
+    QAction* A_Open;
     QAction* A_Antialias;
+    QAction* A_Sequential;
+    QAction* A_Stop;
     QAction* A_GotoPage;
     QFrame* Panel1;
     QPushButton* B_Previous;
@@ -55,6 +67,7 @@ public:
     QPushButton* B_Next;
     QLabel* Label1;
     QComboBox* CB_Res;
+    QLabel* L_Note;
     QScrollArea* ScrollBox1;
     PageImage* Image;
     QProgressBar* pb;

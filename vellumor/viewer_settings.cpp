@@ -35,7 +35,13 @@ ViewerSettings ReadViewerSettings(const std::string& fileName) {
         Megabytes(ini, "LargestRasterMB", settings.limits.largestRaster);
     settings.pageBudget =
         static_cast<std::size_t>(Megabytes(ini, "HeldPagesMB", settings.pageBudget));
+    settings.pageFileCap = Megabytes(ini, "PageFileMB", settings.pageFileCap);
     return settings;
+}
+
+std::string NameTheLimit(const std::string& why) {
+    if (why.find("largest raster allowed") == std::string::npos) return why;
+    return why + ", LargestRasterMB in the [Limits] of vellumor.ini";
 }
 
 void WriteAntialias(const std::string& fileName, bool antialias) {

@@ -3,7 +3,7 @@
 // user's configuration folder; a missing file or key gives the defaults.
 #pragma once
 
-#include "vellumor/render_process.h"
+#include "common/render/render_process.h"
 
 #include <cstddef>
 #include <string>
@@ -12,14 +12,18 @@ namespace vellumor {
 
 struct ViewerSettings {
     bool antialias = true;
-    RenderLimits limits;
-    std::size_t pageBudget = std::size_t{256} << 20;  // held pages in memory, compressed
+    common::render::RenderLimits limits;
+    std::size_t pageBudget = std::size_t{256} << 20;        // held pages in memory, compressed
+    std::uint64_t pageFileCap = std::uint64_t{2048} << 20;  // in sequence, the rest on disk
 };
 
 // The settings file's full name.
 std::string ViewerSettingsFile();
 
 ViewerSettings ReadViewerSettings(const std::string& fileName);
+// Why the render process refused a page, with the setting that holds the limit it named.
+std::string NameTheLimit(const std::string& why);
+
 // Writes the one value the window changes.
 void WriteAntialias(const std::string& fileName, bool antialias);
 

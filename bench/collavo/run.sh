@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Collavo on a sheet that embeds a large EPS file (about 30 MB), measured side by side with
-# cat of that file (target: ratio <= 4.0); then the window's sheet view (see the end).
+# Collavo on a sheet that embeds a large EPS file (about 30 MB), measured pair by pair
+# against cat of that file (target: ratio <= 4.0); then the window's sheet view (see the end).
 # Usage: bench/collavo/run.sh BUILD_DIR   (a build with -DSUITE_BENCH=ON)
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
 source "$(dirname "$0")/../lib/checks.sh"
+source "$(dirname "$0")/../lib/bench.sh"
 exe="$build/collavo/collavo"
 need_built "$exe"
-need_tools hyperfine python3
+need_tools python3
 
 make_work collavo-bench
 cd "$work"
@@ -40,32 +41,31 @@ printf '[Global]\nCount=1\n[Frame01]\nName=%s\nBBox=1\nXOrigin=2.0\nYOrigin=3.0\
 echo "EPS file: $(du -m big.eps | cut -f1) MB"
 
 export HOME="$work"  # the settings of the run: none
-hyperfine -N --warmup 3 --runs 15 --export-json times.json \
-  -n collavo "$exe --print $work/sheet.kvd --output $work/job.ps" \
-  -n cat "sh -c 'cat $work/big.eps > $work/cat.ps'" >/dev/null
-
-python3 - <<'PY'
-import json
-res = {r["command"]: r for r in json.load(open("times.json"))["results"]}
-med = {k: v["median"] * 1000 for k, v in res.items()}
-for k in ("collavo", "cat"):
-    print(f"  {k:8s} {med[k]:8.1f} ms (median)")
-print(f"collavo sheet job / cat = {med['collavo'] / med['cat']:.2f} (target <= 4.00)")
-PY
+bench_pair "sheet job against cat of its EPS file" \
+  -- "$exe" --print "$work/sheet.kvd" --output "$work/job.ps" \
+  -- bash -c 'cat "$1" >"$2"' cat "$work/big.eps" "$work/cat.ps"
+bench_target "collavo sheet job / cat" "$BENCH_RATIO" '<=' 4.0
 
 # The window's sheet view offscreen: full paints of 500 boxes at 1280 x 1024 pixels (target
 # <= 16 ms each) and one step of the outline that follows the mouse (target <= 2 ms).
 view="$build/bench/collavo/collavo_view_bench"
 need_built "$view"
-QT_QPA_PLATFORM=offscreen "$view" --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true --benchmark_format=json >view.json 2>/dev/null
-python3 - <<'PY'
+reps=$(( ${BENCH_PAIRS:-7} > 7 ? ${BENCH_PAIRS:-7} : 7 ))
+QT_QPA_PLATFORM=offscreen "$view" --benchmark_repetitions="$reps" \
+  --benchmark_report_aggregates_only=true --benchmark_format=json >view.json
+python3 - <<'PY' >view.txt
 import json
 runs = {b["run_name"]: b for b in json.load(open("view.json"))["benchmarks"]
         if b.get("aggregate_name") == "median"}
-for name, label, target in (("BM_PaintFitted", "full paint, fitted zoom", 16),
-                            ("BM_PaintZoomDiv1", "full paint, ZoomDiv 1", 16),
-                            ("BM_OutlineStep", "outline step", 2)):
-    ms = runs[name]["real_time"]
-    print(f"  {label:24s} {ms:7.2f} ms (median, target <= {target} ms)")
+for name in ("BM_PaintFitted", "BM_PaintZoomDiv1", "BM_OutlineStep"):
+    print(name, runs[name]["real_time"])
 PY
+echo "sheet view (medians of $reps repetitions, load $(cut -d' ' -f1-3 /proc/loadavg)):"
+while read -r name ms; do
+  case $name in
+    BM_PaintFitted) bench_target "full paint, fitted zoom (ms)" "$ms" '<=' 16 ;;
+    BM_PaintZoomDiv1) bench_target "full paint, ZoomDiv 1 (ms)" "$ms" '<=' 16 ;;
+    BM_OutlineStep) bench_target "outline step (ms)" "$ms" '<=' 2 ;;
+  esac
+done <view.txt
+bench_finish

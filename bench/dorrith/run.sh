@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Dorrith on a large document (about 30 MB of enscript output), measured side by side:
+# Dorrith on a large document (about 30 MB of enscript output), measured pair by pair:
 #   the two-up job of the batch mode against psnup -2 (target: ratio <= 1.0),
 #   the straight copy against cat (target: ratio <= 4.0),
 #   the window path against the batch path (target: ratio <= 1.2).
@@ -7,10 +7,12 @@
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
 source "$(dirname "$0")/../lib/checks.sh"
+source "$(dirname "$0")/../lib/bench.sh"
 exe="$build/dorrith/dorrith"
 driver="$build/bench/dorrith/dorrith_window_bench"
 need_built "$exe" "$driver"
-need_tools enscript psnup hyperfine python3
+need_tools enscript psnup python3
+pairs=$(( ${BENCH_PAIRS:-7} > 7 ? ${BENCH_PAIRS:-7} : 7 ))
 
 make_work dorrith-bench
 cd "$work"
@@ -31,22 +33,17 @@ PY
 enscript -q -M A4 -o big.ps big.txt
 echo "document: $(du -m big.ps | cut -f1) MB, $(grep -c '^%%Page:' big.ps) pages"
 
-hyperfine -N --warmup 3 --runs 15 --export-json times.json \
-  -n dorrith-two-up "$exe --print --two-up --output $work/two-up.ps $work/big.ps" \
-  -n psnup "psnup -q -pa4 -2 $work/big.ps $work/psnup.ps" \
-  -n dorrith-straight "$exe --print --output $work/straight.ps $work/big.ps" \
-  -n cat "sh -c 'cat $work/big.ps > $work/cat.ps'" >/dev/null
+bench_pair "two-up job against psnup -2" \
+  -- "$exe" --print --two-up --output "$work/two-up.ps" "$work/big.ps" \
+  -- psnup -q -pa4 -2 "$work/big.ps" "$work/psnup.ps"
+bench_target "two-up / psnup -2" "$BENCH_RATIO" '<=' 1.0
+bench_pair "straight copy against cat" \
+  -- "$exe" --print --output "$work/straight.ps" "$work/big.ps" \
+  -- bash -c 'cat "$1" >"$2"' cat "$work/big.ps" "$work/cat.ps"
+bench_target "straight / cat" "$BENCH_RATIO" '<=' 4.0
 
-python3 - <<'PY'
-import json
-res = {r["command"]: r for r in json.load(open("times.json"))["results"]}
-med = {k: v["median"] * 1000 for k, v in res.items()}
-for k in ("dorrith-two-up", "psnup", "dorrith-straight", "cat"):
-    print(f"  {k:17s} {med[k]:8.1f} ms (median)")
-two_up = med["dorrith-two-up"] / med["psnup"]
-straight = med["dorrith-straight"] / med["cat"]
-print(f"two-up / psnup -2 = {two_up:.2f} (target <= 1.00)")
-print(f"straight / cat    = {straight:.2f} (target <= 4.00)")
-PY
-
-QT_QPA_PLATFORM=offscreen "$driver" "$work/big.ps" "$work/window.ps" 15
+# The window path against the batch path, pair by pair in one process.
+QT_QPA_PLATFORM=offscreen "$driver" "$work/big.ps" "$work/window.ps" "$pairs" >window.txt
+bench_pairs_report "window path against batch path" ms <window.txt
+bench_target "window / batch" "$BENCH_RATIO" '<=' 1.2
+bench_finish

@@ -1,8 +1,8 @@
 // Times Dorrith's print loop on one document twice over, side by side in one process: with
 // the batch environment (no window) and with the window's environment, which runs the loop
 // on the window's TPrintRun (a thread of its own) and drives the real notice window, its bar
-// at most every 20 ms. Prints both medians and the ratio window / batch.
-//   dorrith_window_bench INPUT.ps OUTPUT.ps [RUNS]
+// at most every 20 ms, in turn, one pair after the other. Prints one line per pair, "WINDOW_MS BATCH_MS" (bench_pairs_report reads them).
+//   dorrith_window_bench INPUT.ps OUTPUT.ps [PAIRS]
 #include "common/core/win_sub.h"
 #include "common/widgets/notice_window.h"
 #include "common/widgets/print_run.h"
@@ -13,22 +13,15 @@
 #include <QApplication>
 #include <QEventLoop>
 
-#include <memory>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void Check(const dorrith::PrintOutcome& o) {
     if (o.failed || o.jobs != 1) {
@@ -79,7 +72,7 @@ int main(int argc, char** argv) {
     dorrith::StartUp();
     QApplication app(argc, argv);
     common::InitDecimalCharFromLocale();
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;
+    const int pairs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
 
     dorrith::PrintRequest request;
     request.fileList = argv[1];
@@ -93,16 +86,12 @@ int main(int argc, char** argv) {
     common::THinweis notice;
     common::TPrintRun window(notice);
 
-    std::vector<double> batchMs;
-    std::vector<double> windowMs;
     TimeRun(request, batch);  // warm the page cache
-    for (int i = 0; i < runs; ++i) {
-        batchMs.push_back(TimeRun(request, batch));
-        windowMs.push_back(TimeWindowRun(request, window));
+    TimeWindowRun(request, window);
+    for (int i = 0; i < pairs; ++i) {
+        const double w = TimeWindowRun(request, window);
+        const double b = TimeRun(request, batch);
+        std::printf("%.3f %.3f\n", w, b);
     }
-    const double b = Median(batchMs);
-    const double w = Median(windowMs);
-    std::printf("batch path %.1f ms, window path %.1f ms (medians of %d)\n", b, w, runs);
-    std::printf("window / batch = %.2f (target <= 1.20)\n", w / b);
     return 0;
 }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Lettrun's batch print of a 400,000-line text (about 6,000 pages) through its "PDF" printer,
-# measured side by side with the pipeline enscript -p - FILE | ps2pdf - OUT.pdf on the same
+# measured pair by pair against the pipeline enscript -p - FILE | ps2pdf - OUT.pdf on the same
 # file (target: ratio <= 0.50), and its peak memory on that text and on a quarter of it
 # (target: the long text needs no more than 1.5 times the memory of the short one).
 #   bench/lettrun/run.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
 source "$(dirname "$0")/../lib/checks.sh"
+source "$(dirname "$0")/../lib/bench.sh"
 exe="$build/lettrun/lettrun"
 need_built "$exe"
 need_tools enscript ps2pdf pdfinfo python3
@@ -28,14 +29,12 @@ write("quarter.txt", 100_000)
 PY
 echo "document: 400000 lines, $(du -m "$work/big.txt" | cut -f1) MB"
 
-ours="$exe --print --pdf-dir $work/pdf --orientation 0 --layout 1 $work/big.txt"
-peer="enscript -q -p - $work/big.txt | ps2pdf - $work/peer.pdf"
-source "$(dirname "$0")/../lib/paired.sh"
-read -r t_ours t_peer ratio < <(paired_ratio 3 "$ours" "$peer")
+bench_pair "print through PDF against enscript | ps2pdf" \
+  -- "$exe" --print --pdf-dir "$work/pdf" --orientation 0 --layout 1 "$work/big.txt" \
+  -- bash -o pipefail -c 'enscript -q -p - "$1" | ps2pdf - "$2"' peer "$work/big.txt" "$work/peer.pdf"
 echo "pages: lettrun $(pdfinfo "$work/pdf/big.txt.pdf" | awk '/^Pages:/ { print $2 }')," \
   "peer $(pdfinfo "$work/peer.pdf" | awk '/^Pages:/ { print $2 }')"
-awk -v a="$t_ours" -v b="$t_peer" -v r="$ratio" 'BEGIN {
-  printf "print time (medians of 3 pairs): lettrun %.2f s, enscript | ps2pdf %.2f s, ratio %.2f (target <= 0.50)\n", a, b, r }'
+bench_target "lettrun / enscript | ps2pdf" "$BENCH_RATIO" '<=' 0.5
 
 # Peak memory (maximum resident set) of one batch run on each text.
 peak() {
@@ -48,4 +47,6 @@ PY
 big=$(peak "$exe" --print --pdf-dir "$work/pdf" --orientation 0 --layout 1 "$work/big.txt")
 quarter=$(peak "$exe" --print --pdf-dir "$work/pdf" --orientation 0 --layout 1 "$work/quarter.txt")
 awk -v b="$big" -v q="$quarter" 'BEGIN {
-  printf "peak memory: %.1f MB for 400000 lines, %.1f MB for 100000 lines, ratio %.2f (target <= 1.50)\n", b / 1024, q / 1024, b / q }'
+  printf "peak memory: %.1f MB for 400000 lines, %.1f MB for 100000 lines\n", b / 1024, q / 1024 }'
+bench_target "peak memory, 400000 / 100000 lines" "$(awk -v b="$big" -v q="$quarter" 'BEGIN { print b / q }')" '<=' 1.5
+bench_finish

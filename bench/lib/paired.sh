@@ -1,20 +1,10 @@
-# Times two commands in turn, A B A B ..., and prints the median wall time of each and the
-# median of the per-pair ratios A/B. On a shared machine the speed drifts between runs; a
-# ratio taken pair by pair holds where two separate series of runs do not.
-#   paired_ratio RUNS "COMMAND A" "COMMAND B"   (each run by bash, output thrown away)
-# Prints one line: "<median A s> <median B s> <median A/B>".
+# The older form of bench_pair (bench/lib/bench.sh), kept until its last user moves over:
+#   paired_ratio RUNS "COMMAND A" "COMMAND B"   (each run by bash -o pipefail -c)
+# Prints one line: "<median A s> <median B s> <median A/B>". A run that fails stops the script.
+source "$(dirname "${BASH_SOURCE[0]}")/bench.sh"
 paired_ratio() {
-  local runs=$1 a=$2 b=$3 i ta tb start
-  local -a times_a=() times_b=() ratios=()
-  bash -c "$a" >/dev/null 2>&1 || true  # warm-up: caches and page cache
-  bash -c "$b" >/dev/null 2>&1 || true
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N); bash -c "$a" >/dev/null 2>&1 || true; ta=$(($(date +%s%N) - start))
-    start=$(date +%s%N); bash -c "$b" >/dev/null 2>&1 || true; tb=$(($(date +%s%N) - start))
-    times_a+=("$ta"); times_b+=("$tb")
-    ratios+=("$(awk -v x="$ta" -v y="$tb" 'BEGIN { printf "%.6f", x / y }')")
-  done
-  median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-  awk -v a="$(median "${times_a[@]}")" -v b="$(median "${times_b[@]}")" -v r="$(median "${ratios[@]}")" \
-    'BEGIN { printf "%.6f %.6f %.4f\n", a / 1e9, b / 1e9, r }'
+  local runs=$1 a=$2 b=$3
+  BENCH_PAIRS=$runs bench_pair "paired_ratio" -- bash -o pipefail -c "$a" -- \
+    bash -o pipefail -c "$b" >/dev/null
+  echo "$BENCH_OURS $BENCH_PEER $BENCH_RATIO"
 }

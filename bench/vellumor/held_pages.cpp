@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         if (page != 1) return;
         gs.FirstPage();  // expanded into the view, as the window shows it
         firstMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (firstOnly) vellumor::TGhostScript::StopRendering();
+        if (firstOnly) gs.StopRendering();
     });
     gs.CreateInstance();
     gs.InitInterpreter();

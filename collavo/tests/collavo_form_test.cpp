@@ -7,9 +7,9 @@
 #include "common/widgets/filter_dialog.h"
 #include "common/widgets/float_edit.h"
 #include "common/widgets/size_dialog.h"
-#include "common/widgets/tests/layout_check.h"
 #include "common/widgets/verz_dialog.h"
 #include "platform/profile_file.h"
+#include "platform/testing/layout_check.h"
 
 #include <QDir>
 #include <QLabel>

@@ -2,7 +2,7 @@
 #include "collavo/number_dialog.h"
 #include "collavo/ps_font_dialog.h"
 #include "common/widgets/radio_group.h"
-#include "common/widgets/tests/layout_check.h"
+#include "platform/testing/layout_check.h"
 #include "platform/testing/recording_answerer.h"
 
 #include <QApplication>

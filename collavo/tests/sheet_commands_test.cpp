@@ -6,9 +6,9 @@
 #include "common/widgets/history_list.h"
 #include "common/widgets/notice_window.h"
 #include "common/widgets/print_run.h"
-#include "common/widgets/tests/layout_check.h"
 #include "platform/profile_file.h"
 #include "platform/testing/event_wait.h"
+#include "platform/testing/layout_check.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "collavo/tests/form_test_support.h"
 
 #include "collavo/plot_text_measure.h"
-#include "common/widgets/tests/layout_check.h"
+#include "platform/testing/layout_check.h"
 
 #include <QImage>
 #include <QPainter>

@@ -102,7 +102,7 @@ std::size_t FindCrLf(const unsigned char* p, std::size_t n) {
     Raise(operation, name);
 }
 
-constexpr std::size_t kReadAheadBytes = 32 * 1024;
+constexpr std::size_t kReadAheadBytes = std::size_t{32} * 1024;
 
 // Refills the read-ahead from the file; false at the end of the data, which for a file
 // opened for reading is also where it ended when it was opened.
@@ -496,10 +496,6 @@ TBufFile::~TBufFile() {
     } catch (const platform::InOutError&) {
         // A destructor has no one to tell; BufCloseWrite is there for whoever wants to know.
     }
-}
-
-bool CanOpenText(TBufFile& f) {
-    return BufOpenRead(f, f.name);
 }
 
 }  // namespace common

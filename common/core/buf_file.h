@@ -21,7 +21,7 @@ inline constexpr int BufSizeBytes = 1024;
 // Full blocks of a regular file being written are gathered up to this size before they go
 // out. Ports, pipes and devices get one block per write instead: a slow printer then holds
 // the writer for one block at a time.
-inline constexpr std::size_t WriteBehindBytes = 64 * 1024;
+inline constexpr std::size_t WriteBehindBytes = std::size_t{64} * 1024;
 
 struct TBufFile {
     TBufFile() = default;
@@ -96,9 +96,5 @@ void BufCloseWrite(TBufFile& f);
 // Waits for the program `pid` that `f` wrote into as BufCloseWrite does: in slices, with
 // `endWanted` asked between them, killing it when it says so.
 platform::ExitStatus BufWaitForProgram(TBufFile& f, int pid);
-
-// Opens the text file that f.name already names for reading, as BufOpenRead does; true when
-// that worked, and the file then stays open for reading. Never raises.
-bool CanOpenText(TBufFile& f);
 
 }  // namespace common

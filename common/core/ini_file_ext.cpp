@@ -39,7 +39,7 @@ std::string TIniFileExt::ProblemMessage() const {
             reason = "keine gewöhnliche Datei";
             break;
         case platform::ProfileProblem::TooLarge:
-            reason = "größer als " + std::to_string(kMaxSize / (1024 * 1024)) + " MB";
+            reason = "größer als " + std::to_string(kMaxSize / (std::size_t{1024} * 1024)) + " MB";
             break;
         case platform::ProfileProblem::CannotRead:
             reason = "nicht lesbar";

@@ -44,20 +44,9 @@ void IncrementDigits(std::string& digits) {
 
 }  // namespace
 
-double FloorReal(double x) {
-    const double t = std::trunc(x);
-    return x < 0 && x != t ? t - 1 : t;
-}
-
 double ModReal(double x, double y) {
     if (y == 0) throw std::domain_error("ModReal: division by zero");
     return x - y * std::trunc(x / y);
-}
-
-double SignReal(double a, double b) {
-    if (b > 0) return a;
-    if (b < 0) return -a;
-    return 0;
 }
 
 double Log10(double x) {

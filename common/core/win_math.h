@@ -15,9 +15,7 @@ enum class EngVariant { Fine, Coarse };
 // "fpn\xB5m kMGT", indexed by ScaleEng's range index - 1 (\xB5 is the Windows-1252 micro sign).
 inline constexpr char EngPrefixes[] = "fpn\xB5m kMGT";
 
-double FloorReal(double x);
-double ModReal(double x, double y);   // x - y * trunc(x / y); y = 0 raises std::domain_error
-double SignReal(double a, double b);  // |b| decides: a, -a or 0
+double ModReal(double x, double y);  // x - y * trunc(x / y); y = 0 raises std::domain_error
 // Both raise std::domain_error for x <= 0, where the logarithm is undefined, instead of
 // handing NaN or infinity on to a caller that draws with it.
 double Log10(double x);

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 namespace common {
 
@@ -170,11 +169,6 @@ std::string TrimLeading(const std::string& s) {
     return b == std::string::npos ? std::string() : s.substr(b);
 }
 
-std::string TrimTrailing(const std::string& s) {
-    const std::size_t e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
 std::string RemoveExt(const std::string& name) {
     const std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
@@ -270,23 +264,6 @@ std::string FloatToText(double x, int width, int decimals) {
     return PointToDecimal(buf);
 }
 
-std::string IntToText(int n, int width) {
-    std::string digits = std::to_string(n);
-    if (width > 0) {
-        if (static_cast<int>(digits.size()) < width)
-            digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-        return digits;
-    }
-    if (width == 0) return digits;
-    // Groups of three from the right; the sign is not a digit and gets no separator behind it.
-    const std::size_t first = digits[0] == '-' ? 1 : 0;
-    for (std::size_t pos = digits.size(); pos > first + 3;) {
-        pos -= 3;
-        digits.insert(pos, 1, GroupChar);
-    }
-    return digits;
-}
-
 std::string IntToZeroText(int n, int width) {
     const long long v = n;
     std::string text = std::to_string(v < 0 ? -v : v);
@@ -315,14 +292,6 @@ std::string DecimalToPoint(const std::string& s) {
     const std::size_t p = out.find(g_decimalChar);
     if (p != std::string::npos) out[p] = '.';
     return out;
-}
-
-char* StrToNewPChar(char*& p, const std::string& s) {
-    delete[] p;
-    p = new char[s.size() + 1];
-    std::memcpy(p, s.data(), s.size());
-    p[s.size()] = '\0';
-    return p;
 }
 
 long long RoundHalfEven(double x) {

@@ -20,13 +20,9 @@ void SetDecimalChar(char c);
 // separator of the user's locale.
 void InitDecimalCharFromLocale();
 
-// The separator between digit groups of IntToText with a negative width: a blank.
-inline constexpr char GroupChar = ' ';
-
 std::string UpperCaseDos(const std::string& s);
 std::string DosToWin(const std::string& s);
 std::string TrimLeading(const std::string& s);
-std::string TrimTrailing(const std::string& s);
 
 std::string RemoveExt(const std::string& name);
 std::string ChangeExt(const std::string& name, const std::string& ext);
@@ -40,13 +36,9 @@ int NextIntItem(std::string& s, char sep, int def, bool& error);
 double NextFloatItem(std::string& s, char sep, bool& error, double def);
 
 std::string FloatToText(double x, int width, int decimals);
-std::string IntToText(int n, int width);
 std::string IntToZeroText(int n, int width);
 std::string PointToDecimal(const std::string& s);
 std::string DecimalToPoint(const std::string& s);
-
-// Copies `s` into a new zero-terminated buffer, releasing the one `p` held before.
-char* StrToNewPChar(char*& p, const std::string& s);
 
 // Round(x) of the suite: to the nearest integer, halves to the even neighbour.
 long long RoundHalfEven(double x);

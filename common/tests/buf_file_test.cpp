@@ -334,17 +334,6 @@ TEST(BufOpenRead, ReadsTheFileAsLongAsItWasWhenOpened) {
     }
 }
 
-TEST(CanOpenText, OpensTheNamedFileForReading) {
-    ScratchDir dir;
-    TBufFile f;
-    f.name = dir.Write("t.txt", "eins\nzwei");
-    ASSERT_TRUE(CanOpenText(f));
-    EXPECT_EQ(BufReadLine(f), "eins");
-    BufClose(f);
-    f.name = dir.File("fehlt.txt");
-    EXPECT_FALSE(CanOpenText(f));
-}
-
 TEST(BufWriter, WritesThroughTheBufferOnlyWhenFullOrFlushed) {
     ScratchDir dir;
     const std::string file = dir.File("out.ps");

@@ -11,16 +11,10 @@ namespace {
 
 constexpr EngVariant Fine = EngVariant::Fine, Coarse = EngVariant::Coarse;
 
-TEST(WinMath, FloorModSign) {
-    EXPECT_EQ(FloorReal(-2.5), -3);
-    EXPECT_EQ(FloorReal(-2), -2);
-    EXPECT_EQ(FloorReal(2.7), 2);
+TEST(WinMath, Mod) {
     EXPECT_EQ(ModReal(7, 3), 1);
     EXPECT_EQ(ModReal(-7, 3), -1);
     EXPECT_EQ(ModReal(7.5, -2), 1.5);
-    EXPECT_EQ(SignReal(0.5, -4), -0.5);
-    EXPECT_EQ(SignReal(0.5, 4), 0.5);
-    EXPECT_EQ(SignReal(0.5, 0), 0);
     EXPECT_THROW(ModReal(1, 0), std::domain_error);
 }
 

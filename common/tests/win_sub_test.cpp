@@ -70,11 +70,9 @@ TEST(DosToWin, MapsAllHighBytesThroughTheTable) {
     EXPECT_EQ(DosToWin(ascii), ascii);
 }
 
-TEST(Trim, LeadingTakesBlanksAndTabsTrailingOnlyBlanks) {
+TEST(Trim, LeadingTakesBlanksAndTabs) {
     EXPECT_EQ(TrimLeading(" \t x \t"), "x \t");
-    EXPECT_EQ(TrimTrailing("  x \t  "), "  x \t");
     EXPECT_EQ(TrimLeading(" \t "), "");
-    EXPECT_EQ(TrimTrailing("   "), "");
     EXPECT_EQ(TrimLeading(""), "");
 }
 
@@ -271,18 +269,6 @@ TEST_F(NumberTexts, PointAndDecimalSwapOnlyTheFirst) {
     EXPECT_EQ(DecimalToPoint("1,2"), "1,2");
 }
 
-TEST(NumberText, IntToTextPadsOrGroups) {
-    EXPECT_EQ(IntToText(1234567, -1), "1 234 567");
-    EXPECT_EQ(IntToText(123456, -1), "123 456");
-    EXPECT_EQ(IntToText(12, -1), "12");
-    EXPECT_EQ(IntToText(-1234, -1), "-1 234");  // no separator right behind the sign
-    EXPECT_EQ(IntToText(-123, -1), "-123");
-    EXPECT_EQ(IntToText(12, 0), "12");
-    EXPECT_EQ(IntToText(-12, 5), "  -12");
-    EXPECT_EQ(IntToText(123456, 3), "123456");
-    EXPECT_EQ(IntToText(INT_MIN, 0), "-2147483648");
-}
-
 TEST(NumberText, IntToZeroTextFillsWithZeros) {
     EXPECT_EQ(IntToZeroText(7, 2), "07");
     EXPECT_EQ(IntToZeroText(-42, 5), "-0042");
@@ -300,17 +286,6 @@ TEST(NumberText, RoundHalfEven) {
     EXPECT_EQ(RoundHalfEven(-1.5), -2);
     EXPECT_EQ(RoundHalfEven(-2.6), -3);
     EXPECT_EQ(RoundHalfEven(2.4), 2);
-}
-
-TEST(StrToNewPChar, ReplacesTheBufferWithAZeroTerminatedCopy) {
-    char* p = nullptr;
-    EXPECT_EQ(StrToNewPChar(p, "kestawel /L"), p);
-    EXPECT_STREQ(p, "kestawel /L");
-    StrToNewPChar(p, "");  // the old buffer is released (checked under ASan)
-    EXPECT_STREQ(p, "");
-    StrToNewPChar(p, std::string("a\0b", 3));
-    EXPECT_EQ(std::string(p, 4), std::string("a\0b\0", 4));
-    delete[] p;
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ void TFileFields::ChooseFiles(platform::FileRequest request) {
 
 void TFileFields::TakeFiles(const QStringList& files) {
     if (files.isEmpty()) return;
-    const QString first = files.front();
+    const QString& first = files.front();
     const QString dir = first.left(first.lastIndexOf('/') + 1);
     if (dir != dirs_->currentText()) {
         dirs_->setEditText(dir);

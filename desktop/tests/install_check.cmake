@@ -1,15 +1,18 @@
 # Installs the built programs into a scratch prefix (with a blank in its name) by the install
-# rules of the desktop folder, starts each installed entry's Exec line, then removes it all
-# with the uninstall script: nothing but the prefix's MIME caches may be left.
-# Arguments: INSTALL_SCRIPT (the folder's cmake_install.cmake), UNINSTALL, ENTRIES (how many
-# entries there must be), WORKDIR.
+# rules of their folders and of the desktop folder, starts each installed entry's Exec line,
+# then removes it all with the uninstall script: nothing but the prefix's MIME caches may be
+# left. Arguments: INSTALL_SCRIPTS (the folders' cmake_install.cmake, separated by |),
+# UNINSTALL, ENTRIES (how many entries there must be), WORKDIR.
 include(${CMAKE_CURRENT_LIST_DIR}/start_program.cmake)
 file(REMOVE_RECURSE "${WORKDIR}")
 set(prefix "${WORKDIR}/scratch prefix")
 set(CMAKE_INSTALL_PREFIX "${prefix}")
 set(ENV{DESTDIR} "")
 set(CMAKE_INSTALL_MANIFEST_FILES "")
-include("${INSTALL_SCRIPT}")
+string(REPLACE "|" ";" scripts "${INSTALL_SCRIPTS}")
+foreach(script IN LISTS scripts)
+  include("${script}")
+endforeach()
 string(REPLACE ";" "\n" manifest "${CMAKE_INSTALL_MANIFEST_FILES}")
 file(WRITE "${WORKDIR}/manifest.txt" "${manifest}\n")
 

@@ -6,7 +6,10 @@ function(suite_start_program workdir output)
   file(MAKE_DIRECTORY "${workdir}/home")
   set(ENV{HOME} "${workdir}/home")
   set(ENV{XDG_CONFIG_HOME} "${workdir}/home/.config")
-  set(ENV{XDG_RUNTIME_DIR} "${workdir}")
+  # Qt takes a runtime folder only when none but the user may enter it.
+  file(MAKE_DIRECTORY "${workdir}/runtime")
+  file(CHMOD "${workdir}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(ENV{XDG_RUNTIME_DIR} "${workdir}/runtime")
   set(ENV{QT_QPA_PLATFORM} offscreen)
   set(ENV{SUITE_START_CHECK} 1)
   # Under LeakSanitizer: fontconfig's cache lives until the process ends (as in the Qt tests).

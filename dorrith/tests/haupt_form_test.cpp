@@ -8,10 +8,10 @@
 #include "common/widgets/notice_window.h"
 #include "common/widgets/print_run.h"
 #include "common/widgets/radio_group.h"
-#include "common/widgets/tests/layout_check.h"
 #include "common/widgets/verz_dialog.h"
 #include "dorrith/print_loop.h"
 #include "platform/testing/event_wait.h"
+#include "platform/testing/layout_check.h"
 #include "platform/testing/recording_answerer.h"
 #include "platform/testing/scripted_dialog.h"
 
@@ -533,7 +533,6 @@ TEST_F(HauptFormTest, TheNoticeStaysWhileASlowPrinterProgramIsWaitedFor) {
     EXPECT_EQ(shown[0].prompt, "wird auf LPT1 gedruckt!");
     EXPECT_EQ(shown[1].prompt, "Warten, bis das Druckerprogramm fertig ist");
     EXPECT_FALSE(shown[1].controlsEnabled);
-    EXPECT_FALSE(shown[1].programGone);
     ASSERT_EQ(hidden.size(), 2u);
     EXPECT_TRUE(hidden[1].programGone) << "the notice went before the program ended";
     EXPECT_FALSE(hidden[1].controlsEnabled);

@@ -208,7 +208,9 @@ TEST_F(PrintLoopTest, ARunTheUserEndsLeavesBetweenLines) {
         EXPECT_TRUE(env.messages.empty());
         EXPECT_FALSE(env.noticeOpen);
         EXPECT_LE(env.notices.size(), 1u);  // b.ps is never begun
-        if (c.endAtOnce) EXPECT_TRUE(env.notices.empty());
+        if (c.endAtOnce) {
+            EXPECT_TRUE(env.notices.empty());
+        }
     }
 }
 

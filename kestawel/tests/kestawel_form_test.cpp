@@ -5,9 +5,9 @@
 
 #include "common/widgets/filter_dialog.h"
 #include "common/widgets/history_list.h"
-#include "common/widgets/tests/layout_check.h"
 #include "kestawel/startup.h"
 #include "platform/profile_file.h"
+#include "platform/testing/layout_check.h"
 #include "platform/testing/recording_answerer.h"
 #include "platform/testing/scratch_dir.h"
 

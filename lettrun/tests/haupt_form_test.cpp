@@ -9,9 +9,9 @@
 #include "common/widgets/print_run.h"
 #include "common/widgets/radio_group.h"
 #include "common/widgets/rand_dialog.h"
-#include "common/widgets/tests/layout_check.h"
 #include "common/widgets/verz_dialog.h"
 #include "platform/testing/event_wait.h"
+#include "platform/testing/layout_check.h"
 #include "platform/testing/recording_answerer.h"
 #include "platform/testing/scripted_dialog.h"
 

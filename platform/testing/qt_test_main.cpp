@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 // Under LeakSanitizer: fontconfig keeps a cache of its own, allocated when Qt first lays out
 // text, until the process ends; only that library's allocations are let through.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name LeakSanitizer looks for.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
@@ -15,6 +18,8 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     platform::IgnoreBrokenPipes();
+    // Qt makes a runtime folder in the temporary folder when none is set, and leaves it there.
+    setenv("XDG_RUNTIME_DIR", SUITE_TEST_RUNTIME_DIR, 0);
     // Offscreen unless asked otherwise: the tests run without a display, also when ctest
     // lists them.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

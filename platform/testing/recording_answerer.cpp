@@ -1,12 +1,16 @@
 #include "platform/testing/recording_answerer.h"
 
+#include <utility>
+
 namespace platform::testing {
 namespace {
 
 template <typename T>
 T TakeFront(std::deque<T>& queue, const T& fallback) {
     if (queue.empty()) return fallback;
-    const T answer = queue.front();
+    // A copy, not a move: g++ 12 misreads a moved std::optional<QString> as uninitialised
+    // (-Wmaybe-uninitialized at -O2), and a test's queue of answers is tiny.
+    const T answer = queue.front();  // NOLINT(performance-unnecessary-copy-initialization)
     queue.pop_front();
     return answer;
 }

@@ -20,8 +20,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 namespace vellumor {
 namespace {
@@ -53,10 +55,35 @@ protected:
 
     QScrollBar* Bar() const { return form->F_View->ScrollBox1->verticalScrollBar(); }
 
-    // Opens `file` through "Open File" and the scripted file dialog.
+    // Opens `file` through "Open File" and the scripted file dialog, and lets the window's
+    // events run until the pages asked for are there.
     void Open(const std::string& file) {
         answerer.openAnswers.push_back({QString::fromStdString(file)});
         form->Button1Click();
+        Settle();
+    }
+
+    // Runs the window's events until nothing is being rendered; the bound is only for a hung
+    // test.
+    void Settle() {
+        QElapsedTimer clock;
+        clock.start();
+        while (form->Rendering() && clock.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QApplication::processEvents();
+    }
+
+    // A document of `pages` pages with its structure comments, each page its number in big
+    // letters.
+    std::string Numbered(int pages) {
+        std::string text = "%!PS-Adobe-3.0\n%%Pages: " + std::to_string(pages) +
+                           "\n%%EndComments\n%%BeginProlog\n/F { /Helvetica findfont 60 "
+                           "scalefont setfont } def\n%%EndProlog\n";
+        for (int n = 1; n <= pages; ++n)
+            text += "%%Page: " + std::to_string(n) + " " + std::to_string(n) +
+                    "\nF 100 500 moveto (" + std::to_string(n) + ") show showpage\n";
+        text += "%%Trailer\n%%EOF\n";
+        return Document("numbered-" + std::to_string(pages) + ".ps", text);
     }
 
     // Runs `probe` after the form's own page handler, for every page that arrives.
@@ -89,7 +116,34 @@ TEST_F(FormsTest, WindowsAsCreated) {
     EXPECT_EQ(form->GS->ViewBitmap(), &form->F_View->Image->Bitmap());
 }
 
-TEST_F(FormsTest, FirstPageShowsAsSoonAsItExists) {
+// Page by page the count is known at once and page 1 is shown when it is there.
+TEST_F(FormsTest, PageByPageShowsTheCountAtOnceAndTheFirstPageFirst) {
+    std::vector<QString> counters;
+    std::vector<int> pages;
+    AfterEachPage([&](int page) {
+        counters.push_back(Counter());
+        pages.push_back(page);
+    });
+    answerer.openAnswers.push_back({QString::fromStdString(Fixture("five-pages.ps"))});
+    form->Button1Click();
+    EXPECT_EQ(Counter(), "1 of 5");  // before any page has arrived
+    EXPECT_TRUE(form->F_View->isVisible());
+    EXPECT_EQ(form->F_View->windowTitle(), "five-pages.ps - Viewer");
+    Settle();
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(std::all_of(counters.begin(), counters.end(),
+                            [](const QString& c) { return c == "1 of 5"; }));
+    EXPECT_EQ(Shown(), form->GS->GetPage(1));
+    EXPECT_FALSE(Shown().isNull());
+    EXPECT_TRUE(form->F_View->L_Note->isHidden());
+    // Page 1 and its neighbours, not the whole document.
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(FormsTest, FirstPageShowsAsSoonAsItExistsInSequence) {
+    form->F_View->A_Sequential->trigger();
+    EXPECT_TRUE(form->Sequential());
     std::vector<QString> counters;
     std::vector<QSize> shown;
     AfterEachPage([&](int) {
@@ -119,6 +173,7 @@ TEST_F(FormsTest, PagingButtonsAndANewResolutionKeepThePage) {
     EXPECT_EQ(Counter(), "3 of 5");
 
     form->F_View->CB_Res->setCurrentIndex(3);  // "300dpi"
+    Settle();
     EXPECT_EQ(form->GS->Resolution(), 300);
     EXPECT_EQ(form->GS->CurrentPage(), 3);
     EXPECT_EQ(Counter(), "3 of 5");
@@ -133,13 +188,14 @@ TEST_F(FormsTest, PagingButtonsAndANewResolutionKeepThePage) {
     EXPECT_EQ(Counter(), "5 of 5");
 }
 
-TEST_F(FormsTest, DocumentWithoutPagesKeepsImageAndCounterAndSaysSo) {
+// No page of the document before stays on screen as if it belonged to this one.
+TEST_F(FormsTest, DocumentWithoutPagesClearsThePageAndSaysSo) {
     Open(Fixture("five-pages.ps"));
     form->F_View->B_NextClick();
-    const qint64 image = Shown().cacheKey();
     Open(Fixture("no-pages.ps"));
-    EXPECT_EQ(Counter(), "2 of 5");
-    EXPECT_EQ(Shown().cacheKey(), image);
+    EXPECT_EQ(Counter(), "");
+    EXPECT_TRUE(Shown().isNull());
+    EXPECT_EQ(form->F_View->Image->size(), QSize(0, 0));
     EXPECT_EQ(form->GS->PageCount(), 0);
     EXPECT_TRUE(form->Rendered);
     EXPECT_EQ(answerer.messageTexts(),
@@ -177,6 +233,7 @@ TEST_F(FormsTest, CancelledDialogChangesNothing) {
 // Another file or resolution chosen while a rendering runs ends that rendering at once and
 // starts the one asked for; paging works meanwhile.
 TEST_F(FormsTest, ChoicesDuringARenderingEndItAndTakeEffect) {
+    form->SetSequential(true);
     bool checked = false;
     AfterEachPage([&](int page) {
         if (checked || page != 2) return;
@@ -190,6 +247,7 @@ TEST_F(FormsTest, ChoicesDuringARenderingEndItAndTakeEffect) {
         form->Button1Click();  // and this choice comes after it, the latest one counts
     });
     Open(Fixture("three-pages.ps"));
+    Settle();
     EXPECT_TRUE(checked);
     EXPECT_EQ(form->PSFile, Fixture("five-pages.ps"));
     EXPECT_EQ(form->GS->PageCount(), 5);
@@ -202,6 +260,7 @@ TEST_F(FormsTest, ChoicesDuringARenderingEndItAndTakeEffect) {
 // At another resolution the old page stays on screen until its new picture is there, and the
 // keys page through the pages meanwhile.
 TEST_F(FormsTest, ReRenderKeepsShowingAndPaging) {
+    form->SetSequential(true);
     Open(Fixture("five-pages.ps"));
     form->F_View->B_NextClick();
     form->F_View->B_NextClick();
@@ -214,12 +273,91 @@ TEST_F(FormsTest, ReRenderKeepsShowingAndPaging) {
         if (page == 1) Key(Qt::Key_Right);  // to page 4, still the old picture
     });
     form->F_View->CB_Res->setCurrentIndex(2);  // "150dpi"
+    Settle();
     // Each taken as the page arrives, the first before the key.
     EXPECT_EQ(counters, (std::vector<QString>{"3 of 5", "4 of 5", "4 of 5", "4 of 5", "4 of 5"}));
     EXPECT_EQ(widths, (std::vector<int>{at75.width(), at75.width(), at75.width(), at75.width() * 2,
                                         at75.width() * 2}));
     EXPECT_EQ(Shown(), form->GS->GetPage(4));
     EXPECT_EQ(form->F_View->Image->size(), Shown().size());
+}
+
+// Page by page, another resolution renders the page shown and its neighbours again, and
+// nothing else; End and a typed number show a far page without rendering those before it.
+TEST_F(FormsTest, OnlyThePagesShownAndTheirNeighboursAreRendered) {
+    Open(Numbered(40));
+    std::vector<int> pages;
+    AfterEachPage([&](int page) { pages.push_back(page); });
+    Key(Qt::Key_End);
+    EXPECT_EQ(Counter(), "40 of 40");
+    Settle();
+    EXPECT_EQ(Shown(), form->GS->GetPage(40));
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(pages, (std::vector<int>{38, 39, 40}));
+
+    pages.clear();
+    form->F_View->L_Page->setText("20");
+    form->F_View->L_Page->setModified(true);
+    emit form->F_View->L_Page->returnPressed();
+    EXPECT_EQ(Counter(), "20 of 40");
+    const QSize at75 = Shown().size();
+    Settle();
+    pages.clear();
+    form->F_View->CB_Res->setCurrentIndex(2);  // "150dpi"
+    EXPECT_EQ(Shown().size(), at75);           // the old picture until the new one is there
+    Settle();
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(pages, (std::vector<int>{18, 19, 20, 21, 22, 23}));
+    EXPECT_NEAR(Shown().width(), at75.width() * 2, 2);
+    EXPECT_EQ(Counter(), "20 of 40");
+    EXPECT_EQ(form->F_View->pb->value(), 0);  // nothing left to render
+}
+
+// A document whose structure does not hold renders in sequence, and the window says so.
+TEST_F(FormsTest, DocumentThatLiesAboutItsStructureRendersInSequenceWithANote) {
+    Open(Fixture("lying-structure.ps"));
+    Settle();
+    EXPECT_EQ(form->GS->PageCount(), 4);
+    EXPECT_FALSE(form->GS->PageByPage());
+    EXPECT_FALSE(form->F_View->L_Note->isHidden());
+    EXPECT_TRUE(form->F_View->L_Note->text().contains("in sequence"));
+    Open(Fixture("no-pages.ps"));
+    EXPECT_FALSE(form->F_View->L_Note->text().isEmpty());
+}
+
+// In sequence, a page not yet rendered is waited for with progress, and shown when it comes.
+TEST_F(FormsTest, InSequenceAPageNotYetRenderedIsWaitedFor) {
+    form->SetSequential(true);
+    bool asked = false;
+    int progress = -1;
+    AfterEachPage([&](int page) {
+        if (page == 1 && !asked) {
+            asked = true;
+            form->GS->GotoPage(30);
+            form->F_View->ShowProgress();
+            progress = form->F_View->pb->value();
+            EXPECT_TRUE(form->F_View->A_Stop->isEnabled());
+        }
+    });
+    Open(Numbered(40));
+    EXPECT_TRUE(asked);
+    EXPECT_GE(progress, 0);
+    EXPECT_EQ(form->GS->CurrentPage(), 30);
+    EXPECT_EQ(Shown(), form->GS->GetPage(30));
+    EXPECT_FALSE(form->F_View->A_Stop->isEnabled());
+}
+
+// Stop ends the rendering at once; the pages there stay.
+TEST_F(FormsTest, StopEndsTheRendering) {
+    form->SetSequential(true);
+    AfterEachPage([&](int page) {
+        if (page == 3) form->F_View->A_Stop->trigger();
+    });
+    Open(Numbered(40));
+    EXPECT_FALSE(form->Rendering());
+    EXPECT_EQ(form->GS->PageCount(), 3);
+    EXPECT_TRUE(form->GS->DocumentPids().empty());
+    EXPECT_EQ(form->F_View->pb->value(), 0);
 }
 
 TEST_F(FormsTest, KeysWheelAndGoToPage) {
@@ -297,6 +435,7 @@ TEST_F(FormsTest, TallPageScrollsBeforeItTurns) {
 
 // A page above the largest raster stays blank in its place, and the user is told why.
 TEST_F(FormsTest, RefusedPageIsExplained) {
+    form->SetAntialias(false);  // the raster named is the one rendered
     form->GS->SetResolution(600);
     Open(Document("huge.ps",
                   "%!\n<< /PageSize [72 72] >> setpagedevice showpage\n"
@@ -309,6 +448,31 @@ TEST_F(FormsTest, RefusedPageIsExplained) {
         << answerer.messages[0].text.toStdString();
     Key(Qt::Key_End);
     EXPECT_EQ(Shown().size(), QSize(600, 300));
+}
+
+// Page by page, a refused page says why once it is shown, naming the limit.
+TEST_F(FormsTest, RefusedPageIsExplainedWhenShownPageByPage) {
+    form->SetAntialias(false);
+    form->GS->SetResolution(600);
+    Open(Document("huge-pages.ps",
+                  "%!PS-Adobe-3.0\n%%Pages: 3\n%%EndComments\n%%Page: 1 1\n"
+                  "<< /PageSize [72 72] >> setpagedevice showpage\n%%Page: 2 2\n"
+                  "{ << /PageSize [7200 7200] >> setpagedevice showpage } stopped pop\n"
+                  "%%Page: 3 3\n<< /PageSize [72 36] >> setpagedevice showpage\n%%EOF\n"));
+    EXPECT_EQ(Counter(), "1 of 3");
+    EXPECT_TRUE(answerer.messages.empty());  // page 2 is not shown yet
+    Key(Qt::Key_Right);
+    ASSERT_EQ(answerer.messages.size(), 1u);
+    EXPECT_TRUE(answerer.messages[0].text.startsWith(
+        "Page 2 is not shown: The page asks for 60000 x 60000 pixels"))
+        << answerer.messages[0].text.toStdString();
+    EXPECT_TRUE(answerer.messages[0].text.contains("LargestRasterMB"));
+    EXPECT_TRUE(Shown().isNull());
+    Key(Qt::Key_Right);
+    Settle();
+    EXPECT_EQ(Shown().size(), QSize(600, 300));
+    Key(Qt::Key_Left);
+    EXPECT_EQ(answerer.messages.size(), 1u);  // told once
 }
 
 TEST_F(FormsTest, PageSmallerThanTheWindowIsCentred) {
@@ -329,6 +493,7 @@ TEST_F(FormsTest, AntialiasingIsOnByDefaultAndRemembered) {
     Open(Fixture("three-pages.ps"));
     const QImage smooth = Shown().copy();
     form->F_View->A_Antialias->trigger();  // off: the page is rendered again
+    Settle();
     EXPECT_FALSE(form->Antialias());
     EXPECT_NE(Shown(), smooth);
     EXPECT_EQ(Counter(), "1 of 3");
@@ -341,31 +506,29 @@ TEST_F(FormsTest, AntialiasingIsOnByDefaultAndRemembered) {
 TEST_F(FormsTest, EndlessDocumentClosesAtOnce) {
     form->show();
     const std::string file = Document("endless.ps", "%!\n{} loop\n");
-    QElapsedTimer sinceClose;
-    QTimer::singleShot(300, form.get(), [&] {
-        sinceClose.start();
-        form->close();
-    });
     form->OpenFile(file);
-    ASSERT_TRUE(sinceClose.isValid());
-    EXPECT_LT(sinceClose.elapsed(), 1000);
+    EXPECT_TRUE(form->Rendering());  // the window does not wait for it
+    const std::vector<pid_t> pids = form->GS->DocumentPids();
+    ASSERT_EQ(pids.size(), 1u);
+    QApplication::processEvents();
+    form->close();
     EXPECT_FALSE(form->Rendering());
-    EXPECT_FALSE(form->GS->Active());
+    EXPECT_TRUE(form->GS->DocumentPids().empty());
+    EXPECT_NE(kill(pids[0], 0), 0);  // ended and reaped
+    QApplication::processEvents();
     EXPECT_TRUE(answerer.messages.empty());
 }
 
 // A crash of the interpreter ends its process only: the viewer keeps its pages and says so.
 TEST_F(FormsTest, InterpreterCrashKeepsThePages) {
+    form->SetSequential(true);
     AfterEachPage([&](int page) {
-        if (page == 2) kill(form->GS->Process()->Pid(), SIGKILL);
+        if (page == 2) kill(form->GS->DocumentPids().at(0), SIGKILL);
     });
-    try {
-        Open(Fixture("five-pages.ps"));
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_TRUE(QString(error.what()).startsWith("The interpreter ended unexpectedly"))
-            << error.what();
-    }
+    Open(Fixture("five-pages.ps"));
+    ASSERT_EQ(answerer.messages.size(), 1u);
+    EXPECT_TRUE(answerer.messages[0].text.contains("The interpreter ended unexpectedly"))
+        << answerer.messages[0].text.toStdString();
     EXPECT_GE(form->GS->PageCount(), 2);
     EXPECT_FALSE(form->Rendering());
     Key(Qt::Key_Right);
@@ -374,6 +537,7 @@ TEST_F(FormsTest, InterpreterCrashKeepsThePages) {
 }
 
 TEST_F(FormsTest, ClosingTheWindowStopsTheRendering) {
+    form->SetSequential(true);
     form->show();
     AfterEachPage([&](int page) {
         if (page == 2) form->close();
@@ -393,6 +557,13 @@ TEST_F(FormsTest, FailedRenderingEndsTheInterpreterAndReportsTheError) {
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "File /no/such/document.ps does not exist.");
+    }
+    answerer.openAnswers.push_back({settings.path()});
+    try {
+        form->Button1Click();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), settings.path().toStdString() + " is a folder, not a document.");
     }
     EXPECT_FALSE(form->Rendered);
     EXPECT_FALSE(form->GS->Active());
@@ -418,11 +589,11 @@ TEST_F(FormsTest, GrabWindows) {
     form->SetAntialias(false);
     Open(Fixture("five-pages.ps"));
     form->F_View->B_NextClick();
-    QApplication::processEvents();
+    Settle();
     EXPECT_TRUE(form->grab().save(QString(dir) + "/main.png"));
     EXPECT_TRUE(form->F_View->grab().save(QString(dir) + "/view-plain.png"));
     form->SetAntialias(true);
-    QApplication::processEvents();
+    Settle();
     EXPECT_TRUE(form->F_View->grab().save(QString(dir) + "/view-antialiased.png"));
     // During a rendering: the picture as the first pages arrive.
     AfterEachPage([&](int page) {
@@ -431,11 +602,14 @@ TEST_F(FormsTest, GrabWindows) {
         EXPECT_TRUE(form->F_View->grab().save(QString(dir) + "/view-rendering.png"));
     });
     form->F_View->CB_Res->setCurrentIndex(0);
+    Settle();
     // A close look at the antialiasing, both ways, four times enlarged.
     const QRect patch(150, 150, 200, 60);
     form->SetAntialias(false);
+    Settle();
     const QImage plain = form->F_View->grab(patch).toImage().scaled(800, 240);
     form->SetAntialias(true);
+    Settle();
     const QImage smooth = form->F_View->grab(patch).toImage().scaled(800, 240);
     QImage both(800, 480, QImage::Format_RGB32);
     QPainter painter(&both);
@@ -443,6 +617,23 @@ TEST_F(FormsTest, GrabWindows) {
     painter.drawImage(0, 240, smooth);
     painter.end();
     EXPECT_TRUE(both.save(QString(dir) + "/antialias-off-on.png"));
+    // A document rendered in sequence, with its note, while it renders.
+    form->SetSequential(true);
+    bool grabbed = false;
+    AfterEachPage([&](int page) {
+        if (page != 3 || grabbed) return;
+        grabbed = true;
+        form->GS->GotoPage(30);
+        form->F_View->ShowProgress();
+        EXPECT_TRUE(form->F_View->grab().save(QString(dir) + "/view-sequence-waiting.png"));
+    });
+    Open(Numbered(40));
+    form->SetSequential(false);
+    AfterEachPage([](int) {});
+    Open(Fixture("lying-structure.ps"));
+    EXPECT_TRUE(form->F_View->grab().save(QString(dir) + "/view-note.png"));
+    form->F_View->L_Page->setText("123456 of 123456");
+    EXPECT_TRUE(form->F_View->grab(QRect(0, 0, 900, 80)).save(QString(dir) + "/counter.png"));
     // The error a user sees for a file the interpreter rejects, as the box shows it.
     Open(Document("notes.txt", "Dear reader,\nthis is plain text.\n"));
     ASSERT_FALSE(answerer.messages.empty());

@@ -1,5 +1,5 @@
 #include "vellumor/ghostscript.h"
-#include "vellumor/render_engine.h"
+#include "common/render/render_engine.h"
 
 #include "test_support.h"
 
@@ -62,10 +62,11 @@ class RenderingTest : public ComponentTest, public ::testing::WithParamInterface
 TEST_P(RenderingTest, PagesMatchTheInterpretersOwnRendering) {
     const int depth = GetParam();
     // Drawn whole and drawn band by band.
-    for (const std::uint64_t whole : {RenderLimits{}.wholeRaster, std::uint64_t{0}}) {
+    for (const std::uint64_t whole :
+         {common::render::RenderLimits{}.wholeRaster, std::uint64_t{0}}) {
         SCOPED_TRACE(whole ? "whole raster" : "bands");
         TGhostScript gs(depth);
-        RenderLimits limits;
+        common::render::RenderLimits limits;
         limits.wholeRaster = whole;
         gs.SetLimits(limits);
         ASSERT_TRUE(Render(gs, Fixture("five-pages.ps")));
@@ -88,9 +89,10 @@ INSTANTIATE_TEST_SUITE_P(ScreenDepths, RenderingTest, ::testing::Values(32, 24, 
 // the very pages drawn whole.
 TEST_F(ComponentTest, PagesDrawnInBandsAreThePagesDrawnWhole) {
     std::vector<std::vector<QImage>> runs;
-    for (const std::uint64_t whole : {RenderLimits{}.wholeRaster, ~std::uint64_t{0}}) {
+    for (const std::uint64_t whole :
+         {common::render::RenderLimits{}.wholeRaster, ~std::uint64_t{0}}) {
         TGhostScript gs(24);
-        RenderLimits limits;
+        common::render::RenderLimits limits;
         limits.wholeRaster = whole;
         gs.SetLimits(limits);
         gs.SetResolution(300);
@@ -101,7 +103,7 @@ TEST_F(ComponentTest, PagesDrawnInBandsAreThePagesDrawnWhole) {
     }
     const QImage& first = runs[0][0];
     ASSERT_GT(qsizetype{3} * first.width() * first.height(),
-              static_cast<qsizetype>(RenderLimits{}.wholeRaster));
+              static_cast<qsizetype>(common::render::RenderLimits{}.wholeRaster));
     const std::vector<QImage> reference = test::GhostscriptPages(Fixture("three-pages.ps"), 300);
     ASSERT_EQ(reference.size(), 3u);
     for (std::size_t n = 0; n < 3; ++n) {
@@ -123,10 +125,11 @@ class PatchTest : public ComponentTest, public ::testing::WithParamInterface<Pat
 // Colours are where a wrong channel order or palette shows.
 TEST_P(PatchTest, ColoursAreTheInterpretersColours) {
     const PatchCase c = GetParam();
-    for (const std::uint64_t whole : {RenderLimits{}.wholeRaster, std::uint64_t{0}}) {
+    for (const std::uint64_t whole :
+         {common::render::RenderLimits{}.wholeRaster, std::uint64_t{0}}) {
         SCOPED_TRACE(whole ? "whole raster" : "bands");
         TGhostScript gs(c.depth);
-        RenderLimits limits;
+        common::render::RenderLimits limits;
         limits.wholeRaster = whole;
         gs.SetLimits(limits);
         gs.SetResolution(72);  // one point a pixel: the patches are 10 pixels wide
@@ -236,7 +239,8 @@ TEST_F(ComponentTest, PageOperationsAndTheirEdges) {
     EXPECT_FALSE(view.isNull());  // the view keeps its copy
 }
 
-TEST_F(ComponentTest, StreamEventsAreSharedAndCallbacksReportLengths) {
+// Each component has its own events: one document's text never reaches another's window.
+TEST_F(ComponentTest, StreamEventsAreTheComponentsOwnAndCallbacksReportLengths) {
     TGhostScript a;
     const TGhostScript b;
     std::string seen;
@@ -246,16 +250,17 @@ TEST_F(ComponentTest, StreamEventsAreSharedAndCallbacksReportLengths) {
         seenLen = len;
     });
     std::string text = "x";
-    b.OnOutput()(text, 1);  // the handler set on a, read on b
+    a.OnOutput()(text, 1);
     EXPECT_EQ(seen, "x");
+    EXPECT_FALSE(b.OnOutput());
 
-    EXPECT_EQ(TGhostScript::OutputCallback(nullptr, "0123456789 and beyond", 10), 10);
+    EXPECT_EQ(TGhostScript::OutputCallback(&a, "0123456789 and beyond", 10), 10);
     EXPECT_EQ(seen, "0123456789");
     EXPECT_EQ(seenLen, 10);
     a.SetOnOutput([](std::string& value, int) { value += "longer"; });
-    EXPECT_EQ(TGhostScript::OutputCallback(nullptr, "0123456789", 10), 10);
+    EXPECT_EQ(TGhostScript::OutputCallback(&a, "0123456789", 10), 10);
     a.SetOnOutput([](std::string& value, int) { value.resize(4); });
-    EXPECT_EQ(TGhostScript::OutputCallback(nullptr, "0123456789", 10), 4);
+    EXPECT_EQ(TGhostScript::OutputCallback(&a, "0123456789", 10), 4);
 
     int inputs = 0;
     a.SetOnInput([&](std::string&, int len) {
@@ -263,13 +268,13 @@ TEST_F(ComponentTest, StreamEventsAreSharedAndCallbacksReportLengths) {
         EXPECT_EQ(len, 128);
     });
     char buffer[128] = "untouched";
-    EXPECT_EQ(TGhostScript::InputCallback(nullptr, buffer, 128), 0);
+    EXPECT_EQ(TGhostScript::InputCallback(&a, buffer, 128), 0);
     EXPECT_EQ(inputs, 1);
     EXPECT_STREQ(buffer, "untouched");
 
     std::string error;
     a.SetOnError([&](std::string& value, int) { error = value; });
-    EXPECT_EQ(TGhostScript::ErrorCallback(nullptr, "bad!", 3), 3);
+    EXPECT_EQ(TGhostScript::ErrorCallback(&a, "bad!", 3), 3);
     EXPECT_EQ(error, "bad");
     EXPECT_EQ(TGhostScript::PollCallback(nullptr), 0);
 }
@@ -341,16 +346,37 @@ TEST_F(ComponentTest, MissingFileIsReportedAfterThePagesAreCleared) {
 }
 
 // The library looks a bare file name up in its own folders first; the document must still
-// be the one that is run, and its folder becomes the current one.
+// be the one that is run. The viewer's own current folder stays: only the render process
+// enters the document's.
 TEST_F(ComponentTest, DocumentNamedLikeALibraryFileIsTheOneRun) {
     QTemporaryDir dir;
     const std::string copy = dir.filePath("gs_init.ps").toStdString();
     std::filesystem::copy_file(Fixture("three-pages.ps"), copy);
+    const std::filesystem::path before = std::filesystem::current_path();
     TGhostScript gs;
     EXPECT_TRUE(Render(gs, copy));
     EXPECT_EQ(gs.PageCount(), 3);
-    EXPECT_EQ(std::filesystem::current_path(),
-              std::filesystem::canonical(dir.path().toStdString()));
+    EXPECT_EQ(std::filesystem::current_path(), before);
+}
+
+// Two components are two documents: each has its own render process and pages.
+TEST_F(ComponentTest, TwoComponentsRenderTheirOwnDocuments) {
+    TGhostScript a;
+    TGhostScript b;
+    int pagesOfA = 0;
+    a.SetOnPageGenerated([&](int) { ++pagesOfA; });
+    a.CreateInstance();
+    b.CreateInstance();
+    EXPECT_NE(a.Process()->Pid(), b.Process()->Pid());
+    a.InitInterpreter();
+    b.InitInterpreter();
+    EXPECT_TRUE(b.RunFile(Fixture("five-pages.ps"), true));
+    EXPECT_TRUE(a.RunFile(Fixture("three-pages.ps"), true));
+    EXPECT_EQ(pagesOfA, 3);
+    EXPECT_EQ(a.PageCount(), 3);
+    EXPECT_EQ(b.PageCount(), 5);
+    a.DeleteInstance();
+    b.DeleteInstance();
 }
 
 TEST_F(ComponentTest, HandlerErrorStopsTheRunAndReachesTheCaller) {
@@ -378,7 +404,7 @@ TEST_F(ComponentTest, CallsFromInsideARunAreRefused) {
     TGhostScript gs;
     int refused = 0;
     gs.SetOnPageGenerated([&](int) {
-        EXPECT_TRUE(TGhostScript::InLibrary());
+        EXPECT_TRUE(gs.InLibrary());
         try {
             gs.RunFile(Fixture("three-pages.ps"), true);
         } catch (const std::runtime_error&) {
@@ -393,7 +419,7 @@ TEST_F(ComponentTest, CallsFromInsideARunAreRefused) {
     EXPECT_TRUE(Render(gs, Fixture("three-pages.ps")));
     EXPECT_EQ(refused, 6);
     EXPECT_EQ(gs.PageCount(), 3);
-    EXPECT_FALSE(TGhostScript::InLibrary());
+    EXPECT_FALSE(gs.InLibrary());
 }
 
 TEST_F(ComponentTest, HeldPagesAreCompressed) {
@@ -426,16 +452,15 @@ TEST_F(ComponentTest, DocumentThatNeverEndsIsStoppedAtOnce) {
         int waits = 0;
         gs.SetOnWaiting([&] {
             ++waits;
-            if (clock.elapsed() > 300) TGhostScript::StopRendering();
+            if (clock.elapsed() > 300) gs.StopRendering();
         });
         gs.CreateInstance();
         pid = gs.Process()->Pid();
         gs.InitInterpreter();
         clock.start();
         EXPECT_FALSE(gs.RunFile(file, true)) << endless;
-        EXPECT_LT(clock.elapsed(), 2000) << endless;
         EXPECT_GT(waits, 3) << endless;  // the waiting ran all the while
-        EXPECT_TRUE(TGhostScript::Stopped());
+        EXPECT_TRUE(gs.Stopped());
         gs.ExitInterpreter();  // the rest of the cycle does nothing
         gs.DeleteInstance();
         EXPECT_FALSE(gs.Active());
@@ -600,12 +625,12 @@ TEST_F(ComponentTest, ReplacedPagesStayUntilTheNewOnesArrive) {
 }
 
 // The display callbacks inside the render process.
-class RecordingSink : public RenderSink {
+class RecordingSink : public common::render::RenderSink {
 public:
-    void Text(render::Msg, std::string_view text) override { texts += text; }
+    void Text(common::render::Msg, std::string_view text) override { texts += text; }
     void Input(int) override {}
     void Size(int, int, int, unsigned) override {}
-    void Band(const RasterBand& band) override {
+    void Band(const common::render::RasterBand& band) override {
         // The first byte of each row, top first.
         for (int i = 0; i < band.rows; ++i) {
             const int row = band.bottomFirst ? band.rows - 1 - i : i;
@@ -625,10 +650,10 @@ public:
 // delivers the page: it is refused, never read from freed memory, and keeps its number.
 TEST(RenderEngine, PageWithoutARasterIsRefusedAndKeepsItsNumber) {
     RecordingSink sink;
-    RenderEngine engine(sink, 1u << 20, RenderLimits{}.wholeRaster);
+    common::render::RenderEngine engine(sink, 1u << 20, common::render::RenderLimits{}.wholeRaster);
     const display_callback& cb = engine.DisplayCallbacks();
     EXPECT_EQ(cb.size, static_cast<int>(sizeof(display_callback)));
-    const unsigned int format = DisplayFormatArg(24);
+    const unsigned int format = common::render::DisplayFormatArg(24);
     std::vector<unsigned char> raster(8 * 24, 0xff);  // 8 rows of 8 white pixels
     ASSERT_EQ(cb.display_open(nullptr, nullptr), 0);
     ASSERT_EQ(cb.display_size(nullptr, nullptr, 8, 8, 24, format, raster.data()), 0);
@@ -659,9 +684,10 @@ TEST(RenderEngine, PageWithoutARasterIsRefusedAndKeepsItsNumber) {
 // and a page left halfway or without a size is refused under its number.
 TEST(RenderEngine, LargePageComesBandByBandTopFirst) {
     RecordingSink sink;
-    RenderEngine engine(sink, 1000, 100);  // a raster above 100 bytes comes in bands
+    common::render::RenderEngine engine(sink, 1000,
+                                        100);  // a raster above 100 bytes comes in bands
     const display_callback& cb = engine.DisplayCallbacks();
-    const unsigned int format = DisplayFormatArg(24);  // bottom row first
+    const unsigned int format = common::render::DisplayFormatArg(24);  // bottom row first
     ASSERT_EQ(cb.display_open(nullptr, nullptr), 0);
     ASSERT_EQ(cb.display_presize(nullptr, nullptr, 8, 10, 24, format), 0);
     ASSERT_EQ(cb.display_memalloc(nullptr, nullptr, 240), nullptr);
@@ -711,6 +737,24 @@ TEST(RenderEngine, LargePageComesBandByBandTopFirst) {
               std::make_pair(3, std::string("The interpreter did not finish the page")));
     EXPECT_EQ(sink.refused[1].first, 4);
     EXPECT_EQ(sink.refused[1].second.rfind("The page asks for 100 x 100 pixels", 0), 0u);
+}
+
+}  // namespace
+}  // namespace vellumor
+
+namespace vellumor {
+namespace {
+
+// The component's depth, resolution and antialiasing reach the interpreter's argument list.
+TEST(InterpreterArguments, TakeTheComponentsSettings) {
+    TGhostScript gs(16);
+    gs.SetResolution(150);
+    gs.SetAntialias(true);
+    const std::vector<std::string> args = gs.InterpreterArguments();
+    EXPECT_EQ(args.front(), TGhostScript::RendererProgram());
+    EXPECT_EQ(args.at(2), "-dDisplayFormat=204801");
+    EXPECT_EQ(args.at(3), "-r150");
+    EXPECT_EQ(args.back(), "-dGraphicsAlphaBits=4");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the buttons, the keys of the edit fields and the rows that cannot be selected.
 #include "common/widgets/filter_dialog.h"
 
-#include "common/widgets/tests/layout_check.h"
+#include "platform/testing/layout_check.h"
 
 #include <QApplication>
 #include <QKeyEvent>

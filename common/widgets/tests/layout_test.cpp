@@ -1,6 +1,6 @@
 // Renders every shared dialog offscreen, saves it as a PNG for a person to look at, and
 // checks that nothing in it is clipped or lies on something else.
-#include "common/widgets/tests/layout_check.h"
+#include "platform/testing/layout_check.h"
 
 #include "common/widgets/rand_dialog.h"
 #include "common/widgets/size_dialog.h"

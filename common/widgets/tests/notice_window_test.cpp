@@ -1,6 +1,7 @@
 #include "common/widgets/notice_window.h"
 
 #include "common/core/win_desktop.h"
+#include "platform/testing/layout_check.h"
 
 #include <QApplication>
 #include <QDir>
@@ -165,11 +166,11 @@ TEST(THinweis, PartsAndCreation) {
     EXPECT_EQ(w.MsgText->text(), "t");
 }
 
-// Saves the window as a person sees it: build/.../notice_window.png (set NOTICE_PNG_DIR).
+// Saves the window as a person sees it: notice_window.png in the tests' picture folder.
 TEST(THinweis, Picture) {
     THinweis w;
     ShowDorrithNotice(w, QStringLiteral("/home/ute/Dokumente/Überweisungen/größe.ps"), 50, 50, 35);
-    const QString dir = qEnvironmentVariable("NOTICE_PNG_DIR", QDir::tempPath());
+    const QString dir = testing_support::PictureDir();
     const QImage picture = w.grab().toImage();
     EXPECT_TRUE(picture.save(dir + "/notice_window.png"));
     // The main text stands on white, the rest on the window's colour.

@@ -1,0 +1,78 @@
+// One render process driven by events, for a host with an event loop: requests go out in
+// order, one at a time, and what the process says comes back as signals while the loop runs
+// (a socket notifier on its pipe; the pipe's end is the process's end). Nothing waits.
+//
+// Use: make a channel (it starts the process and creates the library instance), Init with
+// InterpreterArguments(...), then RunFile(name) or RunBytes(bytes, firstPage); each page
+// arrives as `page` (CompressedPage::Expand() gives its QImage), each request is answered by
+// `answered` after everything it caused.
+#pragma once
+
+#include "common/render/page_store.h"
+#include "common/render/render_process.h"
+#include "common/render/render_protocol.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace common::render {
+
+class RenderChannel : public QObject {
+    Q_OBJECT
+
+public:
+    // Starts `program` in its render mode; throws std::runtime_error when it cannot.
+    RenderChannel(const std::string& program, const RenderLimits& limits,
+                  QObject* parent = nullptr);
+    ~RenderChannel() override;
+
+    // `reduce`: the pages come at that factor of the resolution and are reduced to it
+    // (ReduceFactor of the settings the arguments were made from).
+    void Init(const std::vector<std::string>& arguments, int reduce = 1);
+    // The document's full name; the render process makes its folder the current one.
+    void RunFile(const std::string& fullName);
+    // `bytes` run as a continuation of what ran before; the pages they draw are numbered from
+    // `firstPage` on.
+    void RunBytes(std::string_view bytes, int firstPage);
+    void Exit();
+    // Ends the process at once; no signal follows.
+    void Kill();
+
+    // Requests sent or queued and not yet answered (the instance's creation counts).
+    int Pending() const { return pending_; }
+    bool Running() const { return process_ && process_->Running() && !ended_; }
+    pid_t Pid() const { return process_ ? process_->Pid() : -1; }
+    const RenderProcess& Process() const { return *process_; }
+
+signals:
+    // `request` is Created, Inited, Ran or Exited; `failure` names what Create could not do.
+    void answered(common::render::Msg request, int code, int exitCode, const std::string& failure);
+    // Output or Error: the interpreter's text as it came.
+    void text(common::render::Msg stream, const std::string& text);
+    void input(int len);
+    void page(int number, const common::render::CompressedPage& page);
+    void refused(int number, const std::string& why);
+    // The process ended without being asked to; `how`: "signal 9 (Killed)", "exit status 1".
+    void ended(const std::string& how);
+
+private:
+    void Queue(Msg type, std::string payload);
+    void SendNext();
+    void Readable();
+    void Dispatch(const Message& message);
+
+    std::unique_ptr<RenderProcess> process_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::deque<std::pair<Msg, std::string>> queued_;
+    bool waiting_ = true;  // for the answer to the request sent last (at first: Created)
+    int pending_ = 1;
+    bool ended_ = false;
+};
+
+}  // namespace common::render

@@ -1,0 +1,629 @@
+#include "common/render/render_engine.h"
+
+#include "common/render/raster_copy.h"
+#include "common/render/render_process.h"
+#include "common/render/supersample.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <variant>
+
+namespace common::render {
+
+namespace {
+
+RenderEngine* current = nullptr;
+
+constexpr int kCallbackFailed = -1;
+
+std::string Megabytes(std::uint64_t bytes) {
+    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
+}
+
+}  // namespace
+
+RenderEngine::RenderEngine(RenderSink& sink, std::uint64_t largestRaster, std::uint64_t wholeRaster)
+    : sink_(sink), largestRaster_(largestRaster), wholeRaster_(wholeRaster) {
+    // The structure of the library's own header, so that the library reads no slot that is
+    // not there. A large page gets no raster (display_memalloc): the library then draws it
+    // band by band into a buffer of ours, each band cleared, drawn and packed while it is in
+    // the cache; a whole raster at 600 dpi cost more to clear and copy than the drawing.
+    callbacks_.size = sizeof(display_callback);
+    callbacks_.version_major = DISPLAY_VERSION_MAJOR;
+    callbacks_.version_minor = DISPLAY_VERSION_MINOR;
+    callbacks_.display_open = DisplayOpen;
+    callbacks_.display_preclose = DisplayPreclose;
+    callbacks_.display_close = DisplayNothing;
+    callbacks_.display_presize = DisplayPresize;
+    callbacks_.display_size = DisplaySize;
+    callbacks_.display_sync = DisplayNothing;
+    callbacks_.display_page = DisplayPage;
+    callbacks_.display_update = DisplayUpdate;
+    callbacks_.display_memalloc = DisplayMemalloc;
+    callbacks_.display_memfree = DisplayMemfree;
+    callbacks_.display_adjust_band_height = DisplayAdjustBandHeight;
+    callbacks_.display_rectangle_request = DisplayRectangleRequest;
+    current = this;
+}
+
+RenderEngine::~RenderEngine() {
+    Delete();
+    if (current == this) current = nullptr;
+}
+
+int RenderEngine::Create(std::string& failure) {
+    const int created = gsapi_new_instance(&instance_, this);
+    if (created != 0) {
+        instance_ = nullptr;
+        failure = "Impossible to open an instance of ghostscript. Error code: ";
+        return created;
+    }
+    auto fail = [&](const char* what, int code) {
+        gsapi_delete_instance(instance_);
+        instance_ = nullptr;
+        failure = what;
+        return code;
+    };
+    if (int code = gsapi_set_stdio(instance_, Input, Output, Error); code < 0)
+        return fail("Impossible to assign callback stdio functions: ", code);
+    if (int code = gsapi_set_poll(instance_, Poll); code < 0)
+        return fail("Impossible to assign callback poll function: ", code);
+    if (int code = gsapi_set_display_callback(instance_, &callbacks_); code < 0)
+        return fail("Impossible to assign callback display functions: ", code);
+    return 0;
+}
+
+int RenderEngine::Init(const std::vector<std::string>& arguments) {
+    if (!instance_) return -100;
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    initialised_ = true;  // even a failed initialisation is ended with gsapi_exit
+    return gsapi_init_with_args(instance_, static_cast<int>(arguments.size()), argv.data());
+}
+
+int RenderEngine::Run(const std::string& fileName, int& exitCode) {
+    if (!instance_) return -100;
+    exitCode = 0;
+    return gsapi_run_file(instance_, fileName.c_str(), 0, &exitCode);
+}
+
+int RenderEngine::RunBytes(std::string_view bytes, int firstPage, int& exitCode) {
+    if (!instance_) return -100;
+    exitCode = 0;
+    AbandonPage();
+    pagesDone_ = firstPage - 1;
+    int code = gsapi_run_string_begin(instance_, 0, &exitCode);
+    if (code < 0) return code;
+    // The library takes its text in pieces of an unsigned length; it asks for more with
+    // NeedInput while a piece ends inside a token or a procedure.
+    constexpr std::size_t kPiece = 1 << 16;
+    while (!bytes.empty()) {
+        const std::size_t size = std::min(bytes.size(), kPiece);
+        code = gsapi_run_string_continue(instance_, bytes.data(), static_cast<unsigned>(size), 0,
+                                         &exitCode);
+        bytes.remove_prefix(size);
+        if (code < 0 && code != gs_error_NeedInput) {
+            int ignored = 0;
+            gsapi_run_string_end(instance_, 0, &ignored);
+            return code;
+        }
+    }
+    return gsapi_run_string_end(instance_, 0, &exitCode);
+}
+
+int RenderEngine::Exit() {
+    if (!instance_ || !initialised_) return 0;
+    initialised_ = false;
+    return gsapi_exit(instance_);
+}
+
+void RenderEngine::Delete() {
+    if (!instance_) return;
+    if (initialised_) gsapi_exit(instance_);
+    gsapi_delete_instance(instance_);
+    initialised_ = false;
+    instance_ = nullptr;
+}
+
+int RenderEngine::DisplayOpen(void* handle, void* device) {
+    DisplayInfo& info = current->info_;
+    info = DisplayInfo{};
+    info.handle = handle;
+    info.device = device;
+    info.header.biSize = 40;
+    return 0;
+}
+
+int RenderEngine::DisplayNothing(void*, void*) {
+    return 0;
+}
+
+int RenderEngine::DisplayPresize(void*, void*, int width, int height, int raster, unsigned int) {
+    // The raster may go with the old size: until display_size hands over the new one there
+    // is none. A page the library could not make a raster for is then refused, not read
+    // from freed memory.
+    RenderEngine& engine = *current;
+    engine.AbandonPage();
+    engine.info_.image = nullptr;
+    engine.sized_ = false;
+    engine.refusal_.clear();
+    const std::uint64_t bytes = static_cast<std::uint64_t>(raster < 0 ? 0 : raster) *
+                                static_cast<std::uint64_t>(height < 0 ? 0 : height);
+    const std::uint64_t allowed = engine.largestRaster_ *
+                                  static_cast<std::uint64_t>(engine.scale_) *
+                                  static_cast<std::uint64_t>(engine.scale_);
+    if (bytes > allowed) {
+        engine.refusal_ = "The page asks for " + std::to_string(width) + " x " +
+                          std::to_string(height) + " pixels (" + Megabytes(bytes) +
+                          "), more than the largest raster allowed (" + Megabytes(allowed) + ")";
+        return kCallbackFailed;
+    }
+    return 0;
+}
+
+int RenderEngine::DisplaySize(void*, void*, int width, int height, int raster, unsigned int format,
+                              unsigned char* image) {
+    RenderEngine& engine = *current;
+    DisplayInfo& info = engine.info_;
+    info.raster = raster;
+    info.format = format;
+    info.image = image;
+    info.header = HeaderFromFormat(format, width, height);
+    engine.sized_ = true;
+    engine.sink_.Size(width, height, raster, format);
+    return 0;
+}
+
+int RenderEngine::DisplayPreclose(void*, void*) {
+    current->AbandonPage();
+    return 0;
+}
+
+void* RenderEngine::DisplayMemalloc(void*, void*, std::size_t size) {
+    if (size > current->wholeRaster_) return nullptr;  // the library asks for bands instead
+    constexpr std::size_t kAlign = 64;
+    return std::aligned_alloc(kAlign,
+                              (std::max<std::size_t>(size, 1) + kAlign - 1) / kAlign * kAlign);
+}
+
+int RenderEngine::DisplayMemfree(void*, void*, void* memory) {
+    std::free(memory);
+    return 0;
+}
+
+int RenderEngine::DisplayAdjustBandHeight(void*, void*, int bandHeight) {
+    // Asked before each page. The library's own height is kept: narrower bands cost more in
+    // replaying the page's drawing than they save in the cache.
+    RenderEngine& engine = *current;
+    engine.AbandonPage();
+    engine.bandHeight_ = bandHeight;
+    return 0;
+}
+
+void RenderEngine::AbandonPage() {
+    if (!inPage_) return;
+    inPage_ = false;
+    bandPending_ = false;
+    sink_.Refused(pagesDone_, "The interpreter did not finish the page");
+}
+
+int RenderEngine::DisplayRectangleRequest(void*, void*, void** memory, int* ox, int* oy,
+                                          int* raster, int* planeRaster, int* x, int* y, int* w,
+                                          int* h) {
+    // Each request says that the band asked for before is drawn.
+    RenderEngine& engine = *current;
+    *w = *h = 0;
+    try {
+        if (engine.bandPending_) {
+            engine.bandPending_ = false;
+            engine.sink_.Band(engine.band_);
+        }
+        const DisplayInfo& info = engine.info_;
+        const int width = info.header.biWidth;
+        const int height = info.header.biHeight;
+        if (!engine.inPage_) {
+            const int number = ++engine.pagesDone_;
+            if (!engine.sized_ || width <= 0 || height <= 0 || info.raster <= 0) {
+                engine.sink_.Refused(number, engine.refusal_.empty()
+                                                 ? "The interpreter made no raster for the page"
+                                                 : engine.refusal_);
+                return kCallbackFailed;
+            }
+            if (engine.bandHeight_ <= 0) engine.bandHeight_ = height;
+            engine.inPage_ = true;
+            engine.bandsLeft_ = (height + engine.bandHeight_ - 1) / engine.bandHeight_;
+        } else if (engine.bandsLeft_ == 0) {
+            engine.inPage_ = false;
+            return 0;  // no more bands: the page is done
+        }
+        // The bands go top first. With the bottom row first, the library's row 0 is the
+        // bottom one, so its bands are asked for from the last one down.
+        const bool bottomFirst = (info.format & static_cast<unsigned>(DISPLAY_FIRSTROW_MASK)) ==
+                                 static_cast<unsigned>(DISPLAY_BOTTOMFIRST);
+        const int bands = (height + engine.bandHeight_ - 1) / engine.bandHeight_;
+        const int index = bottomFirst ? engine.bandsLeft_ - 1 : bands - engine.bandsLeft_;
+        --engine.bandsLeft_;
+        const int top = index * engine.bandHeight_;
+        const int rows = std::min(engine.bandHeight_, height - top);
+        RasterBand& band = engine.band_;
+        band.number = engine.pagesDone_;
+        band.header = info.header;
+        band.raster = info.raster;
+        band.rows = rows;
+        band.bottomFirst = bottomFirst;
+        band.last = engine.bandsLeft_ == 0;
+        // The buffer only grows: the shorter band at the top of a page leaves it as it is.
+        const std::size_t bytes =
+            static_cast<std::size_t>(info.raster) * static_cast<std::size_t>(rows);
+        if (engine.bandBuffer_.size() < bytes) engine.bandBuffer_.resize(bytes);
+        band.bytes = engine.bandBuffer_.data();
+        *memory = engine.bandBuffer_.data();
+        *ox = 0;
+        *oy = top;
+        *raster = info.raster;
+        *planeRaster = 0;
+        *x = 0;
+        *y = top;
+        *w = width;
+        *h = rows;
+        engine.bandPending_ = true;
+        return 0;
+    } catch (const std::exception& error) {
+        *w = *h = 0;
+        engine.bandPending_ = false;
+        if (engine.inPage_) {
+            engine.inPage_ = false;
+            engine.sink_.Refused(engine.pagesDone_, error.what());
+        }
+        return kCallbackFailed;
+    }
+}
+
+int RenderEngine::DisplayUpdate(void*, void*, int, int, int, int) {
+    return 0;
+}
+
+int RenderEngine::DisplayPage(void*, void*, int, int) {
+    RenderEngine& engine = *current;
+    const int number = ++engine.pagesDone_;
+    const DisplayInfo& info = engine.info_;
+    try {
+        if (info.image == nullptr) {
+            // Counted all the same: the pages after it keep their numbers.
+            engine.sink_.Refused(number, engine.refusal_.empty()
+                                             ? "The interpreter made no raster for the page"
+                                             : engine.refusal_);
+            return kCallbackFailed;
+        }
+        // The raster belongs to the library: it is packed now, its compression runs beside
+        // the next page's drawing.
+        RasterBand band;
+        band.number = number;
+        band.header = info.header;
+        band.raster = info.raster;
+        band.rows = info.header.biHeight;
+        band.bottomFirst = (info.format & static_cast<unsigned>(DISPLAY_FIRSTROW_MASK)) ==
+                           static_cast<unsigned>(DISPLAY_BOTTOMFIRST);
+        band.last = true;
+        band.bytes = info.image;
+        engine.sink_.Band(band);
+        return 0;
+    } catch (const std::exception& error) {
+        engine.sink_.Refused(number, error.what());
+        return kCallbackFailed;
+    }
+}
+
+int RenderEngine::Input(void* caller, char*, int len) {
+    static_cast<RenderEngine*>(caller)->sink_.Input(len);
+    return 0;  // the end of the input
+}
+
+int RenderEngine::Output(void* caller, const char* text, int len) {
+    if (len <= 0) return 0;
+    static_cast<RenderEngine*>(caller)->sink_.Text(
+        Msg::Output, std::string_view(text, static_cast<std::size_t>(len)));
+    return len;
+}
+
+int RenderEngine::Error(void* caller, const char* text, int len) {
+    if (len <= 0) return 0;
+    static_cast<RenderEngine*>(caller)->sink_.Text(
+        Msg::Error, std::string_view(text, static_cast<std::size_t>(len)));
+    return len;
+}
+
+int RenderEngine::Poll(void*) {
+    return 0;
+}
+
+namespace {
+
+// The sink of the render process: messages go to the host program in the order they arose; pages
+// are compressed on a thread of their own while the library renders the next one.
+class PipeSink : public RenderSink {
+public:
+    explicit PipeSink(int fd) : fd_(fd), sender_([this] { Send(); }) {}
+    ~PipeSink() override {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        changed_.notify_all();
+        sender_.join();
+    }
+
+    void Text(Msg stream, std::string_view text) override {
+        Queue(Item{stream, std::string(text), 0, nullptr});
+    }
+    void Input(int len) override {
+        Queue(Item{Msg::Input, PayloadWriter().Int(len).Bytes(), 0, nullptr});
+    }
+    void Size(int width, int height, int raster, unsigned format) override {
+        Queue(Item{Msg::Size,
+                   PayloadWriter().Int(width).Int(height).Int(raster).Int(format).Bytes(), 0,
+                   nullptr});
+    }
+    void Refused(int number, const std::string& why) override {
+        Queue(Item{Msg::Refused, PayloadWriter().Int(number).Text(why).Bytes(), number, nullptr});
+    }
+    void Band(const RasterBand& band) override {
+        // Packed here, while the rows the library has just drawn are still in this core's
+        // cache, into a buffer an eighth of the size or less for text; the compression runs
+        // on the sender's thread. The library has its memory back at once.
+        std::unique_ptr<PackedBand> packed;
+        {
+            std::lock_guard lock(mutex_);
+            if (!sparePacked_.empty()) {
+                packed = std::move(sparePacked_.back());
+                sparePacked_.pop_back();
+            }
+        }
+        if (!packed) packed = std::make_unique<PackedBand>();
+        packed->number = band.number;
+        packed->header = band.header;
+        packed->last = band.last;
+        packed->failure.clear();
+        try {
+            if (!packer_ || packerNumber_ != band.number) {
+                packer_.emplace(band.header);
+                packerNumber_ = band.number;
+            }
+            const qsizetype raster = band.raster;
+            if (band.bytes == nullptr || (band.rows > 0 && raster < packer_->SourceRowBytes()))
+                throw std::runtime_error("The page raster is not usable");
+            const unsigned char* top =
+                band.bytes + (band.bottomFirst ? (band.rows - 1) * raster : 0);
+            packer_->Pack(top, band.bottomFirst ? -raster : raster, band.rows, packed->rows);
+        } catch (const std::exception& error) {
+            packed->failure = error.what();
+        }
+        std::unique_lock lock(mutex_);
+        // A few bands may wait; the library waits for the next.
+        changed_.wait(lock, [this] { return bandsQueued_ < kBandsQueued || broken_; });
+        ++bandsQueued_;
+        items_.push_back(Item{Msg::Page, {}, packed->number, std::move(packed)});
+        changed_.notify_all();
+    }
+
+    // Sends `type` after everything queued before it.
+    void Reply(Msg type, const std::string& payload) {
+        Queue(Item{type, payload, 0, nullptr});
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return items_.empty() || broken_; });
+    }
+
+private:
+    struct PackedBand {
+        int number = 0;
+        BitmapInfoHeader header;
+        bool last = false;
+        std::string failure;  // why the band could not be packed
+        CompressedPage::PackedRows rows;
+    };
+
+    struct Item {
+        Msg type;
+        std::string payload;
+        int number;
+        std::unique_ptr<PackedBand> band;
+    };
+
+    static constexpr int kBandsQueued = 4;
+
+    // Takes a packed band into the page being captured, and sends the page with its last
+    // band. A page that fails is refused once; its remaining bands are dropped.
+    bool SendBand(const PackedBand& band) {
+        if (band.number == failedPage_) return true;
+        try {
+            if (!band.failure.empty()) throw std::runtime_error(band.failure);
+            if (!capture_ || captureNumber_ != band.number) {
+                capture_.emplace(band.header);
+                captureNumber_ = band.number;
+            }
+            capture_->AddPacked(band.rows);
+            if (!band.last) return true;
+            if (!capture_->Complete()) throw std::runtime_error("The page raster is not usable");
+            std::string payload = PayloadWriter().Int(band.number).Bytes();
+            capture_->Take().Serialise(payload);
+            capture_.reset();
+            return SendMessage(fd_, Msg::Page, payload);
+        } catch (const std::exception& error) {
+            capture_.reset();
+            failedPage_ = band.number;
+            return SendMessage(fd_, Msg::Refused,
+                               PayloadWriter().Int(band.number).Text(error.what()).Bytes());
+        }
+    }
+
+    void Queue(Item item) {
+        std::lock_guard lock(mutex_);
+        items_.push_back(std::move(item));
+        changed_.notify_all();
+    }
+
+    void Send() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !items_.empty() || closing_; });
+            if (items_.empty()) return;
+            Item& item = items_.front();
+            lock.unlock();
+            bool sent = true;
+            if (item.band) {
+                sent = SendBand(*item.band);
+            } else {
+                // A refusal ends the page captured so far.
+                if (item.type == Msg::Refused && capture_ && captureNumber_ == item.number)
+                    capture_.reset();
+                sent = SendMessage(fd_, item.type, item.payload);
+            }
+            lock.lock();
+            if (!sent) broken_ = true;
+            if (items_.front().band) {
+                --bandsQueued_;
+                sparePacked_.push_back(std::move(items_.front().band));
+            }
+            items_.pop_front();
+            changed_.notify_all();
+            if (broken_) _exit(1);  // the host program is gone: nobody wants the rest
+        }
+    }
+
+    int fd_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Item> items_;
+    std::vector<std::unique_ptr<PackedBand>> sparePacked_;
+    // The library's thread alone: the packer of the page being drawn.
+    std::optional<PageCapture> packer_;
+    int packerNumber_ = 0;
+    int bandsQueued_ = 0;
+    // The page being captured band by band, on the sender's thread alone.
+    std::optional<PageCapture> capture_;
+    int captureNumber_ = 0;
+    int failedPage_ = 0;
+    bool closing_ = false;
+    bool broken_ = false;
+    std::thread sender_;
+};
+
+std::uint64_t Number(const std::vector<std::string>& args, const std::string& name,
+                     std::uint64_t fallback) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != name) continue;
+        std::uint64_t value = 0;
+        const std::string& text = args[i + 1];
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end == text.data() + text.size()) return value;
+    }
+    return fallback;
+}
+
+std::string Text(const std::vector<std::string>& args, const std::string& name) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == name) return args[i + 1];
+    return {};
+}
+
+}  // namespace
+
+int RenderProcessMain(const std::vector<std::string>& args) {
+    // Ends with the program that started it, whatever the document does.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1) return 1;
+    std::signal(SIGPIPE, SIG_IGN);
+    // The messages keep standard output for themselves; whatever else the library or a
+    // runtime prints goes to standard error.
+    const int events = dup(STDOUT_FILENO);
+    if (events < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 1;
+    fcntl(events, F_SETFD, FD_CLOEXEC);
+
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address-space limit; an address sanitizer reserves far more than any limit allows.
+    if (const std::uint64_t memory = Number(args, "--memory", 0); memory > 0) {
+        const rlimit limit{memory, memory};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+#endif
+    const std::string directory = Text(args, "--temp");
+    if (!directory.empty()) {
+        // The folder the library writes its scratch files to and the only one a document in
+        // safe mode may write in: empty, and the host program's alone.
+        setenv("TMPDIR", directory.c_str(), 1);
+        setenv("TEMP", directory.c_str(), 1);
+        setenv("TMP", directory.c_str(), 1);
+    }
+
+    PipeSink pipe(events);
+    ReducingSink sink(pipe);
+    RenderEngine engine(sink, Number(args, "--raster", UINT64_MAX),
+                        Number(args, "--whole-raster", RenderLimits{}.wholeRaster));
+    std::string failure;
+    const int created = engine.Create(failure);
+    pipe.Reply(Msg::Created, PayloadWriter().Int(created).Text(failure).Bytes());
+    Message request;
+    while (ReceiveMessage(STDIN_FILENO, request)) {
+        PayloadReader in(request.payload);
+        switch (request.type) {
+            case Msg::Init: {
+                std::vector<std::string> arguments;
+                for (std::int64_t n = in.Int(); n > 0; --n) arguments.push_back(in.Text());
+                // The factor of supersampling, when the host asks for it.
+                sink.SetFactor(in.Rest().empty() ? 1 : static_cast<int>(in.Int()));
+                engine.SetSupersampling(sink.Factor());
+                const int code = engine.Init(arguments);
+                pipe.Reply(Msg::Inited, PayloadWriter().Int(code).Bytes());
+                break;
+            }
+            case Msg::Run: {
+                const std::string file = in.Text();
+                std::error_code error;
+                std::filesystem::current_path(std::filesystem::path(file).parent_path(), error);
+                int exitCode = 0;
+                const int code = engine.Run(file, exitCode);
+                pipe.Reply(Msg::Ran, PayloadWriter().Int(code).Int(exitCode).Bytes());
+                break;
+            }
+            case Msg::RunBytes: {
+                const int firstPage = static_cast<int>(in.Int());
+                int exitCode = 0;
+                const int code = engine.RunBytes(in.Rest(), firstPage, exitCode);
+                pipe.Reply(Msg::Ran, PayloadWriter().Int(code).Int(exitCode).Bytes());
+                break;
+            }
+            case Msg::Exit: {
+                const int code = engine.Exit();
+                pipe.Reply(Msg::Exited, PayloadWriter().Int(code).Bytes());
+                break;
+            }
+            default:
+                return 1;
+        }
+    }
+    engine.Delete();
+    return 0;
+}
+
+}  // namespace common::render

@@ -1,0 +1,210 @@
+#include "common/render/render_process.h"
+
+#include "common/render/render_engine.h"
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+extern char** environ;
+
+namespace common::render {
+
+namespace {
+
+constexpr int kIdleMs = 20;
+
+std::string SystemTempFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+}  // namespace
+
+RenderProcess::RenderProcess(const std::string& program, const RenderLimits& limits) {
+    std::string pattern = SystemTempFolder() + "/render-XXXXXX";
+    if (!mkdtemp(pattern.data()))  // made with mode 0700: the process's alone
+        throw std::runtime_error("Cannot create a temporary folder for the interpreter: " +
+                                 std::string(std::strerror(errno)));
+    tempFolder_ = pattern;
+
+    int requests[2];
+    int events[2];
+    if (pipe2(requests, O_CLOEXEC) != 0) {
+        std::filesystem::remove_all(tempFolder_);
+        throw std::runtime_error("Cannot start the interpreter: " +
+                                 std::string(std::strerror(errno)));
+    }
+    if (pipe2(events, O_CLOEXEC) != 0) {
+        close(requests[0]);
+        close(requests[1]);
+        std::filesystem::remove_all(tempFolder_);
+        throw std::runtime_error("Cannot start the interpreter: " +
+                                 std::string(std::strerror(errno)));
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, requests[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, events[1], STDOUT_FILENO);
+    const std::vector<std::string> args = {program,          kRenderProcessOption,
+                                           "--memory",       std::to_string(limits.memoryBytes),
+                                           "--raster",       std::to_string(limits.largestRaster),
+                                           "--whole-raster", std::to_string(limits.wholeRaster),
+                                           "--temp",         tempFolder_};
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const int spawned =
+        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(requests[0]);
+    close(events[1]);
+    requests_ = requests[1];
+    events_ = events[0];
+    if (spawned != 0) {
+        pid_ = -1;
+        close(requests_);
+        close(events_);
+        requests_ = events_ = -1;
+        std::filesystem::remove_all(tempFolder_);
+        throw std::runtime_error("Cannot start the interpreter " + program + ": " +
+                                 std::strerror(spawned));
+    }
+    fcntl(events_, F_SETFL, fcntl(events_, F_GETFL) | O_NONBLOCK);
+}
+
+RenderProcess::~RenderProcess() {
+    Kill();
+    if (requests_ >= 0) close(requests_);
+    if (events_ >= 0) close(events_);
+    std::error_code error;
+    // remove_all follows no link a document may have left there.
+    std::filesystem::remove_all(tempFolder_, error);
+}
+
+bool RenderProcess::Send(Msg type, const std::string& payload) {
+    if (requests_ < 0 || ended_) return false;
+    return SendMessage(requests_, type, payload);
+}
+
+RenderProcess::Wait RenderProcess::Next(Message& message, const std::function<void()>& idle) {
+    using Clock = std::chrono::steady_clock;
+    auto due = [this] { return Clock::now() - lastIdle_ >= std::chrono::milliseconds(kIdleMs); };
+    for (;;) {
+        // Messages that follow each other closely still leave the waiting its turn.
+        if (idle && due()) {
+            lastIdle_ = Clock::now();
+            idle();
+            if (ended_) return Wait::Ended;
+        }
+        if (buffer_.Next(message)) return Wait::Message;
+        if (ended_ || events_ < 0) return Wait::Ended;
+        pollfd fd{events_, POLLIN, 0};
+        const int ready = poll(&fd, 1, kIdleMs);
+        if (ready > 0) {
+            char chunk[1 << 16];
+            for (int rounds = 0; rounds < 64; ++rounds) {
+                const ssize_t got = read(events_, chunk, sizeof chunk);
+                if (got > 0) {
+                    buffer_.Feed(chunk, static_cast<std::size_t>(got));
+                    continue;
+                }
+                if (got == 0) {
+                    // The other end is closed: the process has ended or is ending.
+                    if (buffer_.Next(message)) return Wait::Message;
+                    Reap(true);
+                    return Wait::Ended;
+                }
+                if (errno == EINTR) continue;
+                break;  // EAGAIN: read all there is
+            }
+        }
+        if (idle && ready == 0) {
+            lastIdle_ = Clock::now();
+            idle();
+        }
+    }
+}
+
+bool RenderProcess::Pump() {
+    if (ended_ || events_ < 0) return false;
+    char chunk[1 << 16];
+    for (int rounds = 0; rounds < 64; ++rounds) {
+        const ssize_t got = read(events_, chunk, sizeof chunk);
+        if (got > 0) {
+            buffer_.Feed(chunk, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got == 0) {
+            Reap(true);  // the other end is closed: the process has ended or is ending
+            return false;
+        }
+        if (errno == EINTR) continue;
+        break;  // EAGAIN: read all there is
+    }
+    return true;
+}
+
+void RenderProcess::Kill() {
+    // What was read but not yet handed out is dropped with the process.
+    buffer_ = MessageBuffer();
+    if (pid_ > 0 && !ended_) {
+        kill(pid_, SIGKILL);
+        Reap(true);
+    }
+    // The process is gone: its folder goes now, not only when this object does.
+    if (ended_ && !tempFolder_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(tempFolder_, error);
+    }
+}
+
+void RenderProcess::Finish(int graceMs) {
+    if (requests_ >= 0) {
+        close(requests_);
+        requests_ = -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+    while (!ended_ && pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+        // What the process still says is read and dropped, so that it never waits on a
+        // full pipe.
+        char chunk[1 << 16];
+        while (events_ >= 0 && read(events_, chunk, sizeof chunk) > 0) {
+        }
+        Reap(false);
+        if (!ended_) usleep(2000);
+    }
+    Kill();
+}
+
+void RenderProcess::Reap(bool wait) {
+    if (pid_ <= 0 || ended_) return;
+    int status = 0;
+    pid_t got;
+    do {
+        got = waitpid(pid_, &status, wait ? 0 : WNOHANG);
+    } while (got < 0 && errno == EINTR);
+    if (got == pid_ || got < 0) {
+        ended_ = true;
+        status_ = status;
+    }
+}
+
+std::string RenderProcess::Ending() const {
+    if (!ended_) return "still running";
+    return platform::DescribeExit(platform::FromWaitStatus(status_));
+}
+
+}  // namespace common::render

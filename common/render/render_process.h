@@ -1,0 +1,72 @@
+// The render process as the program that uses it sees it: started without a shell in a private,
+// empty temporary folder with its limits, spoken to through two pipes, and ended at once when
+// asked.
+#pragma once
+
+#include "common/render/render_protocol.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace common::render {
+
+struct RenderLimits {
+    std::uint64_t memoryBytes = std::uint64_t{4096} << 20;    // the process's address space
+    std::uint64_t largestRaster = std::uint64_t{1024} << 20;  // one page's raster
+    // A page raster up to this size is drawn whole, a larger one band by band: at 600 dpi
+    // clearing and reading a whole raster costs more than the drawing, at 150 dpi replaying a
+    // page for each band does.
+    std::uint64_t wholeRaster = std::uint64_t{16} << 20;
+};
+
+class RenderProcess {
+public:
+    // Starts `program` in its hidden mode; throws std::runtime_error when it cannot.
+    RenderProcess(const std::string& program, const RenderLimits& limits);
+    // Ends the process if it still runs and removes its temporary folder.
+    ~RenderProcess();
+    RenderProcess(const RenderProcess&) = delete;
+    RenderProcess& operator=(const RenderProcess&) = delete;
+
+    bool Send(Msg type, const std::string& payload);
+
+    enum class Wait { Message, Ended };
+    // The next message. While none has come, `idle` runs at least every 20 ms; it may end the
+    // process (Kill), and Next then returns Ended.
+    Wait Next(Message& message, const std::function<void()>& idle);
+
+    // For a host that waits by events (a socket notifier on EventFd): reads what the process
+    // has written without waiting, false once the pipe has ended (the process is then reaped);
+    // Take hands out the whole messages read so far, one per call.
+    int EventFd() const { return events_; }
+    bool Pump();
+    bool Take(Message& message) { return buffer_.Next(message); }
+
+    // Ends the process at once.
+    void Kill();
+    // Asks the process to end (no more requests), gives it `graceMs`, then ends it.
+    void Finish(int graceMs);
+    bool Running() const { return pid_ > 0; }
+    // How the process ended, for a message: "signal 9 (Killed)", "exit status 1".
+    std::string Ending() const;
+    pid_t Pid() const { return pid_; }
+    const std::string& TempFolder() const { return tempFolder_; }
+
+private:
+    void Reap(bool wait);
+
+    pid_t pid_ = -1;
+    int requests_ = -1;
+    int events_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+    std::string tempFolder_;
+    MessageBuffer buffer_;
+    std::chrono::steady_clock::time_point lastIdle_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace common::render

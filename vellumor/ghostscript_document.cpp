@@ -1,0 +1,223 @@
+// TGhostScript's open document: the page index, the render pool and the held pages, driven
+// by the pool's events.
+#include "vellumor/ghostscript.h"
+
+#include "common/render/interpreter_args.h"
+#include "vellumor/page_cache.h"
+#include "vellumor/render_pool.h"
+#include "vellumor/unpacked_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+namespace vellumor {
+
+namespace {
+
+// The neighbours rendered after the page shown, in this order.
+constexpr int kAround[] = {0, 1, -1, 2, 3, -2};
+
+int Cores() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path = fileName.empty() ? fs::path() : fs::absolute(fs::path(fileName), error);
+    if (fileName.empty() || error || !fs::exists(path, error))
+        throw std::runtime_error("File " + fileName + " does not exist.");
+    if (fs::is_directory(path, error))
+        throw std::runtime_error(fileName + " is a folder, not a document.");
+    Stop();
+    pool_.reset();
+    cache_.reset();
+    index_.reset();
+    ClearPages();
+    note_.clear();
+    failed_ = false;
+    awaited_ = 0;
+    progressDone_ = progressAsked_ = 0;
+    // A compressed document (x.ps.gz) is read from its unpacked copy.
+    unpacked_.reset();
+    unpacked_ = std::make_unique<UnpackedFile>(path.lexically_normal().string());
+    documentFile_ = unpacked_->Path();
+    auto index = std::make_unique<common::postscript::DocumentIndex>();
+    try {
+        *index = common::postscript::IndexFile(documentFile_);
+    } catch (const std::exception& failure) {
+        index->pageByPage = false;
+        index->whyNot = failure.what();
+    }
+    index_ = std::move(index);
+    if (!sequential && !index_->pageByPage)
+        note_ = index_->whyNot.empty() ? "The document cannot be rendered page by page."
+                                       : index_->whyNot;
+    StartPool(sequential || !index_->pageByPage);
+}
+
+bool TGhostScript::PageByPage() const {
+    return cache_ != nullptr;
+}
+
+bool TGhostScript::Busy() const {
+    return pool_ && !pool_->Idle();
+}
+
+std::vector<pid_t> TGhostScript::DocumentPids() const {
+    return pool_ ? pool_->Pids() : std::vector<pid_t>();
+}
+
+void TGhostScript::StartPool(bool sequential) {
+    PoolOptions options;
+    options.program = RendererProgram();
+    options.limits = limits_;
+    common::render::RenderSettings settings;
+    settings.resolution = resolution_;
+    settings.screenDepth = screenDepth_;
+    settings.antialias = antialias_;
+    options.arguments = common::render::InterpreterArguments(options.program, settings);
+    options.reduce = common::render::ReduceFactor(settings);
+    options.processes = processes_ > 0 ? processes_ : Cores();
+    progressDone_ = progressAsked_ = 0;
+    failed_ = false;
+    if (sequential) {
+        cache_.reset();
+        pool_ = std::make_unique<RenderPool>(documentFile_, options);
+    } else {
+        if (!cache_) cache_ = std::make_unique<PageCache>(pageBudget_);
+        pool_ = std::make_unique<RenderPool>(documentFile_, LayoutOf(*index_), options);
+    }
+    RenderPool* pool = pool_.get();
+    QObject::connect(pool, &RenderPool::text, pool,
+                     [this](common::render::Msg stream, const std::string& text) {
+                         if (stream == common::render::Msg::Output)
+                             OutputCallback(this, text.data(), static_cast<int>(text.size()));
+                         else
+                             ErrorCallback(this, text.data(), static_cast<int>(text.size()));
+                     });
+    QObject::connect(pool, &RenderPool::input, pool, [this](int len) {
+        if (state_.onInput) {
+            std::string text;
+            state_.onInput(text, len);
+        }
+    });
+    QObject::connect(pool, &RenderPool::page, pool,
+                     [this](int number, const common::render::CompressedPage& page) {
+                         ++progressDone_;
+                         if (!cache_) progressAsked_ = std::max(progressAsked_, number);
+                         TakePage(number, page);
+                         // The page shown gets its picture, the one waited for is shown.
+                         const bool awaited = number == awaited_;
+                         if (awaited) awaited_ = 0;
+                         if (viewBitmap_ && (awaited || number == currentPage_)) ShowPage(number);
+                         if (state_.onPageGenerated) state_.onPageGenerated(number);
+                         Progressed();
+                     });
+    QObject::connect(pool, &RenderPool::refused, pool, [this](int number, const std::string& why) {
+        ++progressDone_;
+        TakeRefusal(number, why);
+        if (number == currentPage_ && viewBitmap_) ShowPage(number);
+        if (state_.onPageGenerated) state_.onPageGenerated(number);
+        Progressed();
+    });
+    QObject::connect(pool, &RenderPool::mismatch, pool, [this](int) {
+        // The structure lies: the whole document runs in sequence, the page shown is taken up
+        // again when it arrives.
+        note_ =
+            "The pages of this document do not follow its structure comments, so it is "
+            "rendered in sequence.";
+        const int shown = currentPage_;
+        pool_.release()->deleteLater();
+        cache_.reset();
+        ClearPages();
+        awaited_ = std::max(1, shown);
+        StartPool(true);
+        Progressed();
+    });
+    QObject::connect(pool, &RenderPool::failed, pool,
+                     [this](const std::string& message) { PoolFailed(message); });
+    QObject::connect(pool, &RenderPool::finished, pool, [this](bool done) {
+        if (!cache_) {
+            if (state_.replacing) {
+                state_.pageList.Truncate(static_cast<std::size_t>(state_.pagesDone));
+                state_.replacing = false;
+            }
+            awaited_ = 0;
+            progressDone_ = progressAsked_ = 0;
+            Progressed();
+            if (onDocumentEnd_) onDocumentEnd_(done && !failed_, std::string());
+            return;
+        }
+        progressDone_ = progressAsked_ = 0;
+        Progressed();
+    });
+    if (!sequential && currentPage_ > 0) WantAround(currentPage_);
+}
+
+void TGhostScript::PoolFailed(const std::string& message) {
+    failed_ = true;
+    std::string text = message + "\n";
+    ErrorCallback(this, text.data(), static_cast<int>(text.size()));
+    if (cache_) return;  // page by page only that page is lost; it is refused
+    state_.replacing = false;
+    awaited_ = 0;
+    progressDone_ = progressAsked_ = 0;
+    Progressed();
+    if (onDocumentEnd_) onDocumentEnd_(false, message);
+}
+
+void TGhostScript::WantAround(int page) {
+    if (!pool_ || !cache_) return;
+    std::vector<int> wanted;
+    for (int step : kAround) {
+        const int n = page + step;
+        if (n >= 1 && n <= PageCount() && !cache_->Has(n)) wanted.push_back(n);
+    }
+    const int before = pool_->Outstanding();
+    pool_->Want(wanted);
+    const int now = pool_->Outstanding();
+    if (before == 0) progressDone_ = progressAsked_ = 0;
+    progressAsked_ = std::max(progressAsked_, progressDone_ + now);
+    Progressed();
+}
+
+void TGhostScript::Progressed() {
+    if (onProgress_) onProgress_();
+}
+
+void TGhostScript::RenderShownAgain() {
+    if (!pool_ && documentFile_.empty()) return;
+    const bool sequential = !cache_;
+    if (pool_) {
+        pool_->Stop();
+        pool_.release()->deleteLater();
+    }
+    if (sequential) {
+        ReplacePages();
+        awaited_ = 0;
+    } else {
+        cache_->Clear();  // pictures at the old settings; the one shown stays on screen
+    }
+    StartPool(sequential);
+}
+
+void TGhostScript::Stop() {
+    if (!pool_) return;
+    pool_->Stop();
+    if (state_.replacing && !cache_) {
+        state_.pageList.Truncate(std::max<std::size_t>(static_cast<std::size_t>(state_.pagesDone),
+                                                       state_.pageList.Count()));
+        state_.replacing = false;
+    }
+    awaited_ = 0;
+    progressDone_ = progressAsked_ = 0;
+    Progressed();
+}
+
+}  // namespace vellumor

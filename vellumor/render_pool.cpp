@@ -1,0 +1,251 @@
+#include "vellumor/render_pool.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace vellumor {
+
+using common::render::CompressedPage;
+using common::render::Msg;
+using common::render::RenderChannel;
+
+namespace {
+
+int OpenForReading(const std::string& fileName) {
+    const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("Cannot read " + fileName + ": " + std::strerror(errno));
+    return fd;
+}
+
+}  // namespace
+
+PageLayoutOfFile LayoutOf(const common::postscript::DocumentIndex& index) {
+    PageLayoutOfFile layout;
+    for (const auto& range : {index.header, index.prolog, index.setup})
+        if (!range.empty()) layout.preamble.push_back({range.begin, range.end});
+    for (const auto& page : index.pages) layout.pages.push_back({page.range.begin, page.range.end});
+    return layout;
+}
+
+RenderPool::RenderPool(const std::string& fileName, PageLayoutOfFile layout, PoolOptions options,
+                       QObject* parent)
+    : QObject(parent),
+      fileName_(fileName),
+      fd_(OpenForReading(fileName)),
+      layout_(std::move(layout)),
+      options_(std::move(options)) {
+    options_.processes = std::max(1, options_.processes);
+    for (const Span& span : layout_.preamble) preamble_ += Read(span);
+}
+
+RenderPool::RenderPool(const std::string& fileName, PoolOptions options, QObject* parent)
+    : QObject(parent), fileName_(fileName), sequential_(true), options_(std::move(options)) {
+    running_ = true;
+    Spawn();
+    workers_.back()->channel->RunFile(fileName_);
+}
+
+RenderPool::~RenderPool() {
+    Stop();
+    if (fd_ >= 0) close(fd_);
+}
+
+std::string RenderPool::Read(const Span& span) const {
+    std::string bytes;
+    if (span.end <= span.begin) return bytes;
+    bytes.resize(span.end - span.begin);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = pread(fd_, bytes.data() + done, bytes.size() - done,
+                                  static_cast<off_t>(span.begin + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0)
+            throw std::runtime_error("Cannot read " + fileName_ + ": " + std::strerror(errno));
+        if (got == 0) throw std::runtime_error(fileName_ + " has become shorter");
+        done += static_cast<std::size_t>(got);
+    }
+    return bytes;
+}
+
+void RenderPool::Want(const std::vector<int>& pages) {
+    if (sequential_ || stopped_) return;
+    wanted_.clear();
+    for (int page : pages) {
+        if (page < 1 || page > PageCount()) continue;
+        const bool busy = std::any_of(workers_.begin(), workers_.end(),
+                                      [page](const auto& w) { return w->page == page; });
+        if (!busy && std::find(wanted_.begin(), wanted_.end(), page) == wanted_.end())
+            wanted_.push_back(page);
+    }
+    for (auto& worker : workers_)
+        if (worker->ready && worker->page == 0) Feed(*worker);
+    // A process for each page that waits, up to the limit; each takes a while to start.
+    int starting = 0;
+    for (const auto& worker : workers_)
+        if (!worker->ready) ++starting;
+    while (static_cast<int>(workers_.size()) < options_.processes &&
+           starting < static_cast<int>(wanted_.size())) {
+        Spawn();
+        workers_.back()->channel->RunBytes(preamble_, 0);
+        ++starting;
+    }
+}
+
+int RenderPool::Outstanding() const {
+    int busy = 0;
+    for (const auto& worker : workers_)
+        if (worker->page != 0) ++busy;
+    return busy + static_cast<int>(wanted_.size());
+}
+
+void RenderPool::Stop() {
+    stopped_ = true;
+    running_ = false;
+    wanted_.clear();
+    for (auto& worker : workers_) {
+        worker->channel->disconnect(this);
+        worker->channel->Kill();
+        worker->channel.release()->deleteLater();
+    }
+    workers_.clear();
+}
+
+std::vector<pid_t> RenderPool::Pids() const {
+    std::vector<pid_t> pids;
+    for (const auto& worker : workers_)
+        if (worker->channel->Running()) pids.push_back(worker->channel->Pid());
+    return pids;
+}
+
+void RenderPool::Spawn() {
+    auto worker = std::make_unique<Worker>();
+    worker->channel = std::make_unique<RenderChannel>(options_.program, options_.limits);
+    Connect(*worker);
+    worker->channel->Init(options_.arguments, options_.reduce);
+    workers_.push_back(std::move(worker));
+}
+
+RenderPool::Worker* RenderPool::Find(const RenderChannel* channel) {
+    for (auto& worker : workers_)
+        if (worker->channel.get() == channel) return worker.get();
+    return nullptr;
+}
+
+void RenderPool::Connect(Worker& worker) {
+    RenderChannel* channel = worker.channel.get();
+    Worker* w = &worker;
+    connect(channel, &RenderChannel::text, this,
+            [this](Msg stream, const std::string& text) { emit this->text(stream, text); });
+    connect(channel, &RenderChannel::input, this, [this](int len) { emit input(len); });
+    connect(channel, &RenderChannel::answered, this,
+            [this, w](Msg request, int code, int exitCode, const std::string& failure) {
+                Answered(w, request, code, exitCode, failure);
+            });
+    connect(channel, &RenderChannel::ended, this,
+            [this, w](const std::string& how) { Ended(w, how); });
+    connect(channel, &RenderChannel::page, this, [this, w](int number, const CompressedPage& page) {
+        if (sequential_) {
+            emit this->page(number, page);
+            return;
+        }
+        if (++w->drawn == 1 && number == w->page && number > 0) emit this->page(number, page);
+    });
+    connect(channel, &RenderChannel::refused, this, [this, w](int number, const std::string& why) {
+        if (sequential_) {
+            emit refused(number, why);
+            return;
+        }
+        if (++w->drawn == 1 && number == w->page && number > 0) emit refused(number, why);
+    });
+}
+
+void RenderPool::Answered(Worker* worker, Msg request, int code, int exitCode,
+                          const std::string& failure) {
+    if (request == Msg::Created && code != 0) {
+        Remove(worker);
+        emit failed(failure + std::to_string(code));
+        return;
+    }
+    if (request == Msg::Inited && code < 0) {
+        Remove(worker);
+        emit failed("ERROR: init_args: " + std::to_string(code));
+        return;
+    }
+    if (request != Msg::Ran) return;
+    if (sequential_) {
+        running_ = false;
+        Remove(worker);
+        emit finished(exitCode == 0);  // a document's quit is no failure
+        return;
+    }
+    if (!worker->ready) {
+        worker->ready = true;
+        if (worker->drawn > 0) {
+            emit mismatch(0);  // the prolog drew a page of its own
+            Stop();
+            return;
+        }
+        Feed(*worker);
+        return;
+    }
+    const int number = worker->page;
+    const int drawn = worker->drawn;
+    worker->page = 0;
+    worker->drawn = 0;
+    if (drawn == 0 && (code < 0 || exitCode != 0)) {
+        emit refused(number, "The interpreter stopped on an error in the page");
+    } else if (drawn != 1) {
+        emit mismatch(number);
+        Stop();
+        return;
+    }
+    if (stopped_) return;
+    Feed(*worker);
+    if (Outstanding() == 0) emit finished(true);
+}
+
+void RenderPool::Feed(Worker& worker) {
+    if (wanted_.empty() || stopped_) return;
+    const int number = wanted_.front();
+    wanted_.pop_front();
+    worker.page = number;
+    worker.drawn = 0;
+    worker.channel->RunBytes(Read(layout_.pages[static_cast<std::size_t>(number - 1)]), number);
+}
+
+void RenderPool::Ended(Worker* worker, const std::string& how) {
+    const int number = worker->page;
+    Remove(worker);
+    const std::string message = "The interpreter ended unexpectedly (" + how + ")";
+    if (sequential_) {
+        running_ = false;
+        emit failed(message);
+        return;
+    }
+    if (number > 0) emit refused(number, message);
+    emit failed(message);
+    // Another process takes what is left.
+    if (!stopped_ && !wanted_.empty()) {
+        Spawn();
+        workers_.back()->channel->RunBytes(preamble_, 0);
+    } else if (!stopped_ && Outstanding() == 0) {
+        emit finished(true);
+    }
+}
+
+void RenderPool::Remove(Worker* worker) {
+    const auto found = std::find_if(workers_.begin(), workers_.end(),
+                                    [worker](const auto& w) { return w.get() == worker; });
+    if (found == workers_.end()) return;
+    (*found)->channel->disconnect(this);
+    (*found)->channel->Kill();
+    (*found)->channel.release()->deleteLater();
+    workers_.erase(found);
+}
+
+}  // namespace vellumor

@@ -1,0 +1,118 @@
+// The render processes of one open document. A document that can be rendered page by page
+// runs its prolog and setup once in each process and then each page asked for by its byte
+// range, in several processes at once; one that cannot runs whole, in one process, its pages
+// arriving in order. Driven by events: requests go out as processes become free, results come
+// back as signals while the event loop runs.
+#pragma once
+
+#include "common/postscript/page_index.h"
+#include "common/render/page_store.h"
+#include "common/render/render_channel.h"
+#include "common/render/render_process.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vellumor {
+
+// Bytes of the document, [begin, end).
+struct Span {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+};
+
+// What the pool needs of a document's structure: what precedes the pages (header, prolog,
+// setup, run once) and each page's section.
+struct PageLayoutOfFile {
+    std::vector<Span> preamble;
+    std::vector<Span> pages;  // page n is pages[n - 1]
+};
+
+// The sections of an indexed document: header, prolog and setup before the pages.
+PageLayoutOfFile LayoutOf(const common::postscript::DocumentIndex& index);
+
+struct PoolOptions {
+    std::string program;  // the executable started in its render mode
+    common::render::RenderLimits limits;
+    std::vector<std::string> arguments;  // the interpreter's
+    int processes = 1;                   // at most, page by page
+    int reduce = 1;                      // supersampling factor (ReduceFactor)
+};
+
+class RenderPool : public QObject {
+    Q_OBJECT
+
+public:
+    // Page by page: `layout` has the document's sections. Throws std::runtime_error when the
+    // file cannot be read.
+    RenderPool(const std::string& fileName, PageLayoutOfFile layout, PoolOptions options,
+               QObject* parent = nullptr);
+    // In sequence: the whole file in one process, started at once.
+    RenderPool(const std::string& fileName, PoolOptions options, QObject* parent = nullptr);
+    ~RenderPool() override;
+
+    bool Sequential() const { return sequential_; }
+    int PageCount() const { return static_cast<int>(layout_.pages.size()); }
+    // Page by page: the pages to render, the most wanted first; replaces the earlier wish
+    // (pages being rendered go on). Pages out of range are left out.
+    void Want(const std::vector<int>& pages);
+    // Pages wanted and not yet delivered, those being rendered included.
+    int Outstanding() const;
+    bool Idle() const { return Outstanding() == 0 && !running_; }
+    // Ends every process at once; no signal follows.
+    void Stop();
+    // The processes alive, for tests.
+    std::vector<pid_t> Pids() const;
+
+signals:
+    void page(int number, const common::render::CompressedPage& page);
+    void refused(int number, const std::string& why);
+    void text(common::render::Msg stream, const std::string& text);
+    void input(int len);
+    // Page by page: a page's section drew no page or more than one, so the structure does not
+    // hold; nothing more is rendered.
+    void mismatch(int number);
+    // A process could not start, or ended on its own: `message` says why. In sequence the
+    // rendering is over; page by page the page it was on is refused and another process
+    // takes the rest.
+    void failed(const std::string& message);
+    // In sequence: the run ended, `done` when the interpreter ended without an error. Page by
+    // page: every page wanted is delivered.
+    void finished(bool done);
+
+private:
+    struct Worker {
+        std::unique_ptr<common::render::RenderChannel> channel;
+        bool ready = false;  // its prolog has run
+        int page = 0;        // being rendered
+        int drawn = 0;       // pages its section drew
+    };
+
+    void Spawn();
+    void Answered(Worker* worker, common::render::Msg request, int code, int exitCode,
+                  const std::string& failure);
+    void Ended(Worker* worker, const std::string& how);
+    void Feed(Worker& worker);
+    void Remove(Worker* worker);
+    std::string Read(const Span& span) const;
+    Worker* Find(const common::render::RenderChannel* channel);
+    void Connect(Worker& worker);
+
+    std::string fileName_;
+    int fd_ = -1;
+    bool sequential_ = false;
+    bool running_ = false;  // in sequence: the run goes on
+    bool stopped_ = false;
+    PageLayoutOfFile layout_;
+    PoolOptions options_;
+    std::string preamble_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::deque<int> wanted_;
+};
+
+}  // namespace vellumor

@@ -1,0 +1,129 @@
+#include "vellumor/render_pool.h"
+
+#include "common/postscript/page_index.h"
+#include "common/render/interpreter_args.h"
+#include "test_support.h"
+#include "vellumor/ghostscript.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace vellumor {
+namespace {
+
+using common::render::CompressedPage;
+using test::Fixture;
+
+PoolOptions Options(int processes) {
+    PoolOptions options;
+    options.program = TGhostScript::RendererProgram();
+    common::render::RenderSettings settings;
+    settings.screenDepth = 24;
+    options.arguments = common::render::InterpreterArguments(options.program, settings);
+    options.processes = processes;
+    return options;
+}
+
+// Runs the event loop until `pool` says it is done; a bound that only a hung test reaches.
+struct Collected {
+    std::map<int, QImage> pages;
+    std::map<int, std::string> refused;
+    int mismatch = -1;
+    bool done = false;
+    std::string failure;
+};
+
+Collected Collect(RenderPool& pool) {
+    Collected got;
+    QEventLoop loop;
+    QObject::connect(&pool, &RenderPool::page, &loop,
+                     [&](int n, const CompressedPage& page) { got.pages[n] = page.Expand(); });
+    QObject::connect(&pool, &RenderPool::refused, &loop,
+                     [&](int n, const std::string& why) { got.refused[n] = why; });
+    QObject::connect(&pool, &RenderPool::mismatch, &loop, [&](int n) {
+        got.mismatch = n;
+        loop.quit();
+    });
+    QObject::connect(&pool, &RenderPool::failed, &loop, [&](const std::string& why) {
+        got.failure = why;
+        if (pool.Sequential()) loop.quit();
+    });
+    QObject::connect(&pool, &RenderPool::finished, &loop, [&](bool done) {
+        got.done = done;
+        loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return got;
+}
+
+std::vector<int> AllPages(int count) {
+    std::vector<int> pages;
+    for (int n = 1; n <= count; ++n) pages.push_back(n);
+    return pages;
+}
+
+class CorpusTest : public ::testing::TestWithParam<const char*> {};
+
+// Every document of the corpus, rendered page by page in several processes, gives the pages
+// that rendering it whole gives, bit for bit.
+TEST_P(CorpusTest, PageByPageRendersTheSamePagesAsInSequence) {
+    const std::string file = Fixture(GetParam());
+    RenderPool whole(file, Options(1));
+    const Collected sequential = Collect(whole);
+    ASSERT_TRUE(sequential.done) << sequential.failure;
+    ASSERT_FALSE(sequential.pages.empty());
+
+    const common::postscript::DocumentIndex index = common::postscript::IndexFile(file);
+    ASSERT_TRUE(index.pageByPage) << index.whyNot;
+    RenderPool pool(file, LayoutOf(index), Options(3));
+    ASSERT_EQ(pool.PageCount(), static_cast<int>(sequential.pages.size()));
+    pool.Want(AllPages(pool.PageCount()));
+    const Collected paged = Collect(pool);
+    ASSERT_TRUE(paged.done) << paged.failure;
+    EXPECT_TRUE(paged.refused.empty());
+    ASSERT_EQ(paged.pages.size(), sequential.pages.size());
+    for (const auto& [n, image] : sequential.pages) {
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(paged.pages.at(n) == image) << GetParam() << " page " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, CorpusTest,
+                         ::testing::Values("three-pages.ps", "five-pages.ps", "enscript-three.ps",
+                                           "pdf2ps-five.ps", "pdftops-five.ps"));
+
+// A page whose section draws two pages shows that the structure lies: the pool says so
+// rather than numbering pages wrongly.
+TEST(RenderPool, SectionThatDrawsTwoPagesIsAMismatch) {
+    const std::string file = Fixture("lying-structure.ps");
+    const common::postscript::DocumentIndex index = common::postscript::IndexFile(file);
+    ASSERT_TRUE(index.pageByPage);
+    RenderPool pool(file, LayoutOf(index), Options(1));
+    pool.Want({1, 2, 3});
+    const Collected got = Collect(pool);
+    EXPECT_EQ(got.mismatch, 1);
+    RenderPool whole(file, Options(1));
+    EXPECT_EQ(Collect(whole).pages.size(), 4u);
+}
+
+// Only the pages asked for are rendered, whatever their place in the document.
+TEST(RenderPool, RendersOnlyThePagesAskedFor) {
+    const std::string file = Fixture("five-pages.ps");
+    RenderPool pool(file, LayoutOf(common::postscript::IndexFile(file)), Options(2));
+    pool.Want({5, 2});
+    const Collected got = Collect(pool);
+    EXPECT_TRUE(got.done);
+    std::vector<int> numbers;
+    for (const auto& entry : got.pages) numbers.push_back(entry.first);
+    EXPECT_EQ(numbers, (std::vector<int>{2, 5}));
+    EXPECT_LE(pool.Pids().size(), 2u);
+}
+
+}  // namespace
+}  // namespace vellumor
