@@ -21,8 +21,9 @@ namespace {
 
 constexpr unsigned char CR = 13, LF = 10, FF = 12;
 
-// The byte that ended the line read last, shared by every record (one file is read at a time).
-unsigned char g_lastLineEnd = 0;
+// The byte that ended the line read last, shared by every record of a thread (one file is
+// read at a time; a print run reads on a thread of its own).
+thread_local unsigned char g_lastLineEnd = 0;
 
 bool IsLineEnd(unsigned char c) {
     return c == CR || c == LF || c == FF || c == 0;
@@ -149,13 +150,12 @@ int PeekAhead(TBufFile& f) {
     return f.readAhead[f.aheadPos];
 }
 
-// How long a writer waits for a pipe, a device or a program before the caller's events get
-// their turn again.
+// How long a writer waits for a pipe, a device or a program before it asks again whether the
+// wait is to end.
 constexpr int kWaitSliceMs = 10;
 
-// One slice of waiting is over: the caller's events run; false when the wait is to end.
+// One slice of waiting is over: false when the wait is to end.
 bool KeepWaiting(TBufFile& f) {
-    if (f.afterBlock) f.afterBlock();
     if (f.endWanted && f.endWanted()) f.ended = true;
     return !f.ended;
 }
@@ -194,7 +194,6 @@ void WriteOut(TBufFile& f) {
     if (!f.gather) {
         WriteAll(f, f.buffer, static_cast<std::size_t>(f.position));
         f.position = 0;
-        if (f.afterBlock) f.afterBlock();
         return;
     }
     f.writeBehind.insert(f.writeBehind.end(), f.buffer, f.buffer + f.position);
