@@ -1,5 +1,10 @@
 #include "kestawel/texts.h"
 
+#include "platform/system_error.h"
+
+#include <cerrno>
+#include <cstring>
+
 namespace kestawel {
 
 const std::array<std::string, 24> kTexts = {
@@ -54,6 +59,23 @@ const std::string& Text(int k, int langIndex) {
 std::string UsageBoxText(int langIndex) {
     if (langIndex == kEnglish) return Text(kUsageText, kEnglish);
     return Text(kUsageText, langIndex) + "\r\r" + Text(kUsageText, kEnglish);
+}
+
+const std::string& CommandCaption(int langIndex) {
+    static const std::string german = "Befehl: ";
+    static const std::string english = "Command: ";
+    return langIndex == kEnglish ? english : german;
+}
+
+std::string ErrorReason(int code, int langIndex) {
+    return platform::SystemErrorText(
+        code, langIndex == kEnglish ? platform::Language::English : platform::Language::German);
+}
+
+std::string CannotStartText(const std::string& program, int code, int langIndex) {
+    if (langIndex == kEnglish)
+        return program + " cannot be started: " + ErrorReason(code, langIndex);
+    return program + " kann nicht gestartet werden: " + ErrorReason(code, langIndex);
 }
 
 }  // namespace kestawel

@@ -84,6 +84,20 @@ bool UseQtLanguage(Language language) {
     return true;
 }
 
+QVariant LocalizedFileText(const QAbstractProxyModel& proxy, const QModelIndex& index, int role) {
+    const auto* files = qobject_cast<const QFileSystemModel*>(proxy.sourceModel());
+    if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+        return {};
+    const QModelIndex source = proxy.mapToSource(index);
+    if (index.column() == 1) {
+        if (files->isDir(source)) return {};
+        return QLocale().formattedDataSize(files->size(source));
+    }
+    const QDateTime when = files->lastModified(source);
+    if (!when.isValid()) return {};
+    return QLocale().toString(when, QLocale::ShortFormat);
+}
+
 namespace {
 
 // Qt's file model formats sizes and dates in the system's locale; this one writes them in
@@ -93,17 +107,8 @@ public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
     QVariant data(const QModelIndex& index, int role) const override {
-        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (role == Qt::DisplayRole && files && (index.column() == 1 || index.column() == 3)) {
-            const QModelIndex source = mapToSource(index);
-            if (index.column() == 1) {
-                if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
-                return QLocale().formattedDataSize(files->size(source));
-            }
-            const QDateTime when = files->lastModified(source);
-            if (when.isValid()) return QLocale().toString(when, QLocale::ShortFormat);
-        }
-        return QIdentityProxyModel::data(index, role);
+        const QVariant text = LocalizedFileText(*this, index, role);
+        return text.isValid() ? text : QIdentityProxyModel::data(index, role);
     }
 };
 

@@ -7,8 +7,11 @@
 
 #include <QLocale>
 #include <QString>
+#include <QVariant>
 
+class QAbstractProxyModel;
 class QFileDialog;
+class QModelIndex;
 
 namespace platform {
 
@@ -33,6 +36,11 @@ QLocale ProgramLocale(Language language);
 // Every time the dialog has loaded a folder, its detail columns are made as wide as their
 // contents and the dialog as wide as they need, as far as the screen allows.
 void FitFileDialogColumns(QFileDialog& dialog);
+
+// What a model between a file dialog and Qt's file model shows at `index` so that sizes and
+// dates read in the default locale; an invalid value where Qt's own text stands. A file
+// dialog's own proxy model (one that filters) answers data() with it first.
+QVariant LocalizedFileText(const QAbstractProxyModel& proxy, const QModelIndex& index, int role);
 
 // Shows sizes and dates of the dialog's files in the default locale (Qt's file model writes
 // them in the system's, which here is C: "136 bytes", "25 Dec 2026"), and makes its side bar

@@ -142,14 +142,14 @@ std::string FindProgram(const std::string& program) {
     return {};
 }
 
-int ProgramProblem(const std::string& program) {
-    if (!FindProgram(program).empty()) return 0;
-    if (program.find('/') == std::string::npos) return ENOENT;
+int StartProblem(const std::string& program) {
+    if (program.empty()) return ENOENT;
+    if (program.find('/') == std::string::npos) return FindProgram(program).empty() ? ENOENT : 0;
     struct stat st;
     if (::stat(program.c_str(), &st) != 0) return errno;
     if (S_ISDIR(st.st_mode)) return EISDIR;
-    if (!S_ISREG(st.st_mode)) return EACCES;
-    return ::access(program.c_str(), X_OK) != 0 ? errno : EACCES;
+    if (!S_ISREG(st.st_mode) || ::access(program.c_str(), X_OK) != 0) return EACCES;
+    return 0;
 }
 
 void IgnoreBrokenPipes() {
@@ -181,7 +181,10 @@ int StartDetached(const std::vector<std::string>& argv, const std::string& worki
     // posix_spawnp reports a program it cannot run only through the child's exit status, so
     // the lookup is made here: a missing program is an error of this call.
     const std::string file = FindProgram(name);
-    if (file.empty()) RaiseCode(ProgramProblem(name), "start", name);
+    if (file.empty()) {
+        const int problem = StartProblem(name);
+        RaiseCode(problem != 0 ? problem : ENOENT, "start", name);
+    }
     FileActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (!workingDir.empty()) {
@@ -240,12 +243,11 @@ std::string DescribeExit(const ExitStatus& status, Language language) {
     if (status.exited)
         return (german ? "Exit-Status " : "exit status ") + std::to_string(status.code);
     std::string text = (german ? "Signal " : "signal ") + std::to_string(status.signal);
-    // sigdescr_np describes a signal in English whatever the locale (strsignal would follow
-    // the C library's locale, not the program's language); German gets the signal's name.
+    // strsignal describes in English only; other languages get the signal's name.
     if (german) {
         if (const char* name = ::sigabbrev_np(status.signal))
             text += std::string(" (SIG") + name + ")";
-    } else if (const char* what = ::sigdescr_np(status.signal)) {
+    } else if (const char* what = ::strsignal(status.signal)) {
         text += std::string(" (") + what + ")";
     }
     return text;

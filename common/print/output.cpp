@@ -118,7 +118,7 @@ void PrintOutput::Prepare() {
             programMessage_ = (de ? port + " (" + where.setting + ") lässt sich nicht starten: "
                                   : port + " (" + where.setting + ") cannot be started: ");
             programPortsFile_ = inFile;
-            if (const int problem = platform::ProgramProblem(where.argv[0])) StartFailed(problem);
+            if (const int problem = platform::StartProblem(where.argv[0])) StartFailed(problem);
             startPending_ = true;
             return;
         }
