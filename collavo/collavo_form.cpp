@@ -103,7 +103,6 @@ TCollavoForm::TCollavoForm(const std::string& programName, const std::string& pe
                            QWidget* parent)
     : QMainWindow(parent), ProgName(programName), personalFolder_(personalFolder) {
     setObjectName(QStringLiteral("CollavoForm"));
-<<<<<<< HEAD
     std::string program = RendererProgram();
     if (program.empty()) {
         std::error_code error;
@@ -111,12 +110,10 @@ TCollavoForm::TCollavoForm(const std::string& programName, const std::string& pe
     }
     previews_ = std::make_unique<FigurePreviews>(program);
     connect(previews_.get(), &FigurePreviews::changed, this, [this] { Repaint(); });
-=======
     notice_ = std::make_unique<common::THinweis>();
     run_ = std::make_unique<common::TPrintRun>(*notice_);
     connect(run_.get(), &common::TPrintRun::Finished, this,
             platform::Guarded([this] { PrintFinished(); }));
->>>>>>> runs
     CreateControls();
     FormCreate();
 }

@@ -225,12 +225,17 @@ TEST_F(HauptFormTest, TheChosenFileIsTheFileThatPrints) {
         return jobs.join(' ').toStdString();
     };
     THauptForm& f = Start();
+    // "Drucken" starts the run; the window takes its outcome once it is over.
+    auto print = [&] {
+        ClickInto(f.DruckBtn);
+        platform::testing::RunEventsUntil([&] { return !f.Run()->Running(); });
+    };
     ASSERT_TRUE(platform::testing::ShowActive(&f));
     answerer.openAnswers = {{folder + "/tides.ps"}};
     ClickInto(f.FileBtn);
     EXPECT_EQ(f.FileEdit->currentText(), "tides.ps");
     ClickInto(f.VerzEdit);
-    ClickInto(f.DruckBtn);
+    print();
     EXPECT_EQ(f.FileEdit->currentText(), "tides.ps");
     EXPECT_EQ(printed(), "tides");
 
@@ -239,7 +244,7 @@ TEST_F(HauptFormTest, TheChosenFileIsTheFileThatPrints) {
     ClickInto(f.VerzEdit);
     QTest::keyClick(f.VerzEdit, Qt::Key_Return);
     ClickInto(f.FileEdit);
-    ClickInto(f.DruckBtn);
+    print();
     EXPECT_EQ(f.FileEdit->currentText(), "harbour.ps");
     EXPECT_EQ(printed(), "harbour");
 

@@ -224,12 +224,17 @@ TEST_F(LettrunForm, TheChosenFileIsTheFileThatPrints) {
                          "\n[Directories]\nHistory0=" + QFile::encodeName(dir.path()) +
                          "/\nHistory1=" + QFile::encodeName(texts) + "/\n");
     THauptForm& f = Start();
+    // "Drucken" starts the run; the window takes its outcome once it is over.
+    auto print = [&] {
+        ClickInto(f.DruckBtn);
+        platform::testing::RunEventsUntil([&] { return !f.Run()->Running(); });
+    };
     ASSERT_TRUE(platform::testing::ShowActive(&f));
     f.TakeFiles({texts + "/a.txt"});  // lettrun texte/a.txt
     ClickInto(f.VerzEdit);
     ClickInto(f.FileEdit);
     ClickInto(f.VerzEdit);
-    ClickInto(f.DruckBtn);
+    print();
     EXPECT_EQ(f.FileEdit->currentText(), "a.txt");
     EXPECT_EQ(printed(), "a.txt.pdf");
 
@@ -238,7 +243,7 @@ TEST_F(LettrunForm, TheChosenFileIsTheFileThatPrints) {
     ClickInto(f.FileBtn);
     ClickInto(f.VerzEdit);
     QTest::keyClick(f.VerzEdit, Qt::Key_Return);
-    ClickInto(f.DruckBtn);
+    print();
     EXPECT_EQ(printed(), "b.txt.pdf");
 
     // Another directory from the list brings back the pattern of the program.
@@ -254,48 +259,38 @@ TEST_F(LettrunForm, TheChosenFileIsTheFileThatPrints) {
     QTest::keyClick(f.VerzEdit, Qt::Key_End);
     QTest::keyClicks(f.VerzEdit, "texte/");
     EXPECT_EQ(f.FileEdit->currentText(), "*.txt");
-    ClickInto(f.DruckBtn);
+    print();
     EXPECT_EQ(printed(), "a.txt.pdf b.txt.pdf");
 }
 
-// Counts the rounds of pending events: an event that posts itself again whenever it is
-// delivered arrives once per round.
-class EventRounds : public QObject {
-public:
-    EventRounds() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
-    int rounds = 0;
-
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() != QEvent::User) return QObject::event(e);
-        ++rounds;
-        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-        return true;
-    }
-};
-
-// One long line without a blank: the window's events keep running between its pieces,
-// in their rhythm (a clock that moves 20 ms with every reading makes every round due).
-TEST_F(LettrunForm, EventsRunWhileAHugeLineIsBroken) {
+// One long line without a blank: its progress reaches the window between its pieces, in
+// the run's rhythm (a clock that moves 20 ms with every reading makes every piece due), so
+// the notice stays current and the run can be ended inside the line.
+TEST_F(LettrunForm, ProgressReachesTheWindowWhileAHugeLineIsBroken) {
     WriteText(Path("wort.txt"), QByteArray(1 << 17, 'x') + "\n");
     const QString pdfDir = Path("pdf");
     ASSERT_TRUE(QDir().mkdir(pdfDir));
     PrinterChoice choice;
     choice.pdfDir = QFile::encodeName(pdfDir).toStdString();
     choice.font = QFont("Courier New");
-    long long now = 0;
-    common::ShownInWindow<PrinterPrintEnvironment> env(
-        hinweis, [&] { return now += 20; }, choice);
+    std::atomic<long long> now{0};
+    common::TPrintRun run(hinweis, [&] { return now += 20; });
+    int shown = 0;
+    QObject::connect(&run, &common::TPrintRun::ProgressShown, [&](int) { ++shown; });
     Config config;
     PrintRequest request = MakeRequest(config, "PDF");
     request.fileList = "wort.txt";
     request.directory = QFile::encodeName(dir.path()).toStdString();
-    EventRounds events;
-    const PrintOutcome outcome = RunPrintLoop(request, env);
+    PrintOutcome outcome;
+    ASSERT_TRUE(run.Start([&](common::RunSide& side) {
+        common::ShownInWindow<PrinterPrintEnvironment> env(side, choice);
+        outcome = RunPrintLoop(request, env);
+    }));
+    platform::testing::RunEventsUntil([&] { return !run.Running(); });
     EXPECT_EQ(outcome.documents, 1);
-    // Landscape A4 holds some 125 characters a line: a thousand pieces, a round after each
-    // (one round per line would be one or two here).
-    EXPECT_GT(events.rounds, 500) << events.rounds;
+    // Landscape A4 holds some 125 characters a line: a thousand pieces, a value after each
+    // (one a line would be one or two here).
+    EXPECT_GT(shown, 500) << shown;
 }
 
 TEST_F(LettrunForm, PrinterSetupSetsPrinterFolderAndOrientation) {
