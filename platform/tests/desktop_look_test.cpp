@@ -1,5 +1,6 @@
 // Qt's own dialogs in the program's language, and file dialogs whose columns fit.
 #include "platform/desktop_look.h"
+#include "platform/dialogs.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -124,6 +125,41 @@ TEST(DesktopLook, FileDialogsSpeakTheProgramsLanguage) {
         const QAbstractItemView* asView = sidebar;
         EXPECT_GE(sidebar->viewport()->width(), asView->sizeHintForColumn(0));
     }
+    platform::UseQtLanguage(platform::Language::English);
+}
+
+// A filter with a mask of the suite's own ("*.", the files without an extension) puts a model
+// of its own between the dialog and the files: it shows sizes and dates the same way.
+TEST(DesktopLook, FileDialogsWithTheirOwnMasksSpeakTheProgramsLanguage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("liesmich")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(136, 'x'));
+    file.flush();
+    file.setFileTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6)), QFileDevice::FileModificationTime);
+    file.close();
+    platform::UseQtLanguage(platform::Language::German);
+    QFileDialog dialog(nullptr, QStringLiteral("Datei wählen"), dir.path());
+    dialog.setViewMode(QFileDialog::Detail);
+    platform::LocalizeFileDialog(dialog);
+    platform::SetNameFilters(dialog, QStringLiteral("Vorgabe (*.)|*.|alle|*.*"));
+    bool loaded = false;
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, [&loaded] { loaded = true; });
+    dialog.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!loaded && waited.elapsed() < 30000) QCoreApplication::processEvents();
+    ASSERT_TRUE(loaded);
+    QCoreApplication::processEvents();
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    const QAbstractItemModel* shown = view->model();
+    ASSERT_EQ(shown->rowCount(view->rootIndex()), 1);
+    EXPECT_EQ(shown->index(0, 1, view->rootIndex()).data().toString(), "136 Bytes");
+    EXPECT_EQ(shown->index(0, 3, view->rootIndex()).data().toString(), "04.03.26 05:06");
     platform::UseQtLanguage(platform::Language::English);
 }
 
