@@ -2,7 +2,9 @@
 
 #include "platform/io_error.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,6 +241,50 @@ bool ParseInt(const std::string& text, int& result) {
     return true;
 }
 
+// The temporary file of a replace is ".<name>.XXXXXX" beside the file, locked by the
+// process that writes it until it has been renamed. One that nobody holds was left by a save
+// that was killed: it is removed at the next save of the same file. Only regular files of
+// this user that carry exactly that name are touched, never through a link.
+bool IsTempName(const std::string& entry, const std::string& base) {
+    const std::size_t n = base.size() + 2;
+    if (entry.size() != n + 6 || entry[0] != '.' || entry.compare(1, base.size(), base) != 0 ||
+        entry[n - 1] != '.')
+        return false;
+    for (std::size_t i = n; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+void RemoveLeftovers(const std::string& folder, const std::string& base) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    DIR* d = ::fdopendir(dir);
+    if (!d) {
+        ::close(dir);
+        return;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const std::string entry = e->d_name;
+        if (!IsTempName(entry, base)) continue;
+        const int fd =
+            ::openat(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        struct stat now;
+        // Still the same file under that name, not held by a save that is running.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dir, entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_ino == st.st_ino && now.st_dev == st.st_dev)
+            ::unlinkat(dir, entry.c_str(), 0);
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
 }  // namespace
 
 ProfileFile::ProfileFile(std::string fileName, ProfileLinks links, std::size_t maxSize)
@@ -432,9 +478,12 @@ void ProfileFile::ReplaceWith(const std::string& contents) const {
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    RemoveLeftovers(folder, base);
     std::string temp = (slash == std::string::npos ? "" : folder) + "." + base + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) throw InOutError::FromErrno("write", fileName_);
+    // Held until the file has its name, so that no other save takes it for a leftover.
+    ::flock(fd, LOCK_EX);
     auto fail = [&](int code) {
         ::close(fd);
         ::unlink(temp.c_str());
@@ -462,18 +511,9 @@ void ProfileFile::ReplaceWith(const std::string& contents) const {
     // The data is on the disk before the name points to it, and the new name is on the disk
     // before the write counts as done: after a power cut the file is the old or the new one.
     if (::fsync(fd) != 0) throw fail(errno);
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temp.c_str());
-        errno = code;
-        throw InOutError::FromErrno("write", fileName_);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temp.c_str());
-        errno = code;
-        throw InOutError::FromErrno("write", fileName_);
-    }
+    // Renamed while still open and locked; closed once it has its name.
+    if (::rename(temp.c_str(), target.c_str()) != 0) throw fail(errno);
+    if (::close(fd) != 0) throw InOutError::FromErrno("write", fileName_);
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         // Some file systems cannot sync a folder (EINVAL); the rename itself has been done.

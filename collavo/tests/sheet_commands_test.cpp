@@ -6,14 +6,18 @@
 #include "common/core/win_sub.h"
 
 #include "common/widgets/history_list.h"
+#include "common/widgets/notice_window.h"
+#include "common/widgets/print_run.h"
 #include "platform/profile_file.h"
+#include "platform/testing/event_wait.h"
 #include "platform/testing/layout_check.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -239,17 +243,27 @@ TEST_F(SheetCommands, PrintingToAPortAsksFirst) {
     EXPECT_EQ(answers.messages[2].text, "Fehler beim Schreiben nach LPT7");
 }
 
-// A printer program that takes nothing holds the run: the window's events go on meanwhile with
-// the sheet out of reach, and closing the window or Escape ends the run without a message,
-// the program killed and gone. A close then goes on as any close does.
+// A printer program that takes nothing holds the run: the notice tells of it, the window's
+// events go on meanwhile with the sheet out of reach, and closing the notice or the window,
+// or Escape on either, ends the run without a message, the program killed and gone. A close
+// then goes on as any close does.
 TEST_F(SheetCommands, TheUserEndsARunThatAPrinterProgramHolds) {
+    enum class By { ClosingTheWindow, EscapeOnTheWindow, ClosingTheNotice, EscapeOnTheNotice };
     struct Case {
         const char* what;
         std::size_t epsBytes;  // beyond what a pipe holds: the run waits in a write
-        bool byClosing;        // else Escape
+        By by;
+        const char* prompt;  // of the notice while the run waits
     };
-    for (const Case& c : {Case{"a large job, the window closed", 512 * 1024, true},
-                          Case{"a job the pipe holds, Escape", 0, false}}) {
+    for (const Case& c :
+         {Case{"a large job, the window closed", 512 * 1024, By::ClosingTheWindow,
+               "wird auf LPT1 gedruckt!"},
+          Case{"a job the pipe holds, Escape", 0, By::EscapeOnTheWindow,
+               "Warten, bis das Druckerprogramm fertig ist"},
+          Case{"a large job, the notice closed", 512 * 1024, By::ClosingTheNotice,
+               "wird auf LPT1 gedruckt!"},
+          Case{"a job the pipe holds, Escape on the notice", 0, By::EscapeOnTheNotice,
+               "Warten, bis das Druckerprogramm fertig ist"}}) {
         SCOPED_TRACE(c.what);
         {
             std::ofstream(Home() + "/ports.ini") << "[Ports]\nLPT1=|sleep 1000\n";
@@ -265,23 +279,41 @@ TEST_F(SheetCommands, TheUserEndsARunThatAPrinterProgramHolds) {
         f.Printer = 1;
         answers.messages.clear();
         answers.messageAnswers = {platform::MsgResult::Yes, platform::MsgResult::No};
-        bool guarded = false;
-        QTimer::singleShot(300, [&] {
-            guarded = f.isVisible() && !f.centralWidget()->isEnabled() && !f.menuBar()->isEnabled();
-            if (c.byClosing)
-                f.close();
-            else
-                PressKey(&f, Qt::Key_Escape);
-        });
-        // The program never ends by itself: the run returns only when the user ends it.
+        common::THinweis& notice = f.Notice();
         f.PrintBtnClick();
-        EXPECT_TRUE(guarded);
+        platform::testing::RunEventsUntil([&] {
+            return notice.isVisible() && notice.MsgPrompt->text() == QString::fromUtf8(c.prompt);
+        });
+        EXPECT_TRUE(f.Run().Running());
+        EXPECT_EQ(notice.windowTitle(), "EPS-Dateien drucken");
+        EXPECT_FALSE(f.centralWidget()->isEnabled());
+        EXPECT_FALSE(f.menuBar()->isEnabled());
+        if (c.by == By::ClosingTheWindow && c.epsBytes > 0) {
+            testing_support::SaveGrab(&notice, "collavo_notice");
+            testing_support::SaveGrab(&f, "collavo_during_run");
+        }
+        switch (c.by) {
+            case By::ClosingTheWindow:
+                f.close();
+                break;
+            case By::EscapeOnTheWindow:
+                PressKey(&f, Qt::Key_Escape);
+                break;
+            case By::ClosingTheNotice:
+                notice.close();
+                break;
+            case By::EscapeOnTheNotice:
+                QTest::keyClick(&notice, Qt::Key_Escape);
+                break;
+        }
+        platform::testing::RunEventsUntil([&] { return !f.Run().Running(); });
+        EXPECT_FALSE(notice.isVisible());
         errno = 0;
         EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
         EXPECT_EQ(errno, ECHILD);
         QString asked;
         for (const auto& m : answers.messages) asked += m.text + "|";
-        if (c.byClosing) {
+        if (c.by == By::ClosingTheWindow) {
             EXPECT_EQ(asked.toStdString(), "Ausdruck auf LPT1 starten?|Blatt speichern?|");
             EXPECT_FALSE(f.isVisible());
         } else {
@@ -308,6 +340,7 @@ TEST_F(SheetCommands, PrintingIntoAFile) {
 
     answers.inputs = {QString("auftrag")};
     f.PrintBtnClick();
+    platform::testing::RunEventsUntil([&] { return !f.Run().Running(); });
     EXPECT_EQ(f.PrintFile, "auftrag");
     EXPECT_EQ(f.StatusText->text(), "Ausgabe nach " + home.path() + "/auftrag.PS");
     const std::string job = ReadAll(Home() + "/auftrag.PS");
