@@ -1,8 +1,10 @@
 #include "dorrith/print_job.h"
 
 #include "common/core/win_sub.h"
+#include "common/postscript/page_index.h"
 #include "platform/io_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -31,9 +33,15 @@ bool StartsWithUpper(const std::string& line, std::string_view upper) {
 
 enum class Mark { None, Page, Trailer, Eof };
 
+namespace ps = common::postscript;
+
+// The two-up copy's saves keep the depth of the dictionary stack beneath the save object.
+constexpr const char* kSave = "countdictstack save";
 // Pops operands down to the topmost save object (or until the stack is empty).
 constexpr const char* kDropToSave =
     "{count 0 eq {exit} if dup type /savetype eq {exit} if pop} loop";
+// Then ends the dictionaries begun since that save and takes the depth away.
+constexpr const char* kEndDictionaries = "exch {countdictstack 1 index le {exit} if end} loop pop";
 
 class Job {
 public:
@@ -169,6 +177,10 @@ private:
         return true;
     }
 
+    // Two pages per sheet. The pages are those of the document's page index (ignoring the
+    // letter case of the comments, as the straight copy does), so that a page comment inside
+    // binary data or an embedded document splits nothing, and an embedded document that lost
+    // its end line still ends with its own %%EOF instead of taking every later page along.
     bool TwoUpCopy(const std::string& path) {
         Put("/newpage {showpage} bind def");
         Put("/copypage {} bind def /showpage {} bind def /erasepage {} bind def");
@@ -176,35 +188,61 @@ private:
         // paper size on every page) would erase the sheet and undo the turn and the scaling;
         // the job's own duplex request above has been made already.
         Put("/setpagedevice {pop} bind def");
-        Put("save");
-        const bool found = OpenInput(path);
+        Put(kSave);
+        const bool found = LoadInput(path);
         if (found) {
-            if (CopyProlog()) {
-                CopyPages();
-            } else {
-                Put("newpage");
-            }
-            CloseInput();
+            const ps::DocumentIndex index =
+                ps::IndexDocument(doc_, ps::IndexOptions{.ignoreCase = true});
+            CopyIndexed(index);
+            doc_.clear();
+            doc_.shrink_to_fit();
         }
-        // What a document leaves on the operand stack (documents converted from PDF leave a
-        // boolean or two) lies on top of the save object; restore would fail on it, and
-        // with it everything that follows in the stream.
-        Put(kDropToSave);
-        Put("restore");
+        Restore();
         return found;
     }
 
-    // Copies everything before the first page comment; true when one was met.
-    bool CopyProlog() {
+    // The whole input into doc_, as long as it was when opened.
+    bool LoadInput(const std::string& path) {
+        if (!OpenInput(path)) return false;
+        doc_.clear();
+        doc_.reserve(static_cast<std::size_t>(size_ > 0 ? size_ : 0));
         while (!common::BufEof(in_)) {
-            ReadLine();
-            if (Scan() == Mark::Page) return true;
-            PutInputLine();
+            ReadRawLine();
+            doc_ += line_;
         }
-        return false;
+        CloseInput();
+        return true;
     }
 
-    void CopyPages() {
+    // Before a restore: what the document left on the operand stack above the save object
+    // goes, and so do the dictionaries it began and did not end (a document cut off by an
+    // early %%EOF leaves its own dictionary open, on which restore would fail, and with it
+    // every later job in the stream).
+    void Restore() {
+        Put(kDropToSave);
+        Put(kEndDictionaries);
+        Put("restore");
+    }
+
+    void CopyIndexed(const ps::DocumentIndex& index) {
+        const ps::ByteRange section = index.postScript;
+        if (index.pages.empty()) {
+            CopyRange(section.begin, section.end, true);
+            if (doc_.empty()) Progress(0);  // an empty file is read at once
+            Put("newpage");
+            return;
+        }
+        // The pages end at the first %%EOF after the first page comment, as the straight
+        // copy ends at it; one in the prolog is copied with it.
+        std::uint64_t end = section.end;
+        for (const ps::ByteRange& eof : index.endComments) {
+            if (eof.begin >= index.pages.front().range.begin) {
+                end = eof.begin;
+                break;
+            }
+        }
+        CopyRange(section.begin, index.pages.front().range.begin, true);
+
         const std::string scale = PsReal(params_.scale, 6, 4);
         const std::string scaleLine = scale + " " + scale + " scale";
         // The centimetres are turned into points right here rather than through the head's
@@ -216,55 +254,93 @@ private:
             PsReal(params_.usableHeight / 2, 4, 1) + " 28.35 mul 0 translate";
         int sheet = 1;
         int half = 0;
-        int end = 0;  // 1: input ended, 2: %%EOF, 3: %%Trailer
-        do {
+        for (std::size_t i = 0; i < index.pages.size() && index.pages[i].range.begin < end; ++i) {
+            const ps::ByteRange page = index.pages[i].range;
+            const bool last = i + 1 == index.pages.size() || index.pages[i + 1].range.begin >= end;
+            // The last page may be cut off (by an early %%EOF, or a file that ends too soon)
+            // and leave the stacks as the job's own end does; the others are whole pages,
+            // whose dictionaries may well be ended by the next page.
+            const char* save = last ? kSave : "save";
             if (half == 0) {
                 const std::string s = std::to_string(sheet);
                 Put("%%Page: " + s + " " + s);
                 Put(turnLine);
                 ++sheet;
-                Put("save");
+                Put(save);
                 Put("0 0 translate");
                 Put(scaleLine);
             } else {
-                Put("save");
+                Put(save);
                 Put(shiftLine);
                 Put(scaleLine);
             }
-            bool nextPage = false;
-            while (end == 0 && !nextPage) {
-                if (common::BufEof(in_)) {
-                    end = 1;
-                    break;
-                }
-                ReadLine();
-                switch (Scan()) {
-                    case Mark::Trailer:
-                        end = 3;
-                        break;
-                    case Mark::Eof:
-                        end = 2;
-                        break;
-                    case Mark::Page:
-                        nextPage = true;
-                        break;
-                    case Mark::None:
-                        PutInputLine();
-                        break;
-                }
+            // The page's own comment line is not copied.
+            const ps::ByteRange comment = ps::LineAt(doc_, page.begin, page.end);
+            Progress(comment.end);
+            CopyRange(comment.end, std::min(page.end, end), true);
+            if (last) {
+                Restore();
+            } else {
+                Put("restore");
             }
-            Put("restore");
-            if (half == 1 || end > 0) Put("newpage");
-            if (nextPage) half = 1 - half;
-        } while (end == 0);
+            if (half == 1 || last) Put("newpage");
+            half = 1 - half;
+        }
+        // The trailer, when the pages end at its %%Trailer line, up to the %%EOF.
+        const ps::ByteRange trailer = index.trailer;
+        if (trailer.begin < end && trailer.begin >= index.pages.back().range.end &&
+            !trailer.empty() && !IsEndComment(trailer.begin, index)) {
+            CopyRange(trailer.begin, end, false);
+        }
+    }
 
-        if (end == 3) {
-            PutInputLine();
-            while (!common::BufEof(in_)) {
-                ReadRawLine();
-                if (Scan() == Mark::Eof) break;
-                PutInputLine();
-            }
+    bool IsEndComment(std::uint64_t at, const ps::DocumentIndex& index) const {
+        for (const ps::ByteRange& eof : index.endComments) {
+            if (eof.begin == at) return true;
+        }
+        return false;
+    }
+
+    // Copies the lines of doc_ in [begin, end), each with its own end, making the progress
+    // step of each when asked.
+    void CopyRange(std::uint64_t begin, std::uint64_t end, bool progress) {
+        while (begin < end) {
+            const ps::ByteRange line = ps::LineAt(doc_, begin, end);
+            PutDocument(line);
+            if (progress) Progress(line.end);
+            begin = line.end;
+        }
+    }
+
+    void PutDocument(ps::ByteRange line) {
+        if (line.empty()) return;
+        try {
+            common::BufWrite(out_, doc_.data() + line.begin, line.size());
+        } catch (const platform::InOutError&) {
+            throw WriteFailure{};
+        }
+        const char last = doc_[line.end - 1];
+        openLine_ = last != '\n' && last != '\r';
+    }
+
+    // The progress step for a line of doc_ ending at `at`, as reading it through the
+    // 1024-byte buffer would have made it.
+    void Progress(std::uint64_t at) {
+        const long long size = static_cast<long long>(doc_.size());
+        long long pos = static_cast<long long>((at + common::BufSizeBytes - 1) /
+                                               common::BufSizeBytes * common::BufSizeBytes);
+        if (pos > size) pos = size;
+        if (pos == lastPos_) return;
+        lastPos_ = pos;
+        int percent = 100;
+        if (size > 0) {
+            const long long p =
+                common::RoundHalfEven(static_cast<double>(pos) * 100.0 / static_cast<double>(size));
+            percent = p > 100 ? 100 : static_cast<int>(p);
+        }
+        if (percent != lastPercent_) {
+            lastPercent_ = percent;
+            events_.SetProgress(percent);
         }
     }
 
@@ -275,6 +351,7 @@ private:
     std::string line_;         // with its own end
     std::size_t lineEnd_ = 0;  // the length of that end: 0, 1 or 2
     bool openLine_ = false;    // the output ends in a document line without an end
+    std::string doc_;          // the two-up copy's input, whole
     long long size_ = 0;
     long long lastPos_ = -1;
     int lastPercent_ = -1;

@@ -3,11 +3,14 @@
 // worked out here the plain way (the document cut into lines after each LF, CR LF or lone
 // CR, the comment lines classified at their start): the document's bytes pass unchanged,
 // the job's own lines end in CR LF, a document line without an end is ended before a job
-// line follows. The progress never falls and never passes 100.
+// line follows. The two-up copy takes its pages from the page index. The progress never
+// falls and never passes 100.
+#include "common/postscript/page_index.h"
 #include "dorrith/print_job.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +62,7 @@ enum Mark { None, Page, Trailer, Eof };
 // The model of the job: what it writes, in order.
 class Model {
 public:
-    explicit Model(const std::string& doc) : lines_(RawLines(doc)) {}
+    explicit Model(const std::string& doc) : lines_(RawLines(doc)), doc_(doc) {}
 
     std::string Job(bool twoUp, bool duplex) {
         Put("%!PS-Adobe");
@@ -102,61 +105,86 @@ private:
     void Straight() {
         while (Next() && Scan() != Eof) Copy();
     }
+    // Two-up: the pages as the page index finds them (fuzz_page_index checks the index),
+    // laid out here line by line.
     void TwoUp() {
         Put("/newpage {showpage} bind def");
         Put("/copypage {} bind def /showpage {} bind def /erasepage {} bind def");
         Put("/setpagedevice {pop} bind def");
-        Put("save");
-        bool page = false;
-        while (!page && Next()) {
-            if (Scan() == Page)
-                page = true;
-            else
-                Copy();
+        Put("countdictstack save");
+        namespace ps = common::postscript;
+        const ps::DocumentIndex index = ps::IndexDocument(doc_, {.ignoreCase = true});
+        const std::uint64_t b = index.postScript.begin, e = index.postScript.end;
+        // The section's lines with their offsets.
+        std::vector<std::pair<std::uint64_t, std::string>> lines;
+        std::uint64_t at = b;
+        for (std::string& l : RawLines(doc_.substr(b, e - b))) {
+            const std::uint64_t size = l.size();
+            lines.emplace_back(at, std::move(l));
+            at += size;
         }
-        if (!page) Put("newpage");
-        int sheet = 1, half = 0;
-        Mark end = None;
-        bool ended = false;  // the data ran out
-        while (page && !ended && end == None) {
-            if (half == 0) {
-                Put("%%Page: " + std::to_string(sheet) + " " + std::to_string(sheet));
-                ++sheet;
-                Put("20.5 28.35 mul 0 translate 90 rotate");
-                Put("save");
-                Put("0 0 translate");
-            } else {
-                Put("save");
-                Put("14.3 28.35 mul 0 translate");
+        auto copy = [&](std::uint64_t from, std::uint64_t to) {
+            for (const auto& [offset, text] : lines) {
+                if (offset >= from && offset < to) line_ = text, Copy();
             }
-            Put("0.6993 0.6993 scale");
-            bool next = false;
-            while (!next && end == None) {
-                if (!Next()) {
-                    ended = true;
+        };
+        if (index.pages.empty()) {
+            copy(b, e);
+            Put("newpage");
+        } else {
+            std::uint64_t end = e;
+            for (const ps::ByteRange& eof : index.endComments) {
+                if (eof.begin >= index.pages[0].range.begin) {
+                    end = eof.begin;
                     break;
                 }
-                const Mark m = Scan();
-                if (m == Page)
-                    next = true;
-                else if (m == None)
-                    Copy();
-                else
-                    end = m;
             }
-            Put("restore");
-            if (half == 1 || ended || end != None) Put("newpage");
-            if (next) half = 1 - half;
-        }
-        if (end == Trailer) {
-            Copy();
-            while (Next() && Scan() != Eof) Copy();
+            copy(b, index.pages[0].range.begin);
+            std::size_t printed = 0;
+            while (printed < index.pages.size() && index.pages[printed].range.begin < end) {
+                ++printed;
+            }
+            int sheet = 1, half = 0;
+            for (std::size_t i = 0; i < printed; ++i) {
+                const bool last = i + 1 == printed;
+                const std::string save = last ? "countdictstack save" : "save";
+                if (half == 0) {
+                    Put("%%Page: " + std::to_string(sheet) + " " + std::to_string(sheet));
+                    ++sheet;
+                    Put("20.5 28.35 mul 0 translate 90 rotate");
+                    Put(save);
+                    Put("0 0 translate");
+                } else {
+                    Put(save);
+                    Put("14.3 28.35 mul 0 translate");
+                }
+                Put("0.6993 0.6993 scale");
+                const ps::ByteRange r = index.pages[i].range;
+                copy(r.begin + 1, std::min(r.end, end));  // not the page's own comment
+                if (last) {
+                    Put("{count 0 eq {exit} if dup type /savetype eq {exit} if pop} loop");
+                    Put("exch {countdictstack 1 index le {exit} if end} loop pop");
+                }
+                Put("restore");
+                if (half == 1 || last) Put("newpage");
+                half = 1 - half;
+            }
+            bool trailerLine = false;
+            for (const auto& [offset, text] : lines) {
+                if (offset == index.trailer.begin) {
+                    line_ = text;
+                    trailerLine = Scan() == Trailer;
+                }
+            }
+            if (index.trailer.begin < end && trailerLine) copy(index.trailer.begin, end);
         }
         Put("{count 0 eq {exit} if dup type /savetype eq {exit} if pop} loop");
+        Put("exch {countdictstack 1 index le {exit} if end} loop pop");
         Put("restore");
     }
 
     std::vector<std::string> lines_;
+    std::string doc_;
     std::size_t at_ = 0;
     std::string line_;
     std::string out_;

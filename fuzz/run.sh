@@ -11,7 +11,8 @@ testdata=$here/../dorrith/tests/testdata
 fuzzers=("$@")
 [ ${#fuzzers[@]} -gt 0 ] || fuzzers=(fuzz_line_reader fuzz_profile_file fuzz_write_job
                                      fuzz_settings fuzz_command_line fuzz_file_mask
-                                     fuzz_eps_header fuzz_load_sheet fuzz_render_protocol)
+                                     fuzz_eps_header fuzz_load_sheet fuzz_render_protocol
+                                     fuzz_page_index)
 
 # Seeds for an empty corpus: inputs that reach the interesting places at once.
 seed() {
@@ -56,6 +57,15 @@ seed() {
       cp "$here/../collavo/tests/testdata/binary-image.eps" "$corpus/seed-binary-image"
       head -c 6000 "$here/../collavo/tests/testdata/dos-binary-header.eps" >"$corpus/seed-dos-header"
       printf '%%!PS\r\n%%%%BoundingBox:  10 -20 30 (atend)\n%%%%EOF' >"$corpus/seed-bbox" ;;
+    fuzz_page_index)
+      # The first byte chooses the letter case option.
+      for f in tides.ps chart-page.ps harbour-pdf2ps.ps; do
+        { printf '\000'; head -c 20000 "$testdata/$f"; } >"$corpus/seed-$f"
+      done
+      { printf '\000'; head -c 20000 "$here/../collavo/tests/testdata/dos-binary-header.eps"; } \
+        >"$corpus/seed-dos-header"
+      printf '\001%%!PS\r%%%%Pages: (atend)\n%%%%EndComments\n%%%%BeginProlog\n%%%%EndProlog\n%%%%BeginSetup\n%%%%EndSetup\n%%%%page: 1 1\n%%%%BeginData: 3 Hex Lines\n%%%%Page: 9 9\r\n\n\n%%%%BeginBinary: 5\r\n%%%%EOF\n%%%%Page: 2 2\n%%%%BeginDocument: a\n%%%%BeginDocument: b\n%%%%EOF\n%%%%EndDocument\n%%%%EOF\n%%%%Page: 3 3\n%%%%Trailer\n%%%%Pages: 3\n%%%%EOF\nx' \
+        >"$corpus/seed-comments" ;;
     fuzz_load_sheet)
       printf '[Global]\nCount=3\nLandscape=1\nPaperWidth=21,0\n[Frame01]\nName=a.eps\nBBox=1\nXOrigin=1.5\n[Frame03]\nName=x\nBBox=2\nFontType=0x3\nFontStyle=9\n' \
         >"$corpus/seed-sheet" ;;
@@ -88,6 +98,7 @@ for fuzzer in "${fuzzers[@]}"; do
     fuzz_settings) max_len=65536 len_control=0 ;;
     fuzz_file_mask) max_len=400 ;;
     fuzz_eps_header) max_len=70000 ;;  # across the 64 KiB read block of the EPS reader
+    fuzz_page_index) max_len=20000 ;;
   esac
   echo "== $fuzzer, $seconds s"
   scratch=$(mktemp -d "$scratch_root/fuzz-run.XXXXXX")

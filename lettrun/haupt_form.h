@@ -33,6 +33,10 @@ class TVerzDialog;
 
 namespace lettrun {
 
+// The sizes the font dialog offers.
+inline constexpr int kMinFontSize = 6;
+inline constexpr int kMaxFontSize = 14;
+
 class THauptForm : public common::TProgramForm {
     Q_OBJECT
 
@@ -110,6 +114,8 @@ private:
     void CreateControls();
     void ShowFont();
     void SelectPrinter();
+    // The folder of the "PDF" printer: the one set up, or the documents folder.
+    std::string PdfFolder() const;
 
     std::string programName_;
     std::string settingsFolder_;

@@ -1,15 +1,14 @@
 #include "platform/dialogs.h"
 
 #include "platform/desktop_look.h"
+#include "platform/font_dialog.h"
+#include "platform/printer_setup_dialog.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScreen>
 
 #include <cstdio>
@@ -104,11 +103,10 @@ public:
         return dialog.selectedFiles().front();
     }
 
-    std::optional<QFont> font(const QFont& initial, QWidget* parent) override {
-        bool ok = false;
-        QFont chosen = QFontDialog::getFont(&ok, initial, parent);
-        if (!ok) return std::nullopt;
-        return chosen;
+    std::optional<QFont> font(const FontRequest& request) override {
+        FontDialog dialog(request);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.ChosenFont();
     }
 
     std::optional<QColor> color(const QColor& initial, QWidget* parent) override {
@@ -117,9 +115,10 @@ public:
         return chosen;
     }
 
-    bool printerSetup(QPrinter& printer, QWidget* parent) override {
-        QPrintDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
+    std::optional<PrinterSetup> printerSetup(const PrinterSetupRequest& request) override {
+        PrinterSetupDialog dialog(request);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Setup();
     }
 };
 

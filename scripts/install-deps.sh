@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
-  libgs-dev ghostscript liblz4-dev
+  libgs-dev ghostscript liblz4-dev zlib1g-dev
   fonts-liberation fonts-urw-base35
   googletest libgtest-dev libbenchmark-dev
   poppler-utils psutils enscript groff

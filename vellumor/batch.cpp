@@ -15,6 +15,7 @@
 #include "common/render/interpreter_args.h"
 #include "vellumor/render_pool.h"
 #include "vellumor/termination.h"
+#include "vellumor/unpacked_file.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -422,11 +423,12 @@ bool IsBatchCall(const std::vector<std::string>& args) {
 }
 
 int RunBatch(const std::vector<std::string>& args) {
-    const std::optional<Call> call = Parse(args);
-    if (!call) {
+    const std::optional<Call> parsed = Parse(args);
+    if (!parsed) {
         std::fputs(kUsage, stderr);
         return platform::ToStatus(platform::ExitCode::WrongCall);
     }
+    const Call* call = &*parsed;
     if (call->help) {
         std::fputs(kUsage, stdout);
         return platform::ToStatus(platform::ExitCode::Done);
@@ -464,6 +466,19 @@ int RunBatch(const std::vector<std::string>& args) {
         if (!RemoveOldPages(pngDir)) return 1;
     }
 
+    // A compressed document (x.ps.gz) is rendered from its unpacked copy.
+    Call job = *call;
+    UnpackedFile unpacked;
+    if (fs::exists(status)) {
+        try {
+            unpacked = UnpackedFile(call->file);
+        } catch (const std::exception& failure) {
+            Complain(failure.what());
+            return 1;
+        }
+        job.file = unpacked.Path();
+    }
+    call = &job;
     const int jobs = call->jobs > 0
                          ? call->jobs
                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

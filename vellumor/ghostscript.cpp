@@ -6,6 +6,7 @@
 #include "platform/io_error.h"
 #include "vellumor/page_cache.h"
 #include "vellumor/render_pool.h"
+#include "vellumor/unpacked_file.h"
 #include "vellumor/viewer_settings.h"
 
 #include <unistd.h>

@@ -210,6 +210,7 @@ private:
     State state_;
     // The open document.
     std::string documentFile_;
+    std::unique_ptr<class UnpackedFile> unpacked_;  // a gzip-compressed document's contents
     std::unique_ptr<class RenderPool> pool_;
     std::unique_ptr<class PageCache> cache_;
     std::unique_ptr<common::postscript::DocumentIndex> index_;

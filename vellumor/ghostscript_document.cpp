@@ -5,6 +5,7 @@
 #include "common/render/interpreter_args.h"
 #include "vellumor/page_cache.h"
 #include "vellumor/render_pool.h"
+#include "vellumor/unpacked_file.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -42,7 +43,10 @@ void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
     failed_ = false;
     awaited_ = 0;
     progressDone_ = progressAsked_ = 0;
-    documentFile_ = path.lexically_normal().string();
+    // A compressed document (x.ps.gz) is read from its unpacked copy.
+    unpacked_.reset();
+    unpacked_ = std::make_unique<UnpackedFile>(path.lexically_normal().string());
+    documentFile_ = unpacked_->Path();
     auto index = std::make_unique<common::postscript::DocumentIndex>();
     try {
         *index = common::postscript::IndexFile(documentFile_);

@@ -1,22 +1,64 @@
 #!/usr/bin/env bash
-# The viewer against gs itself, on text documents made by enscript:
-#  - the whole render of an ~88-page document at 150 and at 600 dpi (every page copied out of
-#    the render process and compressed, no PNG written) against gs rendering to nothing;
-#  - the time from opening the document to its first page shown against gs rendering page 1;
-#  - the peak resident memory of the viewer's process (the component, 32-bit pages, the
-#    default page budget) for a 5,000-page document at 150 dpi.
+# The viewer against gs itself:
+#  - the batch render of bash(1) through groff (87 pages) at 150 and 600 dpi, every page
+#    copied out of the render processes and compressed, no PNG written, in parallel and with
+#    --jobs 1, against one gs rendering to nothing;
+#  - antialiasing: supersampling (--antialias) against the library's own text antialiasing;
+#  - an 11,003-page enscript document, built here: the window (offscreen) timed from opening
+#    the file to its first page on screen, against gs rendering page 1 alone (cut out by the
+#    document's structure: prolog, setup and page 1); the last page on screen after End; the
+#    window process's peak memory and page file; --pages 11003 of the batch against gs on
+#    page 1 alone.
 #   bench/vellumor/run.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../lib/checks.sh"
+source "$here/../lib/bench.sh"
 vellumor="$build/vellumor/vellumor"
-held="$build/bench/vellumor/vellumor_held_pages"
-for tool in "$vellumor" "$held"; do
-  [ -x "$tool" ] || { echo "not built: $tool" >&2; exit 2; }
-done
-work=$(mktemp -d "${TMPDIR:-/tmp}/bench-vellumor.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+window="$build/bench/vellumor/vellumor_window_bench"
+cut="$build/bench/vellumor/vellumor_cut_pages"
+need_built "$vellumor" "$window" "$cut"
+need_tools gs enscript groff awk
+make_work bench-vellumor
+cores=$(nproc)
+echo "machine: $cores cores, load $(cut -d' ' -f1-3 /proc/loadavg) (other builds may share it)"
+gs_ppm() { gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw "$@"; }
 
-# A text document of PAGES pages: 66 lines a page of generated prose.
+# bash(1) through groff.
+zcat /usr/share/man/man1/bash.1.gz | groff -man -Tps >"$work/bash.ps" 2>/dev/null
+pages=$(grep -c '^%%Page:' "$work/bash.ps")
+echo "document: bash(1) through groff, $pages pages"
+for setting in "150 1.1" "600 1.3"; do
+  read -r dpi single <<<"$setting"
+  bench_pair "batch at $dpi dpi, --jobs $cores" -- \
+    "$vellumor" --render "$work/bash.ps" --resolution "$dpi" --no-png -- \
+    gs_ppm -r"$dpi" -o /dev/null "$work/bash.ps"
+  if [ "$cores" -ge 4 ]; then
+    bench_target "batch at $dpi dpi in parallel / one gs" "$BENCH_RATIO" '<=' 0.5
+  fi
+  bench_pair "batch at $dpi dpi, --jobs 1" -- \
+    "$vellumor" --render "$work/bash.ps" --resolution "$dpi" --no-png --jobs 1 -- \
+    gs_ppm -r"$dpi" -o /dev/null "$work/bash.ps"
+  bench_target "batch at $dpi dpi with --jobs 1 / one gs" "$BENCH_RATIO" '<=' "$single"
+done
+
+# Antialiasing at 75 dpi, one process each: the viewer's supersampling (four times the
+# resolution, reduced by a box filter) against the library's alpha bits; and each against
+# plain rendering.
+bench_pair "antialiasing at 75 dpi: supersampling / the library's alpha bits" -- \
+  "$vellumor" --render "$work/bash.ps" --antialias --no-png --jobs 1 -- \
+  gs_ppm -r75 -dTextAlphaBits=4 -dGraphicsAlphaBits=4 -o /dev/null "$work/bash.ps"
+supersampled=$BENCH_OURS alphabits=$BENCH_PEER
+bench_pair "plain rendering at 75 dpi (for scale)" -- \
+  "$vellumor" --render "$work/bash.ps" --no-png --jobs 1 -- \
+  gs_ppm -r75 -o /dev/null "$work/bash.ps"
+awk -v s="$supersampled" -v a="$alphabits" -v p="$BENCH_PEER" 'BEGIN {
+  printf "antialiasing costs: supersampled %.2f s, alpha bits %.2f s, plain gs %.2f s\n", s, a, p }'
+bench_target "supersampled antialiasing / the library's" \
+  "$(awk -v s="$supersampled" -v a="$alphabits" 'BEGIN { print s / a }')" '<' 1
+
+# A text document of PAGES pages: 66 lines a page of generated prose, through enscript.
 make_doc() {
   awk -v pages="$1" 'BEGIN {
     split("render page raster stride device colour palette screen depth library callback " \
@@ -27,58 +69,46 @@ make_doc() {
       for (k = 0; k < 9 + int(rand() * 4); k++) text = text w[1 + int(rand() * 20)] " ";
       print text
     }
-  }' > "$work/text.txt"
+  }' >"$work/text.txt"
   enscript -q -B -p "$2" "$work/text.txt"
 }
-make_doc 88 "$work/doc.ps"
-pages=$(grep -c '^%%Page:' "$work/doc.ps")
-echo "document: $pages pages of text (enscript)"
+make_doc 11003 "$work/long.ps"
+pages=$(grep -c '^%%Page:' "$work/long.ps")
+echo "document: $pages pages of text (enscript), $(($(stat -c %s "$work/long.ps") >> 20)) MB"
+"$cut" "$work/long.ps" 1 >"$work/page1.ps"
 
-# Taken in turn, pair by pair: the machine's speed drifts too much between two series.
-source "$(dirname "$0")/../lib/paired.sh"
-for setting in "150 11 1.1" "600 3 1.3"; do
-  read -r dpi runs target <<<"$setting"
-  ours="$vellumor --render $work/doc.ps --resolution $dpi --no-png"
-  theirs="gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r$dpi -o /dev/null $work/doc.ps"
-  read -r t_ours t_theirs ratio < <(paired_ratio "$runs" "$ours" "$theirs")
-  awk -v d="$dpi" -v n="$runs" -v a="$t_ours" -v b="$t_theirs" -v r="$ratio" -v t="$target" 'BEGIN {
-    printf "render at %d dpi (medians of %d pairs): vellumor %.3f s, gs ppmraw %.3f s, ratio %.2f (target <= %s)\n", d, n, a, b, r, t }'
+# The first page on screen, in the window's process, against gs on page 1 alone; pair by pair.
+lines=""
+for i in 0 1 2 3 4 5 6 7; do
+  ours=$("$window" "$work/long.ps" 75 | sed -n 's/^first \([0-9.]*\) ms$/\1/p')
+  [ -n "$ours" ] || { echo "the window bench failed" >&2; exit 1; }
+  start=$EPOCHREALTIME
+  gs_ppm -r75 -o /dev/null "$work/page1.ps"
+  peer=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", (b - a) * 1000 }')
+  [ "$i" -eq 0 ] || lines+="$ours $peer"$'\n'  # the first pair warms the caches
 done
+bench_pairs_report "first page on screen at 75 dpi / gs page 1 alone" ms <<<"$lines"
+bench_target "first page on screen / gs page 1 alone" "$BENCH_RATIO" '<=' 1.2
 
-# The first page: the component's whole start (render process, interpreter, page 1 copied
-# over and expanded for the view) against gs rendering page 1 alone.
-first() {
-  local i best=""
-  for i in 1 2 3 4 5 6 7; do
-    local t
-    t=$("$held" "$work/doc.ps" 75 --first-page | sed -n 's/first page \([0-9.]*\) ms/\1/p')
-    best+="$t"$'\n'
-  done
-  printf '%s' "$best" | sort -g | sed -n 4p
-}
-gs_first() {
-  local i all=""
-  for i in 1 2 3 4 5 6 7; do
-    local start end
-    start=$(date +%s%N)
-    gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 -sDEVICE=ppmraw -r75 -o /dev/null "$work/doc.ps"
-    end=$(date +%s%N)
-    all+="$(( (end - start) / 1000 ))"$'\n'
-  done
-  printf '%s' "$all" | sort -g | sed -n 4p | awk '{ printf "%.1f", $1 / 1000 }'
-}
-t_first=$(first)
-t_gs_first=$(gs_first)
-awk -v a="$t_first" -v b="$t_gs_first" 'BEGIN {
-  printf "first page at 75 dpi (medians of 7): vellumor %.1f ms, gs page 1 alone %.1f ms, ratio %.2f (target <= 1.2)\n", a, b, a / b }'
+# The last page after End, the window's peak memory and its page file.
+lasts="" peaks="" files=""
+for i in 1 2 3 4 5 6 7; do
+  out=$("$window" "$work/long.ps" 75 --end)
+  lasts+="$(sed -n 's/^last \([0-9.]*\) ms$/\1/p' <<<"$out")"$'\n'
+  peaks+="$(sed -n 's/^peak \([0-9.]*\) MB$/\1/p' <<<"$out")"$'\n'
+  files+="$(sed -n 's/^pagefile \([0-9]*\)$/\1/p' <<<"$out")"$'\n'
+done
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+last=$(median <<<"$lasts") peak=$(sort -g <<<"$peaks" | tail -n 1) file=$(sort -g <<<"$files" | tail -n 1)
+echo "last page on screen after End: median $last ms of 7; window peak memory at most $peak MB; page file $file bytes"
+bench_target "last page on screen after End (ms)" "$last" '<=' 1000
+bench_target "window process peak memory at 75 dpi (MB)" "$peak" '<=' 150
+bench_target "page file of the window (bytes, nothing on disk)" "$file" '<=' 0
 
-# Memory of the held pages, and of the whole process on a long document.
-line=$("$held" "$work/doc.ps" 150)
-echo "held pages at 150 dpi: $line"
-ratio=$(sed -n 's/.*held\/raw \([0-9.]*\).*/\1/p' <<<"$line")
-awk -v r="$ratio" 'BEGIN { printf "held/raw %.4f (target <= 0.10)\n", r }'
-make_doc 5000 "$work/long.ps"
-line=$("$held" "$work/long.ps" 150)
-echo "5,000 pages at 150 dpi: $line"
-peak=$(sed -n 's/.*peak resident \([0-9.]*\) MB.*/\1/p' <<<"$line")
-awk -v p="$peak" 'BEGIN { printf "peak resident memory %.0f MB (target <= 500 MB)\n", p }'
+# The batch's --pages 11003 against gs on page 1 alone.
+bench_pair "--pages $pages of the $pages-page document / gs page 1 alone" -- \
+  "$vellumor" --render "$work/long.ps" --pages "$pages" --no-png -- \
+  gs_ppm -r75 -o /dev/null "$work/page1.ps"
+bench_target "--pages $pages / gs page 1 alone" "$BENCH_RATIO" '<=' 2
+
+bench_finish

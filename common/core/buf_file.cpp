@@ -276,17 +276,18 @@ void BufReadLine(TBufFile& f, std::string& line) {
         const unsigned char* p = f.buffer + pos;
         std::size_t n = static_cast<std::size_t>(fill - pos);
         if (skipLF) {
-            std::size_t k = 0;
-            while (k < n && p[k] == LF) ++k;
-            pos += static_cast<int>(k);
-            if (k == n) {
-                if (fill != BufSizeBytes) break;  // only LFs were left: the line ends here
-                pos = 0;
-                continue;
-            }
+            // The LF of a CR LF pair, and only that one: a further LF ends an empty line.
             skipLF = false;
-            p += k;
-            n -= k;
+            if (p[0] == LF) {
+                ++pos;
+                if (n == 1) {
+                    if (fill != BufSizeBytes) break;  // the LF was the last byte: line ends
+                    pos = 0;
+                    continue;
+                }
+                ++p;
+                --n;
+            }
         }
         const std::size_t k = FindLineEnd(p, n);
         line.append(reinterpret_cast<const char*>(p), k);

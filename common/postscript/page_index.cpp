@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -244,8 +245,8 @@ std::string_view NextWord(std::string_view& text) {
 }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (IsBlank(s.front()) || s.front() == '\f')) s.remove_prefix(1);
-    while (!s.empty() && (IsBlank(s.back()) || s.back() == '\f')) s.remove_suffix(1);
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -256,11 +257,12 @@ bool ParseInt(std::string_view word, long long& value) {
     return ec == std::errc() && end == word.data() + word.size();
 }
 
+// A finite number ("inf" and "nan" are no sizes).
 bool ParseReal(std::string_view word, double& value) {
     if (!word.empty() && word.front() == '+') word.remove_prefix(1);
     if (word.empty()) return false;
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return ec == std::errc() && end == word.data() + word.size();
+    return ec == std::errc() && end == word.data() + word.size() && std::isfinite(value);
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -332,6 +334,12 @@ Scan ScanSection(std::string_view bytes, u64 begin, u64 end, bool ignoreCase) {
         }
         const Kw kw = Classify(content, ignoreCase);
         if (kw == Kw::None) continue;
+        // Continuation lines are kept only where they continue a value that is read.
+        if (kw == Kw::Continue &&
+            (s.events.empty() || s.events.back().end != b ||
+             (s.events.back().kw != Kw::DocumentMedia && s.events.back().kw != Kw::Continue))) {
+            continue;
+        }
         s.events.push_back({kw, b, contentEnd, e});
         if (kw != Kw::BeginData && kw != Kw::BeginBinary) continue;
         u64 count = 0;
@@ -598,11 +606,9 @@ public:
         index_.setup = {prologEnd, firstPage};
         index_.trailer = {trailerStart, end};
         for (const Event* e : top_) {
-            if (e->kw == Kw::Eof) {
-                index_.endComment = {e->begin, e->end};
-                break;
-            }
+            if (e->kw == Kw::Eof) index_.endComments.push_back({e->begin, e->end});
         }
+        if (!index_.endComments.empty()) index_.endComment = index_.endComments.front();
 
         DocumentValues(headerEnd, trailerStart);
         const PageDefaults defaults = Defaults(headerEnd, firstPage);
@@ -841,6 +847,22 @@ std::size_t LineEndLength(std::string_view line) {
     return line.back() == '\r' ? 1 : 0;
 }
 
+ByteRange LineAt(std::string_view bytes, std::uint64_t at, std::uint64_t limit) {
+    limit = std::min<u64>(limit, bytes.size());
+    if (at >= limit) return {limit, limit};
+    // The CR is looked for only up to the LF, so walking a file line by line stays linear.
+    const char* data = bytes.data();
+    const void* lf = std::memchr(data + at, '\n', limit - at);
+    const u64 lfPos = lf ? static_cast<u64>(static_cast<const char*>(lf) - data) : limit;
+    const void* cr = std::memchr(data + at, '\r', lfPos - at);
+    if (cr) {
+        u64 end = static_cast<u64>(static_cast<const char*>(cr) - data) + 1;
+        if (end < limit && data[end] == '\n') ++end;
+        return {at, end};
+    }
+    return {at, lfPos < limit ? lfPos + 1 : limit};
+}
+
 DocumentIndex IndexDocument(std::string_view bytes) {
     return IndexDocument(bytes, IndexOptions{});
 }
@@ -862,6 +884,10 @@ DocumentIndex IndexDocument(std::string_view bytes, const IndexOptions& options)
 }
 
 DocumentIndex IndexFile(const std::string& path) {
+    return IndexFile(path, IndexOptions{});
+}
+
+DocumentIndex IndexFile(const std::string& path, const IndexOptions& options) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "open " + path);
     struct Closer {
@@ -888,7 +914,7 @@ DocumentIndex IndexFile(const std::string& path) {
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    return IndexDocument(std::string_view(bytes.get(), got));
+    return IndexDocument(std::string_view(bytes.get(), got), options);
 }
 
 void WritePageSelection(std::string_view bytes, const DocumentIndex& index,

@@ -41,6 +41,11 @@
 // - "%%EOF" does not stop the reading: pages after it are still indexed (a renderer that
 //   runs the whole file draws them). `endComment` is the first "%%EOF" outside binary data
 //   and embedded documents, where a program that copies the document stops.
+// - Page by page only when: pages are found; "%%PageOrder:" is not "Special"; their number
+//   is what "%%Pages:" says (where it says one); the ordinals given rise; no "%%Trailer" or
+//   "%%EOF" comes before the last page has ended; no prolog or setup comment lies among the
+//   pages, and a "%%BeginProlog" or "%%BeginSetup" ends before the first page; and nothing
+//   but blank lines and comments follows the "%%EOF" that ends the document.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +101,7 @@ struct DocumentIndex {
     std::vector<ByteRange> binarySections;
     // The first "%%EOF" line outside binary data and embedded documents; empty when none.
     ByteRange endComment;
+    std::vector<ByteRange> endComments;  // all of them, in file order
     // Whether rendering the prolog and setup once and then any page alone by its range (see
     // WritePageSelection) draws what the whole document draws; `whyNot` says in a sentence
     // why not (shown to the user).
@@ -111,6 +117,7 @@ DocumentIndex IndexDocument(std::string_view bytes);  // the bytes of a whole fi
 DocumentIndex IndexDocument(std::string_view bytes, const IndexOptions& options);
 // Regular files only (no directory, FIFO or device); raises std::system_error.
 DocumentIndex IndexFile(const std::string& path);
+DocumentIndex IndexFile(const std::string& path, const IndexOptions& options);
 
 // A document of only the chosen pages (0-based indices into index.pages, in the order given,
 // repeats allowed): header, prolog, setup, those pages, trailer, each range's bytes as they
@@ -134,5 +141,9 @@ void ForEachLine(std::string_view bytes, const IndexOptions& options,
 
 // The length of the line end at the end of `line` (0, 1 or 2), for the lines above.
 std::size_t LineEndLength(std::string_view line);
+
+// The line that begins at `at`: through its end (LF, CR LF or a lone CR), or to `limit`
+// (at most the size of `bytes`) when it has none before. For walking the ranges above.
+ByteRange LineAt(std::string_view bytes, std::uint64_t at, std::uint64_t limit);
 
 }  // namespace common::postscript

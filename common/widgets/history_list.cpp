@@ -7,8 +7,11 @@
 #include <QActionGroup>
 #include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopedValueRollback>
+#include <QWheelEvent>
 
 #include <exception>
 #include <stdexcept>
@@ -197,7 +200,32 @@ THistoryCombo::THistoryCombo(QWidget* parent, THistoryVariant variant)
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     connect(lineEdit(), &QLineEdit::textEdited, this, &THistoryCombo::Change);
-    connect(this, &QComboBox::activated, this, &THistoryCombo::Change);
+    // An editable combo box also activates the entry that matches its text when editing
+    // finishes (the focus leaves, Enter): that is no choice of the user's and must not
+    // reset what depends on the field.
+    connect(this, &QComboBox::activated, this, &THistoryCombo::Activated);
+}
+
+void THistoryCombo::Activated(int index) {
+    if (finishing_ || itemText(index) == textBeforePick_) return;
+    emit Change();
+}
+
+void THistoryCombo::showPopup() {
+    textBeforePick_ = currentText();
+    QComboBox::showPopup();
+}
+
+void THistoryCombo::keyPressEvent(QKeyEvent* event) {
+    textBeforePick_ = currentText();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QScopedValueRollback finishing(finishing_, finishing_ || enter);
+    QComboBox::keyPressEvent(event);
+}
+
+void THistoryCombo::wheelEvent(QWheelEvent* event) {
+    textBeforePick_ = currentText();
+    QComboBox::wheelEvent(event);
 }
 
 THistoryCombo::~THistoryCombo() {
@@ -244,7 +272,10 @@ void THistoryCombo::Loaded() {
 }
 
 void THistoryCombo::focusOutEvent(QFocusEvent* event) {
-    QComboBox::focusOutEvent(event);
+    {
+        const QScopedValueRollback finishing(finishing_, true);
+        QComboBox::focusOutEvent(event);
+    }
     // Opening the drop-down list or switching to another window does not leave the field.
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;

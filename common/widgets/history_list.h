@@ -129,17 +129,29 @@ public:
     // Set before SetIniFile: Refuse neither reads nor writes the list through a link.
     platform::ProfileLinks IniLinks = platform::ProfileLinks::Follow;
 
+    void showPopup() override;
+
 signals:
     // The input focus has left the field (the form's exit handler).
     void Exit();
-    // The user edited the text or picked an entry of the list.
+    // The user edited the text, or picked an entry of the list that put another text into
+    // the field. Leaving the field, or Enter, on a text that matches an entry is no pick.
     void Change();
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void Activated(int index);
+
     std::unique_ptr<THistoryList> list_;
+    // The text before the user's last pick could start (popup, keys, wheel).
+    QString textBeforePick_;
+    // Set while the field finishes editing: the combo box then activates a matching entry
+    // by itself.
+    bool finishing_ = false;
 };
 
 }  // namespace common

@@ -157,6 +157,81 @@ INSTANTIATE_TEST_SUITE_P(Producers, ThreePageDocument,
                              return n;
                          });
 
+// Jobs of `inputs`, one after the other in one output stream, as one run writes them.
+std::string MakeStream(const std::vector<std::string>& inputs, const TempDir& dir, int layout) {
+    const std::string stream = dir / ("stream-" + std::to_string(layout) + ".ps");
+    common::TBufFile out;
+    common::BufCreate(out, stream);
+    JobParams params = PaperJobParams(21.0, 29.6);
+    params.layout = layout;
+    NullEvents events;
+    for (const std::string& input : inputs) {
+        EXPECT_EQ(WriteJob(input, out, params, events), JobResult::Written);
+    }
+    common::BufCloseWrite(out);
+    EXPECT_EQ(events.errors, "");
+    return stream;
+}
+
+// A page that fills its whole area, so that every page shows on its sheet.
+const std::string kFill =
+    "newpath 0 0 moveto 595 0 lineto 595 842 lineto 0 842 lineto closepath fill showpage\n";
+
+// Documents that break their structure must cost neither their own later pages nor the jobs
+// after them: each is printed with a well-formed three-page document after it.
+struct MalformedCase {
+    const char* name;
+    std::string doc;
+    int sheets;  // of the malformed document's two-up job
+    int pages;   // of its straight job, which ends at the first %%EOF
+};
+
+class MalformedDocument : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedDocument, KeepsItsPagesAndTheJobsAfterIt) {
+    const MalformedCase& c = GetParam();
+    TempDir dir;
+    WriteFile(dir / "bad.ps", c.doc);
+    WriteFile(dir / "good.ps", "%!PS-Adobe-3.0\n%%Pages: 3\n%%EndComments\n%%Page: 1 1\n" + kFill +
+                                   "%%Page: 2 2\n" + kFill + "%%Page: 3 3\n" + kFill +
+                                   "%%Trailer\n%%EOF\n");
+    EXPECT_EQ(PageCount(MakeStream({dir / "bad.ps", dir / "good.ps"}, dir, 1)), c.sheets + 2);
+    EXPECT_EQ(PageCount(MakeStream({dir / "bad.ps", dir / "good.ps"}, dir, 0)), c.pages + 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedDocument,
+    ::testing::Values(
+        // An included EPS file that lost its %%EndDocument line: its own %%EOF ends it, and
+        // the three pages after it are pages again instead of going onto one sheet.
+        MalformedCase{"UnbalancedBeginDocument",
+                      "%!PS-Adobe-3.0\n%%Pages: 4\n%%EndComments\n%%Page: 1 1\nsave\n"
+                      "%%BeginDocument: logo.eps\n%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 "
+                      "10 10\n0 0 10 10 rectfill\n%%EOF\nrestore\n" +
+                          kFill + "%%Page: 2 2\n" + kFill + "%%Page: 3 3\n" + kFill +
+                          "%%Page: 4 4\n" + kFill + "%%Trailer\n%%EOF\n",
+                      2, 4},
+        // The document's dictionary, begun in its setup, is ended in its trailer; a %%EOF
+        // after the second page cuts that off, and the job's restore failed on it.
+        MalformedCase{"EofInTheMiddle",
+                      "%!PS-Adobe-3.0\n%%Pages: 3\n%%EndComments\n%%BeginSetup\n/docdict 20 "
+                      "dict def docdict begin\n%%EndSetup\n%%Page: 1 1\n" +
+                          kFill + "%%Page: 2 2\n" + kFill + "%%EOF\n%%Page: 3 3\n" + kFill +
+                          "%%Trailer\nend\n%%EOF\n",
+                      1, 2},
+        // A page of its own that a %%EOF cuts off inside its dictionary.
+        MalformedCase{"EofInsideAPageDictionary",
+                      "%!PS-Adobe-3.0\n%%EndComments\n%%Page: 1 1\n" + kFill +
+                          "%%Page: 2 2\n5 dict begin /x 1 def\n" + kFill + "%%EOF\nend\n",
+                      1, 2},
+        // A page comment inside binary data splits no page.
+        MalformedCase{"PageCommentInBinaryData",
+                      "%!PS-Adobe-3.0\n%%EndComments\n%%Page: 1 1\n%%BeginData: 25 ASCII "
+                      "Bytes\ncurrentfile pop\n%%Page: 9 9\n%%EndData\n" +
+                          kFill + "%%Page: 2 2\n" + kFill + "%%EOF\n",
+                      1, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TwoUpPlacement, PagesLandInTheirHalvesOfTheSheet) {
     // Each input page fills its whole area black; on the sheet the first page's half must
     // be dark and, on the last sheet of an odd count, the other half white.

@@ -33,14 +33,25 @@ const Lines kTwoUpDefs = {
     "/newpage {showpage} bind def",
     "/copypage {} bind def /showpage {} bind def /erasepage {} bind def",
     "/setpagedevice {pop} bind def",
-    "save",
+    "countdictstack save",
 };
 const Lines kSheet = {"%%Page: 1 1", "20.5 28.35 mul 0 translate 90 rotate", "save",
                       "0 0 translate", "0.6993 0.6993 scale"};
 const Lines kSecondHalf = {"save", "14.3 28.35 mul 0 translate", "0.6993 0.6993 scale"};
+// The last page's save keeps the depth of the dictionary stack, as the job's own does.
+Lines Last(Lines lines) {
+    for (std::string& l : lines) {
+        if (l == "save") l = "countdictstack save";
+    }
+    return lines;
+}
 const Lines kEnd = {"end", "%%EOF"};
-// Before the two-up copy's last restore: what the document left on the stack goes.
+// Before each restore of the two-up copy: what the document left on the operand stack goes,
+// and the dictionaries it began since the save are ended.
 const std::string kDrop = "{count 0 eq {exit} if dup type /savetype eq {exit} if pop} loop";
+const std::string kEndDicts = "exch {countdictstack 1 index le {exit} if end} loop pop";
+const Lines kRestore = {kDrop, kEndDicts, "restore"};
+const Lines kRestoreNewpage = {kDrop, kEndDicts, "restore", "newpage"};
 
 Lines SheetHead(int n) {
     Lines l = kSheet;
@@ -112,33 +123,56 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 J(kHead) + J(kTwoUpDefs) + "%!PS-Adobe-3.0\nprolog\n" + J(SheetHead(1)) + "p1\n" +
                     J({"restore"}) + J(kSecondHalf) + "p2\n" + J({"restore", "newpage"}) +
-                    J(SheetHead(2)) + "p3\n" + J({"restore", "newpage"}) + "%%Trailer\nt1\n" +
-                    J({kDrop, "restore"}) + J(kEnd)},
-        JobCase{"NoPageCommentIsAllProlog", "%!PS\nA\n%%EOF\n", 1,
-                J(kHead) + J(kTwoUpDefs) + "%!PS\nA\n%%EOF\n" + J({"newpage", kDrop, "restore"}) +
-                    J(kEnd)},
+                    J(Last(SheetHead(2))) + "p3\n" + J(kRestoreNewpage) + "%%Trailer\nt1\n" +
+                    J(kRestore) + J(kEnd)},
+        JobCase{
+            "NoPageCommentIsAllProlog", "%!PS\nA\n%%EOF\n", 1,
+            J(kHead) + J(kTwoUpDefs) + "%!PS\nA\n%%EOF\n" + J({"newpage"}) + J(kRestore) + J(kEnd)},
         JobCase{"SmallLetterPageCommentsAndEof",
                 "pro\n%%page: 1 1\np1\n%%PaGe: 2 2\np2\n%%eof\nafter\n", 1,
                 J(kHead) + J(kTwoUpDefs) + "pro\n" + J(SheetHead(1)) + "p1\n" + J({"restore"}) +
-                    J(kSecondHalf) + "p2\n" + J({"restore", "newpage", kDrop, "restore"}) +
-                    J(kEnd)},
+                    J(Last(kSecondHalf)) + "p2\n" + J(kRestoreNewpage) + J(kRestore) + J(kEnd)},
         // Four pages, no trailer, no %%EOF, every kind of line end: the data's end closes the
         // second sheet, and the last line, without an end, gets one before the job's lines.
         JobCase{"EvenPagesEndingWithTheData",
                 "pro\r%%Page: 1 1\r\np1\r%%Page: 2 2\np2\n%%Page: 3 3\np3\0\f\n%%Page: 4 4\np4"s, 1,
                 J(kHead) + J(kTwoUpDefs) + "pro\r" + J(SheetHead(1)) + "p1\r" + J({"restore"}) +
                     J(kSecondHalf) + "p2\n" + J({"restore", "newpage"}) + J(SheetHead(2)) +
-                    "p3\0\f\n"s + J({"restore"}) + J(kSecondHalf) + "p4\r\n" +
-                    J({"restore", "newpage", kDrop, "restore"}) + J(kEnd)},
+                    "p3\0\f\n"s + J({"restore"}) + J(Last(kSecondHalf)) + "p4\r\n" +
+                    J(kRestoreNewpage) + J(kRestore) + J(kEnd)},
         // Pages inside an embedded document belong to the page that embeds it.
         JobCase{"EmbeddedDocumentStaysOnItsPage",
                 "pro\n%%Page: 1 1\n%%BeginDocument: x.ps\n%%Page: 1 1\n%%Trailer\n%%EOF\n"
                 "%%EndDocument\n%%Trailer\nt\n",
                 1,
-                J(kHead) + J(kTwoUpDefs) + "pro\n" + J(SheetHead(1)) +
+                J(kHead) + J(kTwoUpDefs) + "pro\n" + J(Last(SheetHead(1))) +
                     "%%BeginDocument: x.ps\n%%Page: 1 1\n%%Trailer\n%%EOF\n%%EndDocument\n" +
-                    J({"restore", "newpage"}) + "%%Trailer\nt\n" + J({kDrop, "restore"}) +
-                    J(kEnd)}),
+                    J(kRestoreNewpage) + "%%Trailer\nt\n" + J(kRestore) + J(kEnd)},
+        // An embedded document that lost its end line ends with its own %%EOF: the pages
+        // after it are still pages of their own (they all went onto one sheet before).
+        JobCase{"UnclosedEmbeddedDocumentEndsAtItsEof",
+                "pro\n%%Page: 1 1\n%%BeginDocument: x.eps\n%%Page: 1 1\n%%EOF\n%%Page: 2 2\n"
+                "p2\n%%Page: 3 3\np3\n%%Trailer\nt\n%%EOF\n",
+                1,
+                J(kHead) + J(kTwoUpDefs) + "pro\n" + J(SheetHead(1)) +
+                    "%%BeginDocument: x.eps\n%%Page: 1 1\n%%EOF\n" + J({"restore"}) +
+                    J(kSecondHalf) + "p2\n" + J({"restore", "newpage"}) + J(Last(SheetHead(2))) +
+                    "p3\n" + J(kRestoreNewpage) + "%%Trailer\nt\n" + J(kRestore) + J(kEnd)},
+        // A page comment inside binary data is data; the data's bytes pass unchanged.
+        JobCase{"PageCommentInsideBinaryData",
+                "pro\n%%Page: 1 1\n%%BeginBinary: 12\n%%Page: 9 9\n%%EndBinary\n%%Page: 2 2\n"
+                "p2\n",
+                1,
+                J(kHead) + J(kTwoUpDefs) + "pro\n" + J(SheetHead(1)) +
+                    "%%BeginBinary: 12\n%%Page: 9 9\n%%EndBinary\n" + J({"restore"}) +
+                    J(Last(kSecondHalf)) + "p2\n" + J(kRestoreNewpage) + J(kRestore) + J(kEnd)},
+        // A DOS EPS file is copied from its PostScript section only.
+        JobCase{"DosEpsHeaderIsNotCopied",
+                "\xC5\xD0\xD3\xC6\x1E\0\0\0\x1A\0\0\0"s + std::string(18, '\0') +
+                    "%!PS\n%%Page: 1 1\np1\n%%EOF\n" + "\x89PNG",
+                1,
+                J(kHead) + J(kTwoUpDefs) + "%!PS\n" + J(Last(SheetHead(1))) + "p1\n" +
+                    J(kRestoreNewpage) + J(kRestore) + J(kEnd)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteJob, DuplexLineAndPaperNumbersUseAPointWhateverTheLocale) {
@@ -199,8 +233,7 @@ TEST(WriteJob, MissingInputGivesAJobWithoutPagesAndAMessageAtTheWindow) {
         const std::string upperDir = UpperCaseFileName(dir.path().string());
         EXPECT_EQ(events.errors, Lines{upperDir + "/STRASSE.PS nicht gefunden! @150,250"});
         const std::string expected =
-            layout == 0 ? J(kHead) + J(kEnd)
-                        : J(kHead) + J(kTwoUpDefs) + J({kDrop, "restore"}) + J(kEnd);
+            layout == 0 ? J(kHead) + J(kEnd) : J(kHead) + J(kTwoUpDefs) + J(kRestore) + J(kEnd);
         EXPECT_EQ(ReadFile(dir / "out.ps"), expected);
     }
 }

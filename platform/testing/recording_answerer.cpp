@@ -8,7 +8,9 @@ namespace {
 template <typename T>
 T TakeFront(std::deque<T>& queue, const T& fallback) {
     if (queue.empty()) return fallback;
-    T answer = std::move(queue.front());
+    // A copy, not a move: g++ 12 misreads a moved std::optional<QString> as uninitialised
+    // (-Wmaybe-uninitialized at -O2), and a test's queue of answers is tiny.
+    const T answer = queue.front();  // NOLINT(performance-unnecessary-copy-initialization)
     queue.pop_front();
     return answer;
 }
@@ -23,6 +25,16 @@ MsgResult RecordingAnswerer::message(const MessageRequest& request) {
 std::optional<QString> RecordingAnswerer::input(const InputRequest& request) {
     inputRequests.push_back(request);
     return TakeFront(inputs, std::optional<QString>());
+}
+
+std::optional<QFont> RecordingAnswerer::font(const FontRequest& request) {
+    fontRequests.push_back(request);
+    return TakeFront(fontAnswers, std::optional<QFont>());
+}
+
+std::optional<PrinterSetup> RecordingAnswerer::printerSetup(const PrinterSetupRequest& request) {
+    setupRequests.push_back(request);
+    return TakeFront(setupAnswers, std::optional<PrinterSetup>());
 }
 
 QStringList RecordingAnswerer::openFiles(const FileRequest& request) {

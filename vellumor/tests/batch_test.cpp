@@ -320,6 +320,31 @@ TEST(Batch, DocumentWithoutStructureRendersInSequenceWithANote) {
     }
 }
 
+// A gzip-compressed document renders as the document itself, and leaves nothing behind.
+TEST(Batch, CompressedDocumentRendersAsItsContents) {
+    QTemporaryDir dir;
+    QTemporaryDir tmp;
+    const QString packed = dir.filePath("five-pages.ps.gz");
+    ASSERT_EQ(QProcess::execute("/bin/sh", {"-c", "gzip -c \"$0\" > \"$1\"",
+                                            Q(Fixture("five-pages.ps")), packed}),
+              0);
+    ASSERT_EQ(Vellumor({"--render", Q(Fixture("five-pages.ps")), "--pages", "2,5", "--png-dir",
+                        dir.filePath("plain")})
+                  .status,
+              0);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp.path());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VELLUMOR_EXE),
+                  {"--render", packed, "--pages", "2,5", "--png-dir", dir.filePath("packed")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(Pngs(dir.filePath("packed")), Pngs(dir.filePath("plain")));
+    EXPECT_EQ(Pngs(dir.filePath("packed")).size(), 2u);
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
 TEST(Batch, FolderIsNamedAsAFolder) {
     QTemporaryDir dir;
     const Outcome run = Vellumor({"--render", dir.path(), "--no-png"});

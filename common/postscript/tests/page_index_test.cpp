@@ -279,6 +279,26 @@ INSTANTIATE_TEST_SUITE_P(
                   ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(IndexDocument, BoxesAndMediaOfFourFiniteNumbers) {
+    const struct {
+        const char* value;
+        bool valid;
+    } cases[] = {{"0 0 595 842", true},   {"-1.5 +2 3e2 4.25", true}, {"0 0 595", false},
+                 {"0 0 595 842x", false}, {"0 0 inf 842", false},     {"0 0 nan 1", false},
+                 {"0,0,595,842", false},  {"\t0\t0\t1\t1", true}};
+    for (const auto& c : cases) {
+        const std::string doc = "%!PS\n%%BoundingBox: "s + c.value + "\n";
+        EXPECT_EQ(IndexDocument(doc).boundingBox.valid, c.valid) << c.value;
+    }
+    const DocumentIndex index =
+        IndexDocument("%!PS\n%%DocumentMedia: (My paper) 500 700.5 0 () ()\n%%+ Plain x y\n");
+    ASSERT_EQ(index.media.size(), 2u);
+    EXPECT_EQ(index.media[0].name, "My paper");
+    EXPECT_EQ(index.media[0].height, 700.5);
+    EXPECT_EQ(index.media[1].name, "Plain");
+    EXPECT_EQ(index.media[1].width, 0);
+}
+
 TEST(IndexDocument, KeywordsInAnyCaseOnlyWhenAsked) {
     const std::string doc = "%!PS\n%%page: 1 1\np\n%%PAGE: 2 2\np\n%%eof\n";
     EXPECT_TRUE(IndexDocument(doc).pages.empty());
@@ -328,6 +348,12 @@ TEST(IndexFile, ReadsARegularFileAndRefusesAnythingElse) {
         ADD_FAILURE();
     } catch (const std::system_error& e) {
         EXPECT_EQ(e.code().value(), EISDIR);
+    }
+    try {
+        IndexFile("/dev/null");  // a device: never read, whatever it would deliver
+        ADD_FAILURE();
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code().value(), EINVAL);
     }
 }
 

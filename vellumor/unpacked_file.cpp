@@ -1,0 +1,81 @@
+#include "vellumor/unpacked_file.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <utility>
+
+namespace vellumor {
+
+namespace {
+
+bool IsGzip(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    unsigned char magic[2] = {0, 0};
+    in.read(reinterpret_cast<char*>(magic), 2);
+    return in.gcount() == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
+}
+
+}  // namespace
+
+UnpackedFile::UnpackedFile(const std::string& fileName) : path_(fileName) {
+    if (!IsGzip(fileName)) return;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/unpacked-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("Cannot unpack " + fileName + ": " + std::strerror(errno));
+    folder_ = pattern;
+    // The name without ".gz", so that messages and the interpreter see what it is.
+    std::string name = std::filesystem::path(fileName).filename().string();
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0)
+        name.resize(name.size() - 3);
+    path_ = folder_ + "/" + name;
+    gzFile in = gzopen(fileName.c_str(), "rb");
+    std::FILE* out = std::fopen(path_.c_str(), "wb");
+    bool ok = in != nullptr && out != nullptr;
+    char buffer[1 << 16];
+    while (ok) {
+        const int got = gzread(in, buffer, sizeof buffer);
+        if (got < 0) ok = false;
+        if (got <= 0) break;
+        ok = std::fwrite(buffer, 1, static_cast<std::size_t>(got), out) ==
+             static_cast<std::size_t>(got);
+    }
+    if (in) gzclose(in);
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) {
+        Remove();
+        throw std::runtime_error("Cannot unpack " + fileName + ": it is no complete gzip file.");
+    }
+}
+
+UnpackedFile::~UnpackedFile() {
+    Remove();
+}
+
+UnpackedFile::UnpackedFile(UnpackedFile&& other) noexcept
+    : path_(std::move(other.path_)), folder_(std::exchange(other.folder_, {})) {}
+
+UnpackedFile& UnpackedFile::operator=(UnpackedFile&& other) noexcept {
+    if (this != &other) {
+        Remove();
+        path_ = std::move(other.path_);
+        folder_ = std::exchange(other.folder_, {});
+    }
+    return *this;
+}
+
+void UnpackedFile::Remove() {
+    if (folder_.empty()) return;
+    std::error_code error;
+    std::filesystem::remove_all(folder_, error);
+    folder_.clear();
+}
+
+}  // namespace vellumor
