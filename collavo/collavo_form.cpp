@@ -1,5 +1,6 @@
 #include "collavo/collavo_form.h"
 
+#include "collavo/figure_previews.h"
 #include "collavo/number_dialog.h"
 #include "collavo/plot_text_measure.h"
 #include "collavo/print_sheet.h"
@@ -11,10 +12,11 @@
 #include "collavo/version.h"
 #include "common/core/win_desktop.h"
 #include "common/core/win_sub.h"
-#include "common/print/event_pacer.h"
 #include "common/widgets/filter_dialog.h"
 #include "common/widgets/history_list.h"
 #include "common/widgets/messages.h"
+#include "common/widgets/notice_window.h"
+#include "common/widgets/print_run.h"
 #include "common/widgets/verz_dialog.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -38,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <filesystem>
 
 namespace collavo {
 namespace {
@@ -61,6 +64,16 @@ public:
     }
 };
 
+// The sheet run's messages, in boxes shown by the window while the run waits.
+class RunMessages : public SheetMessages {
+public:
+    explicit RunMessages(common::RunSide& side) : side_(side) {}
+    void ShowError(const std::string& message) override { side_.ShowError(message, -1, -1); }
+
+private:
+    common::RunSide& side_;
+};
+
 std::string DirectoryOf(const std::string& fileName) {
     const std::size_t slash = fileName.rfind('/');
     if (slash == std::string::npos) return {};
@@ -69,10 +82,38 @@ std::string DirectoryOf(const std::string& fileName) {
 
 }  // namespace
 
+namespace {
+
+std::string& RendererProgram() {
+    static std::string program;
+    return program;
+}
+
+}  // namespace
+
+void TCollavoForm::SetRendererProgram(const std::string& program) {
+    RendererProgram() = program;
+}
+
+bool TCollavoForm::PreviewOn() const {
+    return VorschauItem && VorschauItem->isChecked();
+}
+
 TCollavoForm::TCollavoForm(const std::string& programName, const std::string& personalFolder,
                            QWidget* parent)
     : QMainWindow(parent), ProgName(programName), personalFolder_(personalFolder) {
     setObjectName(QStringLiteral("CollavoForm"));
+    std::string program = RendererProgram();
+    if (program.empty()) {
+        std::error_code error;
+        program = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    }
+    previews_ = std::make_unique<FigurePreviews>(program);
+    connect(previews_.get(), &FigurePreviews::changed, this, [this] { Repaint(); });
+    notice_ = std::make_unique<common::THinweis>();
+    run_ = std::make_unique<common::TPrintRun>(*notice_);
+    connect(run_.get(), &common::TPrintRun::Finished, this,
+            platform::Guarded([this] { PrintFinished(); }));
     CreateControls();
     FormCreate();
 }
@@ -220,6 +261,10 @@ void TCollavoForm::CreateMenu() {
     item(view, QStringLiteral("&anpassen"), [this] { FitItemClick(); });
     item(view, QStringLiteral("&größer"), [this] { LargerItemClick(); });
     item(view, QStringLiteral("&kleiner"), [this] { SmallerItemClick(); });
+    view->addSeparator();
+    VorschauItem = item(view, QStringLiteral("&Vorschau"), [this] { Repaint(); });
+    VorschauItem->setCheckable(true);
+    VorschauItem->setChecked(true);
 
     QMenu* settings = bar->addMenu(QStringLiteral("&Einstellungen"));
     item(settings, QStringLiteral("&Pfad für EPS-Dateien"), [this] { EpsPfadItemClick(); });
@@ -341,8 +386,8 @@ bool TCollavoForm::FormClose() {
 }
 
 void TCollavoForm::closeEvent(QCloseEvent* event) {
-    if (printing_) {
-        printEndWanted_ = true;
+    if (run_->Running()) {
+        run_->End();
         closeAfterPrint_ = true;
         event->ignore();
         return;
@@ -413,8 +458,8 @@ bool TCollavoForm::event(QEvent* event) {
 }
 
 void TCollavoForm::keyPressEvent(QKeyEvent* event) {
-    if (printing_) {
-        if (event->key() == Qt::Key_Escape) printEndWanted_ = true;
+    if (run_->Running()) {
+        if (event->key() == Qt::Key_Escape) run_->End();
         return;
     }
     if (!Placing()) {
@@ -485,6 +530,7 @@ void TCollavoForm::InsertTextItemClick() {
 }
 
 void TCollavoForm::UpdateBtnClick() {
+    if (previews_) previews_->Clear();  // the files may have changed
     WindowMessages messages;
     RefreshBoxes(Blatt, messages, &MovingIndex);
     if (MovingIndex < 0) {
@@ -649,17 +695,9 @@ bool TCollavoForm::OpenSheet(const QString& fileName) {
     const std::string name = Bytes(fileName);
     // A file that cannot be read would load as an empty sheet, and the next save would then
     // replace it: it is reported instead, and the window keeps its sheet and its file name.
-    const platform::ProfileFile file(name);
-    const platform::ProfileProblem problem = file.Problem();
-    if (problem != platform::ProfileProblem::None) {
-        common::ErrorMsg(QStringLiteral("Datei ") + ShortName(name) +
-                         (problem == platform::ProfileProblem::TooLarge
-                              ? QStringLiteral(" ist zu groß für Blattdaten!")
-                              : QStringLiteral(" kann nicht gelesen werden!")));
-        return false;
-    }
-    if (QFileInfo(fileName).size() > 0 && !file.SectionExists("Global")) {
-        common::ErrorMsg(QStringLiteral("Keine Blattdaten in ") + ShortName(name));
+    const std::string problem = SheetFileProblem(name, common::ShortenPath(name, 20));
+    if (!problem.empty()) {
+        common::ErrorMsg(Text(problem));
         return false;
     }
     PlotTextMeasure measure(Plot);
@@ -709,37 +747,40 @@ void TCollavoForm::PrintBtnClick() {
         target.file = PrintFileName(WorkDir, PrintFile);
         ShowOutputTarget();
     }
-    PrintGuarded(target);
+    StartPrint(target);
 }
 
-void TCollavoForm::PrintGuarded(const common::print::OutputTarget& target) {
-    PrintWhileGuarded(target);
-    if (closeAfterPrint_) close();
+void TCollavoForm::StartPrint(const common::print::OutputTarget& target) {
+    if (run_->Running()) return;
+    closeAfterPrint_ = false;
+    centralWidget()->setEnabled(false);
+    menuBar()->setEnabled(false);
+    common::print::Notice notice;
+    notice.text = Blatt.SheetFile.empty() ? std::string("[unbenannt]") : Blatt.SheetFile;
+    notice.desc = "Blatt:";
+    notice.caption = kPrintCaption;
+    notice.prompt = "wird auf " +
+                    (target.printer != 0 ? "LPT" + std::to_string(target.printer)
+                                         : common::print::OutputName(target)) +
+                    " gedruckt!";
+    notice.progress = -1;
+    run_->Start([sheet = Blatt, target, notice](common::RunSide& side) {
+        common::print::RunNotice shown(side);
+        shown.Show(notice);
+        RunMessages messages(side);
+        PrintSheet(sheet, target, messages, &side);
+    });
 }
 
-void TCollavoForm::PrintWhileGuarded(const common::print::OutputTarget& target) {
-    struct Guard {
-        TCollavoForm& form;
-        explicit Guard(TCollavoForm& f) : form(f) {
-            form.printing_ = true;
-            form.printEndWanted_ = form.closeAfterPrint_ = false;
-            form.centralWidget()->setEnabled(false);
-            form.menuBar()->setEnabled(false);
-        }
-        ~Guard() {
-            form.printing_ = false;
-            form.centralWidget()->setEnabled(true);
-            form.menuBar()->setEnabled(true);
-        }
-    } guard(*this);
-    common::print::EventPacer pacer;
-    PrintWait wait;
-    wait.afterBlock = [&pacer] {
-        if (pacer.Due()) QCoreApplication::processEvents();
-    };
-    wait.endWanted = [this] { return printEndWanted_; };
-    WindowMessages messages;
-    PrintSheet(Blatt, target, messages, wait);
+void TCollavoForm::PrintFinished() {
+    centralWidget()->setEnabled(true);
+    menuBar()->setEnabled(true);
+    if (closeAfterPrint_) {
+        closeAfterPrint_ = false;
+        close();
+        return;
+    }
+    if (const std::exception_ptr failure = run_->Failure()) std::rethrow_exception(failure);
 }
 
 }  // namespace collavo

@@ -30,7 +30,9 @@ class QToolButton;
 
 namespace common {
 class TFilterDialog;
+class THinweis;
 class THistoryList;
+class TPrintRun;
 class TVerzDialog;
 }  // namespace common
 
@@ -38,6 +40,7 @@ namespace collavo {
 
 class TNummerEingabe;
 class TPSFontDialog;
+class FigurePreviews;
 
 class TCollavoForm : public QMainWindow {
     Q_OBJECT
@@ -72,6 +75,9 @@ public:
     void EndBtnClick();
     void PSFontItemClick();
     void PrintBtnClick();
+    // The window's print run and its notice.
+    common::TPrintRun& Run() const { return *run_; }
+    common::THinweis& Notice() const { return *notice_; }
     void EpsPfadItemClick();
     void FilterItemClick();
     void HochItemClick();
@@ -215,10 +221,11 @@ private:
     // The one-line input box with the prompt "Text:"; none when cancelled.
     std::optional<std::string> AskText(const QString& caption, const std::string& preset);
     void WriteSheet(const std::string& fileName);
-    // While a sheet prints, the window's events run but the sheet cannot be edited; closing
-    // the window or Escape ends the run, and a close asked for then follows the run.
-    void PrintGuarded(const common::print::OutputTarget& target);
-    void PrintWhileGuarded(const common::print::OutputTarget& target);
+    // Starts the sheet's print run on a copy of the sheet. While it goes on the notice tells
+    // of it and the sheet cannot be edited; closing the notice or the window, or Escape,
+    // ends the run, and a close asked for then follows the run.
+    void StartPrint(const common::print::OutputTarget& target);
+    void PrintFinished();
 
     common::TVerzDialog* verzDialog_ = nullptr;
     common::TFilterDialog* filterDialog_ = nullptr;
@@ -228,15 +235,24 @@ private:
     std::string personalFolder_;
     bool activated_ = false;
     bool destroyed_ = false;
-    bool printing_ = false;
-    bool printEndWanted_ = false;
     bool closeAfterPrint_ = false;
+    std::unique_ptr<common::THinweis> notice_;
+    std::unique_ptr<common::TPrintRun> run_;
     QImage sheetImage_;
     bool sheetImageValid_ = false;
     int sheetRenders_ = 0;
     QPoint pointerPixel_;
-    // What of the sheet the last paint showed, in cm from the ruler origin.
-    ViewArea view_;  // where the pointer was seen or put last, paint box pixels
+    // What of the sheet the last paint showed, in cm from the page corner.
+    ViewArea view_;
+    std::unique_ptr<FigurePreviews> previews_;
+
+public:
+    // View > "Vorschau": EPS boxes show their figures, rendered in the background.
+    QAction* VorschauItem = nullptr;
+    bool PreviewOn() const;
+    FigurePreviews* Previews() { return previews_.get(); }
+    // The program started as the render process of the previews (default: this executable).
+    static void SetRendererProgram(const std::string& program);
 };
 
 }  // namespace collavo

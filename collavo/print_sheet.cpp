@@ -23,7 +23,7 @@ std::string OutputIsSheetFileMessage(const std::string& destination) {
 }
 
 bool PrintSheet(const Sheet& sheet, const common::print::OutputTarget& target,
-                SheetMessages& messages, const PrintWait& wait) {
+                SheetMessages& messages, common::print::NoticeDisplay* display) {
     // A printer number the menu does not offer still names a port, one that is not there.
     const std::string destination = target.printer != 0 ? "LPT" + std::to_string(target.printer)
                                                         : common::print::OutputName(target);
@@ -49,7 +49,8 @@ bool PrintSheet(const Sheet& sheet, const common::print::OutputTarget& target,
             return false;
         }
     }
-    // An EPS file gone since it was placed stops the job before the output is emptied.
+    // An EPS file gone since it was placed, or no longer PostScript (replaced by anything
+    // at all), stops the job before the output is emptied.
     for (const TEPSBox& box : sheet.Boxes) {
         if (box.IsText()) continue;
         EpsFile eps;
@@ -60,9 +61,12 @@ bool PrintSheet(const Sheet& sheet, const common::print::OutputTarget& target,
                                            common::print::SystemErrorText(code, target.language) +
                                            ")");
         }
+        if (!eps.StartsAsPostScript()) {
+            messages.ShowError(NoPostScriptMessage(box.Name));
+            return false;
+        }
     }
-    output.File().afterBlock = wait.afterBlock;
-    output.File().endWanted = wait.endWanted;
+    if (display) output.File().endWanted = [display] { return display->EndWanted(); };
     output.EnsureOpen();
     try {
         if (!WriteSheetJob(sheet, output.File(), destination, messages)) return false;
@@ -70,7 +74,9 @@ bool PrintSheet(const Sheet& sheet, const common::print::OutputTarget& target,
         if (output.EndedByUser()) return false;
         throw;
     }
-    const std::string failure = output.Close();
+    const std::string failure =
+        display ? common::print::CloseShowingWait(output, *display, kPrintCaption, {})
+                : output.Close();
     if (output.EndedByUser()) return false;
     if (!failure.empty()) throw platform::InOutError(EIO, destination, failure);
     return true;

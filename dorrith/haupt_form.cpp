@@ -6,6 +6,7 @@
 #include "common/widgets/history_list.h"
 #include "common/widgets/messages.h"
 #include "common/widgets/notice_window.h"
+#include "common/widgets/print_run.h"
 #include "common/widgets/radio_group.h"
 #include "common/widgets/verz_dialog.h"
 #include "dorrith/print_loop.h"
@@ -170,6 +171,11 @@ void THauptForm::SetDialogs(common::TVerzDialog* verzDialog, common::TSizeDialog
     verzDialog_ = verzDialog;
     sizeDialog_ = sizeDialog;
     hinweis_ = hinweis;
+    delete run_;
+    run_ = nullptr;
+    if (!hinweis_) return;
+    run_ = new common::TPrintRun(*hinweis_, common::print::SteadyMilliseconds, this);
+    connect(run_, &common::TPrintRun::Finished, this, platform::Guarded([this] { RunFinished(); }));
 }
 
 void THauptForm::FormCreate() {
@@ -188,7 +194,12 @@ void THauptForm::FormCreate() {
 }
 
 void THauptForm::closeEvent(QCloseEvent* event) {
-    if (hinweis_ && hinweis_->isVisible()) hinweis_->close();
+    if (run_ && run_->Running()) {
+        run_->End();
+        closeAfterRun_ = true;
+        event->ignore();
+        return;
+    }
     common::TProgramForm::closeEvent(event);
 }
 
@@ -284,14 +295,33 @@ PrintRequest THauptForm::MakePrintRequest() const {
 }
 
 void THauptForm::DruckBtnClick() {
-    if (!hinweis_) return;
-    WindowPrintEnvironment environment(*hinweis_, PortsDir);
-    // A click while a run is going on (events run during the jobs) comes back busy at once.
-    const QString list = FileEdit->currentText();
-    const PrintOutcome outcome = RunPrintLoop(MakePrintRequest(), environment);
-    if (outcome.busy) return;
-    Scale = outcome.scale;
-    if (outcome.FoundNothing()) {
+    if (!run_ || run_->Running()) return;
+    runList_ = FileEdit->currentText();
+    // Taken before the controls are disabled: the focus leaving a field may change the fields.
+    PrintRequest request = MakePrintRequest();
+    auto outcome = std::make_shared<PrintOutcome>();
+    runOutcome_ = outcome;
+    controls_.Disable(common::ChildControls(this));
+    run_->Start(
+        [request = std::move(request), portsDir = PortsDir, outcome](common::RunSide& side) {
+            WindowPrintEnvironment environment(side, portsDir);
+            *outcome = RunPrintLoop(request, environment);
+        });
+}
+
+void THauptForm::RunFinished() {
+    controls_.Enable();
+    const std::shared_ptr<PrintOutcome> outcome = std::move(runOutcome_);
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        close();
+        return;
+    }
+    if (const std::exception_ptr failure = run_->Failure()) std::rethrow_exception(failure);
+    if (!outcome) return;
+    Scale = outcome->scale;
+    const QString& list = runList_;
+    if (outcome->FoundNothing()) {
         notFoundList_ = list;
         if (fileExitList_ == list) {
             // Back to the history before the list was typed, also an entry it pushed out.

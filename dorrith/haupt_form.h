@@ -4,10 +4,12 @@
 #pragma once
 
 #include "common/widgets/program_form.h"
+#include "common/widgets/run_controls.h"
 #include "common/widgets/size_dialog.h"
 
 #include <QStringList>
 
+#include <memory>
 #include <string>
 
 class QLabel;
@@ -20,12 +22,14 @@ namespace common {
 class TFileFields;
 class THinweis;
 class THistoryCombo;
+class TPrintRun;
 class TRadioGroup;
 class TVerzDialog;
 }  // namespace common
 
 namespace dorrith {
 
+struct PrintOutcome;
 struct PrintRequest;
 
 class THauptForm : public common::TProgramForm {
@@ -46,6 +50,7 @@ public:
     void FormCreate();
     void FormShow() override;
     void FormDestroy() override;
+    // Starts the print run; the window's controls stay disabled until it is over.
     void DruckBtnClick();
     void EndeBtnClick();
     void InfoBtnClick();
@@ -62,6 +67,8 @@ public:
 
     // What "Drucken" hands the print loop, taken from the controls now.
     PrintRequest MakePrintRequest() const;
+    // The window's print run (made with the notice window by SetDialogs).
+    common::TPrintRun* Run() const { return run_; }
 
     QLabel* Label1;
     common::THistoryCombo* VerzEdit;
@@ -90,11 +97,14 @@ public:
 protected:
     // Enter presses the focused button, or else "Drucken", the form's default button.
     void keyPressEvent(QKeyEvent* event) override;
-    // Closing the window during a run ends the run, as closing its notice does.
+    // Closing the window during a run ends the run, as closing its notice does; the window
+    // closes once the run is over.
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();
+    // The run is over: the controls come back, a list that found nothing leaves the history.
+    void RunFinished();
 
     std::string programName_;
     // The settings file could not be read at the start: it is left as it is at the end.
@@ -102,6 +112,11 @@ private:
     common::TVerzDialog* verzDialog_ = nullptr;
     common::TSizeDialog* sizeDialog_ = nullptr;
     common::THinweis* hinweis_ = nullptr;
+    common::TPrintRun* run_ = nullptr;
+    common::TRunControls controls_;
+    bool closeAfterRun_ = false;
+    QString runList_;  // the file list of the run going on
+    std::shared_ptr<PrintOutcome> runOutcome_;
     // A mistyped list does not stay in the history: the list the file field last added on
     // leaving, with the history as it was before, and the list of a run that found nothing
     // (not added again when the field is left).

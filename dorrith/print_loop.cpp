@@ -13,8 +13,21 @@ namespace {
 
 using common::print::FileUse;
 
-// Set while a run is going on.
-bool runActive = false;
+// The job's progress, with the run's end asked for between lines.
+class EndingJobEvents : public JobEvents {
+public:
+    explicit EndingJobEvents(PrintEnvironment& env) : env_(env) {}
+    void SetProgress(int percent) override {
+        common::print::EndIfWanted(env_);
+        env_.SetProgress(percent);
+    }
+    void ShowError(const std::string& message, int x, int y) override {
+        env_.ShowError(message, x, y);
+    }
+
+private:
+    PrintEnvironment& env_;
+};
 
 // One run's files: a notice for each, then its jobs, unless it is the output itself.
 class LoopVisitor : public common::print::PatternVisitor {
@@ -26,6 +39,7 @@ public:
           env_(env),
           output_(output),
           outcome_(outcome),
+          events_(env),
           notice_(env) {}
 
     std::vector<std::string> FindFiles(const std::string& pattern) override {
@@ -33,6 +47,7 @@ public:
     }
 
     FileUse UseFile(const std::string& path) override {
+        common::print::EndIfWanted(env_);
         Notice n;
         n.text = path;
         n.desc = "Datei:";
@@ -46,9 +61,10 @@ public:
             return FileUse::Skipped;
         }
         for (int copy = 0; copy < request_.copies; ++copy) {
+            common::print::EndIfWanted(env_);
             output_.EnsureOpen();
             outcome_.outputOpened = true;
-            const JobResult result = WriteJob(path, output_.File(), params_, env_);
+            const JobResult result = WriteJob(path, output_.File(), params_, events_);
             if (result == JobResult::WriteFailed) {
                 notice_.Close();
                 outcome_.failureDetail = output_.Close();
@@ -74,6 +90,7 @@ private:
     PrintEnvironment& env_;
     common::print::PrintOutput& output_;
     PrintOutcome& outcome_;
+    EndingJobEvents events_;
     common::print::RunNotice notice_;
 };
 
@@ -103,12 +120,6 @@ std::string PaperTooSmallMessage(double paperWidth, double paperHeight) {
 
 PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
     PrintOutcome outcome;
-    const common::print::RunLock running(runActive);
-    if (running.Busy()) {
-        outcome.busy = true;
-        return outcome;
-    }
-
     JobParams params = PaperJobParams(request.paperWidth, request.paperHeight);
     params.layout = request.layout;
     params.duplex = request.duplex;
@@ -139,17 +150,24 @@ PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
     common::print::PrintOutput output(std::move(target));
     output.Prepare();
     outcome.outputOpened = output.IsOpen();
-    // A slow printer takes one block at a time; the window's events run in between.
-    output.File().afterBlock = [&env] { env.ProcessEvents(); };
+    // A slow printer or a program that takes nothing is waited for in slices, each asking
+    // whether the run is to end.
     output.File().endWanted = [&env] { return env.EndWanted(); };
 
     LoopVisitor visitor(request, params, env, output, outcome);
-    const common::print::WalkCounts counts =
-        common::print::WalkPatterns(request.fileList, ';', request.directory, visitor);
-    outcome.missingPatterns = counts.missingPatterns;
-    if (counts.stopped) return outcome;
+    try {
+        const common::print::WalkCounts counts =
+            common::print::WalkPatterns(request.fileList, ';', request.directory, visitor);
+        outcome.missingPatterns = counts.missingPatterns;
+        if (counts.stopped) return outcome;
+    } catch (const common::print::RunEnded&) {
+        // Ended between two lines: the output is closed and its program killed, quietly.
+        output.Close();
+        outcome.ended = true;
+        return outcome;
+    }
 
-    outcome.failureDetail = output.Close();
+    outcome.failureDetail = common::print::CloseShowingWait(output, env, "Postcriptdruck", corner);
     outcome.ended = output.EndedByUser();
     if (!outcome.failureDetail.empty() && !outcome.ended) {
         // The last block only reaches the file or the printer program here; losing it

@@ -41,10 +41,9 @@ struct PrintRequest {
 using Notice = common::print::Notice;
 
 // The side effects of a run. SystemPrintEnvironment (below) has the real searching and
-// ports; the window and the batch mode add how they show notices and messages. Besides the
-// rounds of the run, ProcessEvents is called after every block written to a port, a printer
-// program or a device and every few milliseconds while one of them takes nothing or a
-// printer program is waited for; EndWanted is asked then.
+// ports; the window and the batch mode add how they show notices and messages. EndWanted is
+// asked before every file and copy, with every progress step, and every few milliseconds
+// while a port or printer program takes nothing or a printer program is waited for.
 class PrintEnvironment : public JobEvents, public common::print::NoticeDisplay {
 public:
     // The names (without directory) of the regular files that `pattern` (directory joined
@@ -68,8 +67,7 @@ private:
 };
 
 struct PrintOutcome {
-    double scale = 0;   // r of this run, for the form to keep
-    bool busy = false;  // another run was going on: this one did nothing
+    double scale = 0;  // r of this run, for the form to keep
     bool outputOpened = false;
     bool failed = false;        // a write error ended the run (reported)
     bool ended = false;         // the user ended the run (closed the notice); nothing reported
@@ -81,7 +79,7 @@ struct PrintOutcome {
 
     // The run searched the list and printed nothing because no piece of it named a file
     // (a typo, or only the output itself).
-    bool FoundNothing() const { return !busy && !failed && jobs == 0 && missingPatterns > 0; }
+    bool FoundNothing() const { return !failed && !ended && jobs == 0 && missingPatterns > 0; }
 };
 
 // The message for paper whose usable area (1 cm of margins taken off) is empty.
@@ -92,11 +90,11 @@ bool PaperUsable(double paperWidth, double paperHeight);
 // the directory.
 std::string OutputName(const PrintRequest& request);
 
-// Runs the whole print: opens the output once, writes the jobs, closes the output. A run
-// started while another is going on (the events processed during a job can click again)
-// returns at once with `busy` set. Paper of 1 cm or less is refused with a message before
-// anything is opened. A port that cannot be opened, or a print file that must not be
-// written, raises platform::InOutError (with the message for the user) before anything is
+// Runs the whole print: opens the output once, writes the jobs, closes the output, and while
+// a printer program is waited for at the end shows that on a notice. A run whose end is
+// wanted leaves between two lines (`ended`, nothing reported). Paper of 1 cm or less is refused
+// with a message before anything is opened. A port that cannot be opened, or a print file that must
+// not be written, raises platform::InOutError (with the message for the user) before anything is
 // shown; the print file itself is created only for the first job, and a file that is the
 // output is never read. A read error raises after the output and the notice were closed.
 PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env);

@@ -1,5 +1,5 @@
 // The print loop's environment for Dorrith's window: the real files and ports, with notices,
-// messages and the rhythm of events the window's (common::ShownInWindow).
+// messages and progress going to the window's TPrintRun (common::ShownInWindow).
 #pragma once
 
 #include "dorrith/print_loop.h"
@@ -10,12 +10,9 @@ namespace dorrith {
 
 class WindowPrintEnvironment : public common::ShownInWindow<SystemPrintEnvironment> {
 public:
-    // `notice` is the program's one notice window; it must outlive the environment.
-    // `clock` paces the rounds of events (tests bring their own).
-    explicit WindowPrintEnvironment(
-        common::THinweis& notice, std::string portsDir = {},
-        common::print::MillisecondClock clock = common::print::SteadyMilliseconds)
-        : ShownInWindow(notice, std::move(clock), std::move(portsDir)) {}
+    // Made on the run's thread from the side TPrintRun::Start hands it.
+    explicit WindowPrintEnvironment(common::RunSide& side, std::string portsDir = {})
+        : ShownInWindow(side, std::move(portsDir)) {}
 };
 
 }  // namespace dorrith

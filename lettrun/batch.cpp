@@ -6,6 +6,7 @@
 #include "lettrun/print_environment.h"
 #include "platform/command_line.h"
 #include "platform/special_folder.h"
+#include "platform/termination.h"
 
 #include <QFile>
 
@@ -14,6 +15,18 @@
 #include <ostream>
 
 namespace lettrun {
+
+namespace {
+
+// Messages go to stderr; notices have nothing to show. A run told to terminate ends between
+// two lines, its unfinished document removed.
+class BatchEnvironment : public common::print::ShownOnStream<PrinterPrintEnvironment> {
+public:
+    using ShownOnStream::ShownOnStream;
+    bool EndWanted() override { return platform::TerminationRequested(); }
+};
+
+}  // namespace
 
 int RunBatch(const BatchCall& call, const std::string& settingsFile, std::ostream& out,
              std::ostream& err) {
@@ -50,12 +63,11 @@ int RunBatch(const BatchCall& call, const std::string& settingsFile, std::ostrea
     request.patterns = call.patterns;
     std::error_code ec;
     request.directory = call.dir.value_or(std::filesystem::current_path(ec).string());
-    // Messages go to stderr; notices and events have nothing to show.
-    common::print::ShownOnStream<PrinterPrintEnvironment> env(err, choice);
+    BatchEnvironment env(err, choice);
     try {
         const PrintOutcome outcome = RunPrintLoop(request, env);
         const bool missing = outcome.missingFiles > 0 || outcome.missingPatterns > 0;
-        return ToStatus(missing ? ExitCode::Failed : ExitCode::Done);
+        return ToStatus(missing || outcome.ended ? ExitCode::Failed : ExitCode::Done);
     } catch (const std::exception& e) {
         err << e.what() << '\n' << std::flush;
         return ToStatus(ExitCode::Failed);

@@ -7,6 +7,7 @@
 #include "common/widgets/history_list.h"
 #include "common/widgets/messages.h"
 #include "common/widgets/notice_window.h"
+#include "common/widgets/print_run.h"
 #include "common/widgets/radio_group.h"
 #include "common/widgets/rand_dialog.h"
 #include "common/widgets/verz_dialog.h"
@@ -19,6 +20,7 @@
 #include "platform/form_scale.h"
 #include "platform/special_folder.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -226,11 +228,27 @@ void THauptForm::CreateControls() {
 }
 
 void THauptForm::SetDialogs(common::TVerzDialog* verzDialog, common::THinweis* hinweis,
-                            common::TRandDialog* randDialog, common::TFilterDialog* filterDialog) {
+                            common::TRandDialog* randDialog, common::TFilterDialog* filterDialog,
+                            common::print::MillisecondClock runClock) {
     verzDialog_ = verzDialog;
     hinweis_ = hinweis;
     randDialog_ = randDialog;
     filterDialog_ = filterDialog;
+    delete run_;
+    run_ = nullptr;
+    if (!hinweis_) return;
+    run_ = new common::TPrintRun(*hinweis_, std::move(runClock), this);
+    connect(run_, &common::TPrintRun::Finished, this, platform::Guarded([this] { RunFinished(); }));
+}
+
+void THauptForm::closeEvent(QCloseEvent* event) {
+    if (run_ && run_->Running()) {
+        run_->End();
+        closeAfterRun_ = true;
+        event->ignore();
+        return;
+    }
+    common::TProgramForm::closeEvent(event);
 }
 
 void THauptForm::FormCreate() {
@@ -423,30 +441,35 @@ PrintRequest THauptForm::MakePrintRequest() const {
 }
 
 void THauptForm::DruckBtnClick() {
-    if (!hinweis_) return;
-    static bool running = false;
-    // A click while a run is going on (events run during the documents) changes nothing.
-    if (running) {
-        DruckBtn->setChecked(true);
+    if (!run_ || run_->Running()) {
+        // A click on the button of a run going on leaves it down.
+        DruckBtn->setChecked(run_ && run_->Running());
         return;
     }
-    running = true;
     DruckBtn->setChecked(true);
-    struct Release {
-        QPushButton* button;
-        bool& running;
-        ~Release() {
-            button->setChecked(false);
-            running = false;
-        }
-    } release{DruckBtn, running};
     PrinterChoice choice;
     choice.printer = PrinterName();
     choice.orientation = Settings.orientation;
     choice.pdfDir = PdfFolder();
     choice.font = PrintFont;
-    WindowPrintEnvironment environment(choice, *hinweis_);
-    RunPrintLoop(MakePrintRequest(), environment);
+    // Taken before the controls are disabled: the focus leaving a field may change the fields.
+    PrintRequest request = MakePrintRequest();
+    controls_.Disable(common::ChildControls(this));
+    run_->Start([request = std::move(request), choice](common::RunSide& side) {
+        WindowPrintEnvironment environment(side, choice);
+        RunPrintLoop(request, environment);
+    });
+}
+
+void THauptForm::RunFinished() {
+    controls_.Enable();
+    DruckBtn->setChecked(false);
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        close();
+        return;
+    }
+    if (const std::exception_ptr failure = run_->Failure()) std::rethrow_exception(failure);
 }
 
 void THauptForm::EndeBtnClick() {

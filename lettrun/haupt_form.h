@@ -4,7 +4,9 @@
 // written at destruction.
 #pragma once
 
+#include "common/print/event_pacer.h"
 #include "common/widgets/program_form.h"
+#include "common/widgets/run_controls.h"
 #include "lettrun/print_loop.h"
 #include "lettrun/settings.h"
 
@@ -26,6 +28,7 @@ class TFileFields;
 class TFilterDialog;
 class THinweis;
 class THistoryCombo;
+class TPrintRun;
 class TRadioGroup;
 class TRandDialog;
 class TVerzDialog;
@@ -47,13 +50,16 @@ public:
     ~THauptForm() override;
 
     // The dialogs and the notice window the program creates after the form; not owned.
+    // `runClock` paces the progress of the print runs (tests bring their own).
     void SetDialogs(common::TVerzDialog* verzDialog, common::THinweis* hinweis,
-                    common::TRandDialog* randDialog, common::TFilterDialog* filterDialog);
+                    common::TRandDialog* randDialog, common::TFilterDialog* filterDialog,
+                    common::print::MillisecondClock runClock = common::print::SteadyMilliseconds);
 
     // Handlers, named as the form binds them.
     void FormCreate();
     void FormShow() override;
     void FormDestroy() override;
+    // Starts the print run; the window's controls stay disabled until it is over.
     void DruckBtnClick();
     void EndeBtnClick();
     void InfoBtnClick();
@@ -76,6 +82,8 @@ public:
     // What "Drucken" hands the print loop, taken from the form now.
     PrintRequest MakePrintRequest() const;
     QString PrinterName() const;
+    // The window's print run (made with the notice window by SetDialogs).
+    common::TPrintRun* Run() const { return run_; }
 
     QLabel* Label1;
     common::THistoryCombo* VerzEdit;
@@ -110,8 +118,15 @@ public:
     QStringList Printers;  // "PDF" and the CUPS queues
     double PaperWidth = 28.0, PaperHeight = 20.0;  // printable area, cm
 
+protected:
+    // Closing the window during a run ends the run, as closing its notice does; the window
+    // closes once the run is over.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void CreateControls();
+    // The run is over: the controls come back and the print button is released.
+    void RunFinished();
     void ShowFont();
     void SelectPrinter();
     // The folder of the "PDF" printer: the one set up, or the documents folder.
@@ -124,6 +139,9 @@ private:
     common::THinweis* hinweis_ = nullptr;
     common::TRandDialog* randDialog_ = nullptr;
     common::TFilterDialog* filterDialog_ = nullptr;
+    common::TPrintRun* run_ = nullptr;
+    common::TRunControls controls_;
+    bool closeAfterRun_ = false;
 };
 
 }  // namespace lettrun

@@ -11,6 +11,7 @@
 #include "lettrun/start_up.h"
 #include "platform/program_main.h"
 #include "platform/special_folder.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 #include <QFile>
@@ -55,7 +56,11 @@ int main(int argc, char** argv) {
         common::InitDecimalCharFromLocale();
         const std::string settings =
             lettrun::SettingsFileName(platform::DocumentsFolder(), program);
-        return lettrun::RunBatch(call, settings, std::cout, std::cerr);
+        // SIGTERM or SIGINT ends the run between lines, so that no hidden partial PDF stays.
+        platform::TerminationCatcher catcher;
+        const int status = lettrun::RunBatch(call, settings, std::cout, std::cerr);
+        catcher.DieOfCaughtSignal();
+        return status;
     };
     run.windows = [&] {
         // The window, its dialogs and its notice window are made in this order, once.

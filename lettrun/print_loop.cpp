@@ -9,8 +9,19 @@ namespace lettrun {
 
 namespace {
 
-// Set while a run is going on.
-bool runActive = false;
+// The progress through a file, with the run's end asked for after every line: a run ended
+// leaves between two lines.
+class EndingProgress : public ProgressSink {
+public:
+    explicit EndingProgress(PrintEnvironment& env) : env_(env) {}
+    void SetProgress(int percent) override {
+        common::print::EndIfWanted(env_);
+        env_.SetProgress(percent);
+    }
+
+private:
+    PrintEnvironment& env_;
+};
 
 void PrintOne(const std::string& path, const PrintRequest& request, const Margins& margins,
               PrintEnvironment& env, PrintOutcome& outcome) {
@@ -27,8 +38,10 @@ void PrintOne(const std::string& path, const PrintRequest& request, const Margin
         options.margins = margins;
         options.name = path;
         options.factor = 1.0;
-        PrintTextFile(f, options, canvas, env);
+        EndingProgress progress(env);
+        PrintTextFile(f, options, canvas, progress);
     } catch (...) {
+        // Also a run ended between lines: the document begun is dropped, nothing of it stays.
         env.AbortDocument();
         throw;
     }
@@ -52,6 +65,7 @@ public:
         return env_.FindFiles(pattern);
     }
     common::print::FileUse UseFile(const std::string& path) override {
+        common::print::EndIfWanted(env_);
         Notice n;
         n.text = path;
         n.desc = "Datei:";
@@ -87,18 +101,18 @@ std::string NotFoundMessage(const std::string& name) {
 
 PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env) {
     PrintOutcome outcome;
-    const common::print::RunLock running(runActive);
-    if (running.Busy()) {
-        outcome.busy = true;
-        return outcome;
-    }
     PrintVisitor visitor(request, env, outcome);
-    if (request.patterns.empty()) {
-        common::print::WalkPatterns(request.fileList, ' ', request.directory, visitor);
-    } else {
-        // Each pattern of a batch call stands whole, blanks and all: no file name holds a NUL.
-        for (const std::string& pattern : request.patterns)
-            common::print::WalkPatterns(pattern, '\0', request.directory, visitor);
+    try {
+        if (request.patterns.empty()) {
+            common::print::WalkPatterns(request.fileList, ' ', request.directory, visitor);
+        } else {
+            // Each pattern of a batch call stands whole, blanks and all: no file name holds
+            // a NUL.
+            for (const std::string& pattern : request.patterns)
+                common::print::WalkPatterns(pattern, '\0', request.directory, visitor);
+        }
+    } catch (const common::print::RunEnded&) {
+        outcome.ended = true;
     }
     return outcome;
 }

@@ -51,7 +51,7 @@ public:
 };
 
 struct PrintOutcome {
-    bool busy = false;        // another run was going on: this one did nothing
+    bool ended = false;       // ended by the user (or a signal) between lines; nothing reported
     int documents = 0;        // documents printed completely
     int missingFiles = 0;     // files that could not be opened (reported)
     int missingPatterns = 0;  // patterns that matched no file (reported)
@@ -60,8 +60,9 @@ struct PrintOutcome {
 // "<NAME IN CAPITALS> nicht gefunden!"
 std::string NotFoundMessage(const std::string& name);
 
-// Runs the whole print. A run started while another is going on (the events processed during
-// a document can click again) returns at once with `busy` set. A document that cannot be
+// Runs the whole print. When the environment says the run is to end (asked before every file
+// and after every line), it ends there with `ended` set: the document being written is
+// dropped, so no part of it is left, and nothing is reported. A document that cannot be
 // begun or completed raises after the notice has been closed; documents printed before it
 // stay printed.
 PrintOutcome RunPrintLoop(const PrintRequest& request, PrintEnvironment& env);

@@ -1,5 +1,5 @@
 // The print loop's environment for Lettrun's window: the chosen printer, with notices,
-// messages and the rhythm of events the window's (common::ShownInWindow).
+// messages and progress going to the window's TPrintRun (common::ShownInWindow).
 #pragma once
 
 #include "lettrun/print_environment.h"
@@ -10,9 +10,9 @@ namespace lettrun {
 
 class WindowPrintEnvironment : public common::ShownInWindow<PrinterPrintEnvironment> {
 public:
-    // `notice` is the program's one notice window; it must outlive the environment.
-    WindowPrintEnvironment(PrinterChoice choice, common::THinweis& notice)
-        : ShownInWindow(notice, common::print::SteadyMilliseconds, std::move(choice)) {}
+    // Made on the run's thread from the side TPrintRun::Start hands it.
+    WindowPrintEnvironment(common::RunSide& side, PrinterChoice choice)
+        : ShownInWindow(side, std::move(choice)) {}
 };
 
 }  // namespace lettrun

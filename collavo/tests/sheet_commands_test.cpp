@@ -1,23 +1,30 @@
 // The window's sheet files and printing: saving and loading through the dialogs, the "L&iste"
 // of recent sheets, files that cannot be sheets, the print command to a port and a file, and
 // the sample sheet of `make run`.
+#include "collavo/sheet_file.h"
 #include "collavo/tests/form_test_support.h"
+#include "common/core/win_sub.h"
 
 #include "common/widgets/history_list.h"
+#include "common/widgets/notice_window.h"
+#include "common/widgets/print_run.h"
 #include "platform/profile_file.h"
+#include "platform/testing/event_wait.h"
 #include "platform/testing/layout_check.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -135,6 +142,32 @@ TEST_F(SheetCommands, LoadingAsksFirstAndUsesTheDialog) {
     EXPECT_EQ(answers.fileRequests.at(1).directory, home.path());
 }
 
+TEST_F(SheetCommands, AWindows1252SheetKeepsItsCharactersThroughEditAndSave) {
+    // The older program wrote its texts in Windows-1252: loaded, changed with "ändern" and
+    // saved, no character turns into U+FFFD.
+    TestForm& f = Open();
+    const std::string sheet = Home() + "/alt.kvd";
+    {
+        std::ofstream out(sheet, std::ios::binary);
+        out << "[Global]\nCount=1\n[Frame01]\nName=ged\xE4mpfte \x80 \x96\nBBox=2\n"
+               "XOrigin=3.0\nYOrigin=5.0\n";
+    }
+    answers.openAnswers = {{QString::fromStdString(sheet)}};
+    f.LoadBtnClick();
+    ASSERT_EQ(f.Blatt.Boxes.size(), 1u);
+    f.popupChoice = "&ändern";
+    answers.inputs = {QString::fromUtf8("ged\xC3\xA4mpfte \xE2\x82\xAC \xE2\x80\x93 neu")};
+    Click(f, SheetPixel(3.1, 5.1), Qt::RightButton);
+    ASSERT_FALSE(answers.inputRequests.empty());
+    EXPECT_EQ(answers.inputRequests.back().value,
+              QString::fromUtf8("ged\xC3\xA4mpfte \xE2\x82\xAC \xE2\x80\x93"));
+    f.SaveItemClick();
+    const std::string saved = ReadAll(sheet);
+    EXPECT_EQ(saved.find("\xEF\xBF\xBD"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Name=ged\xC3\xA4mpfte \xE2\x82\xAC \xE2\x80\x93 neu"), std::string::npos)
+        << saved;
+}
+
 TEST_F(SheetCommands, AMissingListEntryIsReportedAndRemoved) {
     TestForm& f = Open();
     AddBox(1, 1, 2, 2);
@@ -155,11 +188,13 @@ TEST_F(SheetCommands, FilesThatCannotBeSheetsAreReportedAndKeptApart) {
     f.SaveAsBtnClick();
     const std::string dir = Home() + "/ordner.kvd";
     QDir().mkpath(QString::fromStdString(dir));
+    // Beyond the largest sheet file (a sparse file: it takes no room on the disk).
     const std::string huge = Home() + "/riesig.kvd";
     {
         std::ofstream out(huge, std::ios::binary);
-        out << "[Global]\nCount=1\n" << std::string(2 * 1024 * 1024, 'x');
+        out << "[Global]\nCount=1\n";
     }
+    std::filesystem::resize_file(huge, kMaxSheetFileSize + 1);
     const std::string binary = Home() + "/bild.kvd";
     {
         std::ofstream out(binary, std::ios::binary);
@@ -173,6 +208,12 @@ TEST_F(SheetCommands, FilesThatCannotBeSheetsAreReportedAndKeptApart) {
         f.LoadBtnClick();
         ASSERT_EQ(answers.messages.size(), 1u) << bad;
         EXPECT_EQ(answers.messages[0].type, platform::MsgType::Error);
+        EXPECT_EQ(answers.messages[0].text.toStdString(),
+                  bad == huge
+                      ? "Datei " + common::ShortenPath(huge, 20) + " ist zu groß für Blattdaten!"
+                  : bad == binary ? "Keine Blattdaten in " + common::ShortenPath(binary, 20)
+                                  : "Datei " + common::ShortenPath(bad, 20) + " ist keine Datei!")
+            << bad;
         EXPECT_EQ(f.Blatt.Boxes.size(), 1u) << bad;
         EXPECT_EQ(f.Blatt.SheetFile, sheet) << bad;
         EXPECT_EQ(ListEntries(f).size(), 1) << bad;  // only the good one is listed
@@ -202,17 +243,27 @@ TEST_F(SheetCommands, PrintingToAPortAsksFirst) {
     EXPECT_EQ(answers.messages[2].text, "Fehler beim Schreiben nach LPT7");
 }
 
-// A printer program that takes nothing holds the run: the window's events go on meanwhile with
-// the sheet out of reach, and closing the window or Escape ends the run without a message,
-// the program killed and gone. A close then goes on as any close does.
+// A printer program that takes nothing holds the run: the notice tells of it, the window's
+// events go on meanwhile with the sheet out of reach, and closing the notice or the window,
+// or Escape on either, ends the run without a message, the program killed and gone. A close
+// then goes on as any close does.
 TEST_F(SheetCommands, TheUserEndsARunThatAPrinterProgramHolds) {
+    enum class By { ClosingTheWindow, EscapeOnTheWindow, ClosingTheNotice, EscapeOnTheNotice };
     struct Case {
         const char* what;
         std::size_t epsBytes;  // beyond what a pipe holds: the run waits in a write
-        bool byClosing;        // else Escape
+        By by;
+        const char* prompt;  // of the notice while the run waits
     };
-    for (const Case& c : {Case{"a large job, the window closed", 512 * 1024, true},
-                          Case{"a job the pipe holds, Escape", 0, false}}) {
+    for (const Case& c :
+         {Case{"a large job, the window closed", 512 * 1024, By::ClosingTheWindow,
+               "wird auf LPT1 gedruckt!"},
+          Case{"a job the pipe holds, Escape", 0, By::EscapeOnTheWindow,
+               "Warten, bis das Druckerprogramm fertig ist"},
+          Case{"a large job, the notice closed", 512 * 1024, By::ClosingTheNotice,
+               "wird auf LPT1 gedruckt!"},
+          Case{"a job the pipe holds, Escape on the notice", 0, By::EscapeOnTheNotice,
+               "Warten, bis das Druckerprogramm fertig ist"}}) {
         SCOPED_TRACE(c.what);
         {
             std::ofstream(Home() + "/ports.ini") << "[Ports]\nLPT1=|sleep 1000\n";
@@ -228,23 +279,41 @@ TEST_F(SheetCommands, TheUserEndsARunThatAPrinterProgramHolds) {
         f.Printer = 1;
         answers.messages.clear();
         answers.messageAnswers = {platform::MsgResult::Yes, platform::MsgResult::No};
-        bool guarded = false;
-        QTimer::singleShot(300, [&] {
-            guarded = f.isVisible() && !f.centralWidget()->isEnabled() && !f.menuBar()->isEnabled();
-            if (c.byClosing)
-                f.close();
-            else
-                PressKey(&f, Qt::Key_Escape);
-        });
-        // The program never ends by itself: the run returns only when the user ends it.
+        common::THinweis& notice = f.Notice();
         f.PrintBtnClick();
-        EXPECT_TRUE(guarded);
+        platform::testing::RunEventsUntil([&] {
+            return notice.isVisible() && notice.MsgPrompt->text() == QString::fromUtf8(c.prompt);
+        });
+        EXPECT_TRUE(f.Run().Running());
+        EXPECT_EQ(notice.windowTitle(), "EPS-Dateien drucken");
+        EXPECT_FALSE(f.centralWidget()->isEnabled());
+        EXPECT_FALSE(f.menuBar()->isEnabled());
+        if (c.by == By::ClosingTheWindow && c.epsBytes > 0) {
+            testing_support::SaveGrab(&notice, "collavo_notice");
+            testing_support::SaveGrab(&f, "collavo_during_run");
+        }
+        switch (c.by) {
+            case By::ClosingTheWindow:
+                f.close();
+                break;
+            case By::EscapeOnTheWindow:
+                PressKey(&f, Qt::Key_Escape);
+                break;
+            case By::ClosingTheNotice:
+                notice.close();
+                break;
+            case By::EscapeOnTheNotice:
+                QTest::keyClick(&notice, Qt::Key_Escape);
+                break;
+        }
+        platform::testing::RunEventsUntil([&] { return !f.Run().Running(); });
+        EXPECT_FALSE(notice.isVisible());
         errno = 0;
         EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
         EXPECT_EQ(errno, ECHILD);
         QString asked;
         for (const auto& m : answers.messages) asked += m.text + "|";
-        if (c.byClosing) {
+        if (c.by == By::ClosingTheWindow) {
             EXPECT_EQ(asked.toStdString(), "Ausdruck auf LPT1 starten?|Blatt speichern?|");
             EXPECT_FALSE(f.isVisible());
         } else {
@@ -271,6 +340,7 @@ TEST_F(SheetCommands, PrintingIntoAFile) {
 
     answers.inputs = {QString("auftrag")};
     f.PrintBtnClick();
+    platform::testing::RunEventsUntil([&] { return !f.Run().Running(); });
     EXPECT_EQ(f.PrintFile, "auftrag");
     EXPECT_EQ(f.StatusText->text(), "Ausgabe nach " + home.path() + "/auftrag.PS");
     const std::string job = ReadAll(Home() + "/auftrag.PS");

@@ -21,8 +21,9 @@ namespace {
 
 constexpr unsigned char CR = 13, LF = 10, FF = 12;
 
-// The byte that ended the line read last, shared by every record (one file is read at a time).
-unsigned char g_lastLineEnd = 0;
+// The byte that ended the line read last, shared by every record of a thread (one file is
+// read at a time; a print run reads on a thread of its own).
+thread_local unsigned char g_lastLineEnd = 0;
 
 bool IsLineEnd(unsigned char c) {
     return c == CR || c == LF || c == FF || c == 0;
@@ -149,13 +150,12 @@ int PeekAhead(TBufFile& f) {
     return f.readAhead[f.aheadPos];
 }
 
-// How long a writer waits for a pipe, a device or a program before the caller's events get
-// their turn again.
+// How long a writer waits for a pipe, a device or a program before it asks again whether the
+// wait is to end.
 constexpr int kWaitSliceMs = 10;
 
-// One slice of waiting is over: the caller's events run; false when the wait is to end.
+// One slice of waiting is over: false when the wait is to end.
 bool KeepWaiting(TBufFile& f) {
-    if (f.afterBlock) f.afterBlock();
     if (f.endWanted && f.endWanted()) f.ended = true;
     return !f.ended;
 }
@@ -194,7 +194,6 @@ void WriteOut(TBufFile& f) {
     if (!f.gather) {
         WriteAll(f, f.buffer, static_cast<std::size_t>(f.position));
         f.position = 0;
-        if (f.afterBlock) f.afterBlock();
         return;
     }
     f.writeBehind.insert(f.writeBehind.end(), f.buffer, f.buffer + f.position);
@@ -248,6 +247,41 @@ bool BufOpenRead(TBufFile& f, const std::string& fileName) {
     if (f.fd >= 0 && st.st_size > 0) f.unread = static_cast<long long>(st.st_size);
     errno = saved;
     return f.fd >= 0;
+}
+
+void BufReadRest(TBufFile& f, std::string& bytes) {
+    if (f.fd < 0) RaiseCode(EBADF, "read", f.name);
+    // What the current block still holds (a block taken up to its end is fetched anew).
+    if (!(f.position == 0 && f.fillCount == BufSizeBytes) && f.position < f.fillCount) {
+        bytes.append(reinterpret_cast<const char*>(f.buffer + f.position),
+                     static_cast<std::size_t>(f.fillCount - f.position));
+    }
+    if (f.aheadPos < f.aheadLen) {
+        bytes.append(reinterpret_cast<const char*>(f.readAhead.data() + f.aheadPos),
+                     f.aheadLen - f.aheadPos);
+        f.fetched += static_cast<long long>(f.aheadLen - f.aheadPos);
+        f.aheadPos = f.aheadLen;
+    }
+    constexpr std::size_t kChunk = 1 << 20;  // for a file that showed no size
+    for (;;) {
+        std::size_t want = kChunk;
+        if (f.unread >= 0) want = static_cast<std::size_t>(f.unread);
+        if (want == 0) break;
+        const std::size_t old = bytes.size();
+        bytes.resize(old + want);
+        const ssize_t n = ::read(f.fd, bytes.data() + old, want);
+        if (n < 0) {
+            bytes.resize(old);
+            if (errno == EINTR) continue;
+            Raise("read", f.name);
+        }
+        bytes.resize(old + static_cast<std::size_t>(n));
+        if (n == 0) break;
+        if (f.unread >= 0) f.unread -= n;
+        f.fetched += n;
+    }
+    f.position = 0;
+    f.fillCount = 0;  // at the end
 }
 
 unsigned char BufReadChar(TBufFile& f) {

@@ -21,7 +21,7 @@ namespace common {
 inline constexpr int BufSizeBytes = 1024;
 // Full blocks of a regular file being written are gathered up to this size before they go
 // out. Ports, pipes and devices get one block per write instead: a slow printer then holds
-// the writer for one block at a time, and `afterBlock` can let the window's events run.
+// the writer for one block at a time.
 inline constexpr std::size_t WriteBehindBytes = std::size_t{64} * 1024;
 
 struct TBufFile {
@@ -49,11 +49,9 @@ struct TBufFile {
     // BufCloseWrite write them out before what the buffer holds.
     std::vector<unsigned char> writeBehind;
     bool gather = true;  // writing: blocks gathered (a regular file) or written one by one
-    // Writing without gathering: called after every block that went out, and every few
-    // milliseconds while a pipe or device takes nothing or a program is waited for.
-    std::function<void()> afterBlock;
-    // Asked after each such call; true ends the wait: the write raises ECANCELED, a program
-    // waited for is killed. `ended` tells afterwards that this happened.
+    // Asked every few milliseconds while a pipe or device takes nothing or a program is
+    // waited for; true ends the wait: the write raises ECANCELED, a program waited for is
+    // killed. `ended` tells afterwards that this happened.
     std::function<bool()> endWanted;
     bool ended = false;
 };
@@ -72,6 +70,9 @@ unsigned char BufLastLineEnd();
 // the data a line may have none. FF and NUL are data here. Returns the length of the end
 // (0, 1 or 2). The line ends of BufReadLine are not involved: LastLineEnd becomes 0.
 std::size_t BufReadRawLine(TBufFile& f, std::string& line);
+// The rest of the data (as much as the file held when opened) appended to `bytes` in large
+// reads, past the 1024-byte buffer; afterwards BufEof is true. For whole documents.
+void BufReadRest(TBufFile& f, std::string& bytes);
 bool BufEof(const TBufFile& f);
 long long BufPos(const TBufFile& f);
 long long BufSize(const TBufFile& f);
@@ -79,7 +80,7 @@ void BufClose(TBufFile& f);
 
 // Writing. Every routine raises platform::InOutError on failure; a failed write leaves
 // the buffer as it was. A pipe or device is written without blocking: while it takes
-// nothing, the writer waits in short slices and calls `afterBlock` between them.
+// nothing, the writer waits in short slices and asks `endWanted` between them.
 void BufCreate(TBufFile& f, const std::string& fileName);        // create or truncate
 void BufOpenDevice(TBufFile& f, const std::string& devicePath);  // existing file or device only
 // Starts `argv` (platform::StartWithPipe: found in PATH, no shell) and writes into its
@@ -97,7 +98,7 @@ void BufWriteLn(TBufFile& f, const std::string& s);  // s, then CR LF
 void BufFlush(TBufFile& f);
 void BufCloseWrite(TBufFile& f);
 // Waits for the program `pid` that `f` wrote into as BufCloseWrite does: in slices, with
-// `afterBlock` between them, killing it when `endWanted` says so.
+// `endWanted` asked between them, killing it when it says so.
 platform::ExitStatus BufWaitForProgram(TBufFile& f, int pid);
 
 }  // namespace common

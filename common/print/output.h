@@ -57,6 +57,8 @@ public:
     // Raises platform::InOutError with a message for the user.
     void EnsureOpen();
     bool IsOpen() const { return file_.fd >= 0; }
+    // A printer program was started for the output: Close waits for it to end.
+    bool RunsProgram() const { return file_.childPid > 0; }
     common::TBufFile& File() { return file_; }
     const OutputTarget& Target() const { return target_; }
 

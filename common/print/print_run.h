@@ -1,12 +1,15 @@
 // What every printing program's print loop has around its jobs: where its messages appear,
 // the notice for the file printing now and the display it goes to, the guard that closes it
-// on every way out, and the lock that keeps a second run from starting while one is going on.
+// on every way out, the notice while a printer program is waited for, and how a run the user
+// ended leaves its loop.
 #pragma once
 
 #include <optional>
 #include <string>
 
 namespace common::print {
+
+class PrintOutput;
 
 // The main window's top-left corner on the screen.
 struct WindowPos {
@@ -42,11 +45,18 @@ public:
     virtual ~NoticeDisplay() = default;
     virtual void ShowNotice(const Notice& notice) = 0;
     virtual void CloseNotice() = 0;
-    // Lets pending user-interface events run; may do nothing when it ran a moment ago.
-    virtual void ProcessEvents() = 0;
-    // The user asked to end the run (closed the notice); a batch run never does.
+    // The user asked to end the run (closed the notice or the window, or a batch run was
+    // told to terminate). Asked between lines and while an output waits.
     virtual bool EndWanted() { return false; }
 };
+
+// Raised between lines when the display says the run is to end: the loop leaves at once,
+// drops the document it was writing and reports nothing. Not a std::exception, so that no
+// handler of errors takes it for one.
+struct RunEnded {};
+
+// Raises RunEnded when `display` says the run is to end.
+void EndIfWanted(NoticeDisplay& display);
 
 // The notice of the file printing now: shown for each file, closed after a pattern's last
 // file and on every way out of the run.
@@ -58,8 +68,6 @@ public:
     RunNotice(const RunNotice&) = delete;
     RunNotice& operator=(const RunNotice&) = delete;
 
-    // Shows `notice` and lets events run once, so that it is on the screen before the file
-    // is printed.
     void Show(const Notice& notice);
     // Closes the notice if one is shown.
     void Close();
@@ -69,24 +77,13 @@ private:
     bool shown_ = false;
 };
 
-// Held for the length of a run. Everything runs on the one user-interface thread, and the
-// events a run lets through may press its button again: such a run finds the lock busy.
-class RunLock {
-public:
-    // `active` is the program's flag for a run going on.
-    explicit RunLock(bool& active) : active_(active), busy_(active) { active_ = true; }
-    ~RunLock() {
-        if (!busy_) active_ = false;
-    }
-    RunLock(const RunLock&) = delete;
-    RunLock& operator=(const RunLock&) = delete;
+// The notice while the run waits for a printer program to take the rest of the job and end:
+// `program` names it ("LPT1 (lp)"); caption and corner as the run's other notices.
+Notice ProgramWaitNotice(const std::string& program, const std::string& caption, int x, int y);
 
-    // Another run holds the lock: this one must do nothing.
-    bool Busy() const { return busy_; }
-
-private:
-    bool& active_;
-    const bool busy_;
-};
+// Closes `output` as PrintOutput::Close does; while a printer program is waited for, the
+// notice of ProgramWaitNotice stays on `display` until the program has ended.
+std::string CloseShowingWait(PrintOutput& output, NoticeDisplay& display,
+                             const std::string& caption, ScreenCorner corner);
 
 }  // namespace common::print

@@ -1,5 +1,6 @@
 // The print loop's environment of a run without a window: messages go to a stream in the
-// words the window shows in its boxes; there is no notice, and no events to let run.
+// words the window shows in its boxes; there is no notice. The run is the caller's own: it
+// blocks until the work is done, with no event loop.
 #pragma once
 
 #include "common/print/print_run.h"
@@ -25,7 +26,6 @@ public:
     }
     void ShowNotice(const Notice&) override {}
     void CloseNotice() override {}
-    void ProcessEvents() override {}
 
 private:
     std::ostream& err_;

@@ -349,6 +349,43 @@ TEST(BufOpenRead, ReadsTheFileAsLongAsItWasWhenOpened) {
     }
 }
 
+// The rest in one go: after some lines (the first block read and the blocks read ahead
+// partly taken), from the start, and of an empty file; never beyond the size at opening.
+TEST(BufReadRest, TakesWhatTheLinesLeaveUpToTheSizeWhenOpened) {
+    ScratchDir dir;
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\r\n";
+    const std::string file = dir.Write("doc.ps", text);
+    for (const int linesFirst : {0, 1, 30, 5000}) {
+        TBufFile f;
+        ASSERT_TRUE(BufOpenRead(f, file));
+        std::string line, all;
+        for (int i = 0; i < linesFirst; ++i) {
+            BufReadRawLine(f, line);
+            all += line;
+        }
+        {
+            const int more = ::open(file.c_str(), O_WRONLY | O_APPEND);
+            ASSERT_GE(more, 0);
+            ASSERT_EQ(::write(more, "grown\n", 6), 6);
+            ::close(more);
+        }
+        BufReadRest(f, all);
+        EXPECT_TRUE(all == text) << linesFirst;
+        EXPECT_TRUE(BufEof(f));
+        EXPECT_EQ(BufPos(f), static_cast<long long>(text.size()));
+        BufClose(f);
+        ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(text.size())), 0);
+    }
+    TBufFile empty;
+    ASSERT_TRUE(BufOpenRead(empty, dir.Write("empty.ps", "")));
+    std::string none;
+    BufReadRest(empty, none);
+    EXPECT_EQ(none, "");
+    EXPECT_TRUE(BufEof(empty));
+    BufClose(empty);
+}
+
 TEST(BufWriter, WritesThroughTheBufferOnlyWhenFullOrFlushed) {
     ScratchDir dir;
     const std::string file = dir.File("out.ps");

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <QComboBox>
+#include <QHash>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QAction;
 class QActionGroup;
@@ -61,6 +63,11 @@ public:
     void AddEntry(const QString& text);
     void RemoveEntry(const QString& text);
     void SetMenu(QMenu* menu);
+    // The bytes `entry` stands for: those it was loaded from (a name that is no UTF-8 is
+    // shown in Windows-1252 and written back as it was), else its UTF-8.
+    std::string Bytes(const QString& entry) const;
+    // Makes `entry` stand for `bytes` (a name that came from elsewhere as bytes).
+    void SetBytes(const QString& entry, const std::string& bytes);
 
     int MaxItems() const { return maxItems_; }
     // Values outside 1..100 are ignored; the menu is not rebuilt.
@@ -86,6 +93,8 @@ private:
     void FillLines();
 
     THistoryVariant variant_;
+    // Entries loaded from bytes that are no UTF-8, by the text they are shown as.
+    QHash<QString, std::string> bytes_;
     QPointer<QMenu> menu_;
     int menuFixed_ = 0;
     int maxItems_ = 15;

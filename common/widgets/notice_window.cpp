@@ -217,8 +217,8 @@ void THinweis::SetProgress(int value) {
 }
 
 void THinweis::closeEvent(QCloseEvent* event) {
-    endRequested_ = true;
     QWidget::closeEvent(event);
+    emit EndRequest();
 }
 
 void THinweis::keyPressEvent(QKeyEvent* event) {

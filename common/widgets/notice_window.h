@@ -1,7 +1,7 @@
 // THinweis: the small always-on-top notice window that tells what a long operation is doing
 // (a framed line of description, text and suffix, a prompt and a progress bar), shown
 // without blocking while the caller works and closed by the caller. The user closing it
-// (its close button or Escape) asks the caller to end what it is doing.
+// (its close button or Escape) asks the caller to end what it is doing (EndRequest).
 #pragma once
 
 #include <QFont>
@@ -46,11 +46,6 @@ public:
     // Hides the window; the next ShowNotice lays it out anew.
     void Close() { hide(); }
 
-    // The user closed the window since the last ClearEndRequest: the operation it tells of
-    // is to end.
-    bool EndRequested() const { return endRequested_; }
-    void ClearEndRequest() { endRequested_ = false; }
-
     // The default dialog font of Dorrith's notice: the desktop's own UI font at the size and
     // weight of the 16-pixel system font the window was designed for.
     static QFont DialogFont();
@@ -62,12 +57,15 @@ public:
     QLabel* MsgPrompt;
     QProgressBar* Balken;
 
+signals:
+    // The user closed the window: the operation it tells of is to end.
+    void EndRequest();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool endRequested_ = false;
     void HinweisCreate();
     void KeepTextWhole();
 };

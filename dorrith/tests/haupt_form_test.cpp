@@ -6,9 +6,11 @@
 #include "common/widgets/float_edit.h"
 #include "common/widgets/history_list.h"
 #include "common/widgets/notice_window.h"
+#include "common/widgets/print_run.h"
 #include "common/widgets/radio_group.h"
 #include "common/widgets/verz_dialog.h"
 #include "dorrith/print_loop.h"
+#include "platform/testing/event_wait.h"
 #include "platform/testing/layout_check.h"
 #include "platform/testing/recording_answerer.h"
 #include "platform/testing/scripted_dialog.h"
@@ -28,6 +30,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -75,6 +78,14 @@ protected:
     }
     void End() { form.reset(); }
     void Click(common::TRadioGroup* group, int item) { group->Button(item)->click(); }
+    // The run the last press started is over (it works on a thread of its own).
+    void WaitForRun(THauptForm& f) {
+        platform::testing::RunEventsUntil([&] { return !f.Run()->Running(); });
+    }
+    void Print(THauptForm& f) {
+        f.DruckBtn->click();
+        WaitForRun(f);
+    }
 
     QString saved = QDir::currentPath();
     QTemporaryDir dir;
@@ -214,12 +225,17 @@ TEST_F(HauptFormTest, TheChosenFileIsTheFileThatPrints) {
         return jobs.join(' ').toStdString();
     };
     THauptForm& f = Start();
+    // "Drucken" starts the run; the window takes its outcome once it is over.
+    auto print = [&] {
+        ClickInto(f.DruckBtn);
+        platform::testing::RunEventsUntil([&] { return !f.Run()->Running(); });
+    };
     ASSERT_TRUE(platform::testing::ShowActive(&f));
     answerer.openAnswers = {{folder + "/tides.ps"}};
     ClickInto(f.FileBtn);
     EXPECT_EQ(f.FileEdit->currentText(), "tides.ps");
     ClickInto(f.VerzEdit);
-    ClickInto(f.DruckBtn);
+    print();
     EXPECT_EQ(f.FileEdit->currentText(), "tides.ps");
     EXPECT_EQ(printed(), "tides");
 
@@ -228,7 +244,7 @@ TEST_F(HauptFormTest, TheChosenFileIsTheFileThatPrints) {
     ClickInto(f.VerzEdit);
     QTest::keyClick(f.VerzEdit, Qt::Key_Return);
     ClickInto(f.FileEdit);
-    ClickInto(f.DruckBtn);
+    print();
     EXPECT_EQ(f.FileEdit->currentText(), "harbour.ps");
     EXPECT_EQ(printed(), "harbour");
 
@@ -276,7 +292,7 @@ TEST_F(HauptFormTest, AListThatFindsNothingStaysOutOfTheHistory) {
         f.FileEdit->setEditText(list);
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(f.FileEdit, &leave);
-        f.DruckBtn->click();
+        Print(f);
         QApplication::sendEvent(f.FileEdit, &leave);
     };
     for (const QString& typo : {QStringLiteral("tides.sp"), QStringLiteral("old3.ps")}) {
@@ -293,7 +309,7 @@ TEST_F(HauptFormTest, AListThatFindsNothingStaysOutOfTheHistory) {
     // And the list that found nothing before is kept once its file is there.
     leaveAndPrint("old3.ps");
     ASSERT_TRUE(QFile::copy(Path("tides.ps"), Path("old3.ps")));
-    f.DruckBtn->click();
+    Print(f);
     EXPECT_EQ(f.FileEdit->History().front(), "old3.ps");
 }
 
@@ -483,6 +499,7 @@ TEST_F(HauptFormTest, DruckenWritesValidJobsIntoTheOutputFile) {
     EXPECT_EQ(request.duplex, 0);
 
     f.DruckBtnClick();
+    WaitForRun(f);
     EXPECT_FALSE(hinweis.isVisible());
     ASSERT_EQ(answerer.messages.size(), 1u);
     EXPECT_EQ(answerer.messages[0].text, "FEHLT.PS nicht gefunden!");
@@ -495,7 +512,8 @@ TEST_F(HauptFormTest, DruckenWritesValidJobsIntoTheOutputFile) {
 }
 
 // A printer program that takes nothing holds the run until the window is closed: the window
-// stays alive meanwhile, and closing it ends the run without a message.
+// stays alive meanwhile with its controls disabled, and closing it ends the run without a
+// message; the window closes once the run is over.
 TEST_F(HauptFormTest, ClosingTheWindowEndsARunThatAPrinterProgramHolds) {
     QString doc = "%!PS\n";
     while (doc.size() < 512 * 1024) doc += "(a line for a printer that takes none) show\n";
@@ -506,22 +524,81 @@ TEST_F(HauptFormTest, ClosingTheWindowEndsARunThatAPrinterProgramHolds) {
     Click(f.PrinterRG, 0);
     f.VerzEdit->setEditText(dir.path());
     f.FileEdit->setEditText("held.ps");
-    bool noticeShown = false;
-    QTimer::singleShot(300, [&] {
-        noticeShown = hinweis.isVisible();
-        f.close();
-    });
-    // Should closing the window not end it, the notice does, so that the test fails rather
-    // than hangs (timers come due in order, however busy the machine).
-    bool endedByNotice = false;
-    QTimer::singleShot(20000, [&] {
-        endedByNotice = true;
-        hinweis.close();
-    });
-    f.DruckBtnClick();
-    EXPECT_FALSE(endedByNotice) << "closing the window did not end the run";
-    EXPECT_TRUE(noticeShown);
+    QTest::mouseClick(f.DruckBtn, Qt::LeftButton);
+    platform::testing::RunEventsUntil([&] { return hinweis.isVisible(); });
+    EXPECT_TRUE(f.Run()->Running());
+    EXPECT_FALSE(f.DruckBtn->isEnabled());
+    EXPECT_FALSE(f.VerzEdit->isEnabled());
+    EXPECT_FALSE(f.EndeBtn->isEnabled());
+    f.close();
+    EXPECT_TRUE(f.isVisible());  // until the run is over
+    WaitForRun(f);
+    EXPECT_FALSE(f.isVisible());
     EXPECT_FALSE(hinweis.isVisible());
+    EXPECT_TRUE(answerer.messages.empty()) << answerer.messages[0].text.toStdString();
+}
+
+// A slow printer program still reads the end of the job after the last file: the notice says
+// that the program is waited for and stays until it has ended; the controls are disabled all
+// the while (a click on "Drucken" starts nothing) and come back after.
+TEST_F(HauptFormTest, TheNoticeStaysWhileASlowPrinterProgramIsWaitedFor) {
+    QString doc = "%!PS\n";
+    while (doc.size() < 256 * 1024) doc += "(a line of a document on a slow printer) show\n";
+    WriteText(Path("slow.ps"), doc);
+    const QString pidFile = Path("pid");
+    WriteText(Path("ports.ini"), "[Ports]\nLPT1=|sh -c \"echo $$ >'" + pidFile + "'; exec " +
+                                     SLOW_READER_PROGRAM + " 1024 5\"\n");
+    THauptForm& f = Start();
+    f.PortsDir = dir.path().toStdString();
+    Click(f.PrinterRG, 0);
+    f.VerzEdit->setEditText(dir.path());
+    f.FileEdit->setEditText("slow.ps");
+
+    // What the notice showed, and the window then, at each showing and hiding.
+    struct Seen {
+        QString prompt;
+        bool controlsEnabled;
+        bool programGone;
+    };
+    std::vector<Seen> shown, hidden;
+    auto programGone = [&] {
+        const QString pid = ReadText(pidFile).trimmed();
+        return !pid.isEmpty() && ::kill(pid.toInt(), 0) != 0;
+    };
+    class Filter : public QObject {
+    public:
+        std::function<void(QEvent::Type)> seen;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Show || e->type() == QEvent::Hide) seen(e->type());
+            return false;
+        }
+    } filter;
+    int pictures = 0;
+    filter.seen = [&](QEvent::Type type) {
+        const Seen now{hinweis.MsgPrompt->text(), f.DruckBtn->isEnabled(), programGone()};
+        (type == QEvent::Show ? shown : hidden).push_back(now);
+        if (type != QEvent::Show || now.prompt != "Warten, bis das Druckerprogramm fertig ist")
+            return;
+        // A click on the disabled button while the program is waited for does nothing.
+        QTest::mouseClick(f.DruckBtn, Qt::LeftButton);
+        if (pictures++ == 0) {
+            testing_support::SaveGrab(&hinweis, "dorrith_notice_waiting");
+            testing_support::SaveGrab(&f, "dorrith_during_run");
+        }
+    };
+    hinweis.installEventFilter(&filter);
+    Print(f);
+    hinweis.removeEventFilter(&filter);
+
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].prompt, "wird auf LPT1 gedruckt!");
+    EXPECT_EQ(shown[1].prompt, "Warten, bis das Druckerprogramm fertig ist");
+    EXPECT_FALSE(shown[1].controlsEnabled);
+    ASSERT_EQ(hidden.size(), 2u);
+    EXPECT_TRUE(hidden[1].programGone) << "the notice went before the program ended";
+    EXPECT_FALSE(hidden[1].controlsEnabled);
+    EXPECT_TRUE(f.DruckBtn->isEnabled());
+    EXPECT_TRUE(f.VerzEdit->isEnabled());
     EXPECT_TRUE(answerer.messages.empty()) << answerer.messages[0].text.toStdString();
 }
 
@@ -546,7 +623,7 @@ TEST_F(HauptFormTest, DruckenRefusesWhatMustNotBeWrittenAndKeepsIt) {
         answerer.messages.clear();
         f.PrtFileEdit->setText(c.printFile);
         f.Paper.Width = c.width;
-        f.DruckBtn->click();
+        Print(f);
         ASSERT_EQ(answerer.messages.size(), 1u) << c.printFile;
         EXPECT_TRUE(answerer.messages[0].text.contains(QString::fromUtf8(c.says)))
             << answerer.messages[0].text.toStdString();
@@ -568,6 +645,7 @@ TEST_F(HauptFormTest, SamplesPrintIntoTheirOutputFileAtTheFirstPress) {
     // Enter in the file field presses the default button.
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QApplication::sendEvent(f.FileEdit, &enter);
+    WaitForRun(f);
     EXPECT_TRUE(answerer.messages.empty());
     const QString out = Path(f.PrtFileEdit->text());
     const QString job = ReadText(out);
@@ -576,7 +654,7 @@ TEST_F(HauptFormTest, SamplesPrintIntoTheirOutputFileAtTheFirstPress) {
     EXPECT_TRUE(GhostscriptAccepts(out, errors)) << errors.toStdString();
     // A second press overwrites the output and does not copy it into itself.
     QFile::remove(out);
-    f.DruckBtn->click();
+    Print(f);
     EXPECT_EQ(ReadText(out), job);
 }
 

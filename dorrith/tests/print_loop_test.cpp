@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <optional>
 
 namespace dorrith::test {
 namespace {
@@ -83,7 +82,6 @@ TEST_F(PrintLoopTest, NoticePerFileAndClosedAfterEachPattern) {
     EXPECT_EQ(n.x, 150);
     EXPECT_EQ(n.y, 250);
     EXPECT_FALSE(env_.noticeOpen);
-    EXPECT_GE(env_.eventRounds, 1);
     EXPECT_EQ(env_.progress.back(), 100);
 }
 
@@ -145,32 +143,75 @@ TEST_F(PrintLoopTest, PaperOfOneCentimetreOrLessIsRefusedBeforeAnythingIsWritten
     }
 }
 
-// Counts the rounds of events the loop lets run.
-class CountingEnvironment : public RecordingEnvironment {
-public:
-    using RecordingEnvironment::RecordingEnvironment;
-    void ProcessEvents() override { ++rounds; }
-    void SetProgress(int) override { ProcessEvents(); }
-    int rounds = 0;
-};
-
-TEST_F(PrintLoopTest, ASlowPrinterProgramLeavesRoomForEventsBetweenBlocks) {
-    // 128 KiB into a program that takes 1 KiB every 25 ms (40 KiB/s): gathered in 64 KiB
-    // writes, the window would wait more than a second between two rounds of events.
+TEST_F(PrintLoopTest, ASlowPrinterProgramIsWaitedForUnderANoticeOfItsOwn) {
+    // 128 KiB into a program that takes 1 KiB every 2 ms: what the pipe holds at the end is
+    // still being read when the last file's notice closes.
     std::string doc = "%!PS\n";
     while (doc.size() < 128 * 1024) doc += "(a line of a document on a slow printer) show\n";
     WriteFile(dir_ / "slow.ps", doc);
     WriteFile(dir_ / "ports.ini",
-              "[Ports]\nLPT1=|" + std::string(SLOW_READER_PROGRAM) + " 1024 25\n");
-    CountingEnvironment env(dir_.path().string());
+              "[Ports]\nLPT1=|" + std::string(SLOW_READER_PROGRAM) + " 1024 2\n");
+    RecordingEnvironment env(dir_.path().string());
     PrintRequest r = ToFile("slow.ps");
     r.printer = 1;
     const PrintOutcome o = RunPrintLoop(r, env);
     EXPECT_EQ(o.jobs, 1);
     EXPECT_FALSE(o.failed) << o.failureDetail;
-    // Events run while the program takes the job, not only between 64 KiB writes (which would
-    // be three rounds); a busier machine only makes more of them.
-    EXPECT_GE(env.rounds, 16);
+    ASSERT_EQ(env.notices.size(), 2u);
+    EXPECT_EQ(env.notices[0].text, dir_ / "slow.ps");
+    const Notice& wait = env.notices[1];
+    EXPECT_EQ(wait.caption, "Postcriptdruck");
+    EXPECT_EQ(wait.desc, "Drucker:");
+    EXPECT_EQ(wait.text, "LPT1 (" + std::string(SLOW_READER_PROGRAM) + ")");
+    EXPECT_EQ(wait.prompt, "Warten, bis das Druckerprogramm fertig ist");
+    EXPECT_EQ(wait.progress, -1);  // no bar: how long a printer takes is not known
+    EXPECT_EQ(std::pair(wait.x, wait.y), std::pair(150, 250));
+    EXPECT_FALSE(env.noticeOpen);
+
+    // Into a file nothing is waited for.
+    RecordingEnvironment file;
+    RunPrintLoop(ToFile("slow.ps"), file);
+    EXPECT_EQ(file.notices.size(), 1u);
+}
+
+// The user ends the run: before a file, between copies or inside a job (at a progress step).
+// The run leaves there quietly, with the notice closed and the output closed.
+TEST_F(PrintLoopTest, ARunTheUserEndsLeavesBetweenLines) {
+    std::string doc = "%!PS\n";
+    while (doc.size() < 64 * 1024) doc += "(a line of a long document) show\n";
+    WriteFile(dir_ / "a.ps", doc);
+    WriteFile(dir_ / "b.ps", doc);
+    RecordingEnvironment once;
+    RunPrintLoop(ToFile("a.ps"), once);
+    const int stepsOfAJob = static_cast<int>(once.progress.size());
+    ASSERT_GT(stepsOfAJob, 3);
+    struct Case {
+        const char* what;
+        bool endAtOnce;
+        int endAfterProgress;
+        int jobs;  // completed
+    };
+    for (const Case& c :
+         {Case{"before the first file", true, 0, 0}, Case{"inside the first job", false, 3, 0},
+          Case{"after the first copy", false, stepsOfAJob, 1}}) {
+        SCOPED_TRACE(c.what);
+        RecordingEnvironment env;
+        env.endWanted = c.endAtOnce;
+        env.endAfterProgress = c.endAfterProgress;
+        PrintRequest r = ToFile("a.ps;b.ps");
+        r.copies = 2;
+        const PrintOutcome o = RunPrintLoop(r, env);
+        EXPECT_TRUE(o.ended);
+        EXPECT_FALSE(o.failed);
+        EXPECT_FALSE(o.FoundNothing());
+        EXPECT_EQ(o.jobs, c.jobs);
+        EXPECT_TRUE(env.messages.empty());
+        EXPECT_FALSE(env.noticeOpen);
+        EXPECT_LE(env.notices.size(), 1u);  // b.ps is never begun
+        if (c.endAtOnce) {
+            EXPECT_TRUE(env.notices.empty());
+        }
+    }
 }
 
 TEST_F(PrintLoopTest, PortOutputSkipsTheFileThePortWritesInto) {
@@ -261,32 +302,8 @@ TEST_F(PrintLoopTest, MissingPortRaisesBeforeAnythingIsShownAndIsNotCreated) {
     EXPECT_THROW(RunPrintLoop(r, env), platform::InOutError);
     EXPECT_TRUE(env.notices.empty());
     EXPECT_FALSE(fs::exists(dir_ / "no-such-device"));
-    // The run is over: the next one is not refused as busy.
     r.printer = 0;
-    EXPECT_FALSE(RunPrintLoop(r, env).busy);
-}
-
-// Presses the button again from inside the events that a job lets run.
-class ReenteringEnvironment : public RecordingEnvironment {
-public:
-    void ProcessEvents() override {
-        RecordingEnvironment::ProcessEvents();
-        if (again) inner = RunPrintLoop(*again, *this);
-    }
-    std::optional<PrintRequest> again;
-    PrintOutcome inner;
-};
-
-TEST_F(PrintLoopTest, SecondRunDuringARunIsRefused) {
-    Doc("a.ps");
-    ReenteringEnvironment env;
-    const PrintRequest r = ToFile("a.ps");
-    env.again = r;
-    const PrintOutcome o = RunPrintLoop(r, env);
-    EXPECT_TRUE(env.inner.busy);
-    EXPECT_EQ(env.inner.jobs, 0);
-    EXPECT_EQ(o.jobs, 1);
-    EXPECT_EQ(JobNames(dir_ / "out.prn"), Lines{"(a.ps)"});
+    EXPECT_EQ(RunPrintLoop(r, env).jobs, 1);
 }
 
 TEST(OutputName, PortsAndFiles) {

@@ -53,7 +53,11 @@ public:
     explicit RecordingEnvironment(std::string portsDir = {})
         : SystemPrintEnvironment(std::move(portsDir)) {}
 
-    void SetProgress(int percent) override { progress.push_back(percent); }
+    void SetProgress(int percent) override {
+        progress.push_back(percent);
+        if (endAfterProgress > 0 && static_cast<int>(progress.size()) >= endAfterProgress)
+            endWanted = true;
+    }
     void ShowError(const std::string& message, int x, int y) override {
         messages.push_back({message, x, y});
     }
@@ -62,13 +66,14 @@ public:
         noticeOpen = true;
     }
     void CloseNotice() override { noticeOpen = false; }
-    void ProcessEvents() override { ++eventRounds; }
+    bool EndWanted() override { return endWanted; }
 
     std::vector<int> progress;
     std::vector<Message> messages;
     std::vector<Notice> notices;
     bool noticeOpen = false;
-    int eventRounds = 0;
+    bool endWanted = false;    // the user asks the run to end
+    int endAfterProgress = 0;  // > 0: asks it once this many progress steps were made
 };
 
 }  // namespace dorrith::test

@@ -6,6 +6,7 @@
 #include "common/widgets/float_edit.h"
 #include "common/widgets/history_list.h"
 #include "common/widgets/notice_window.h"
+#include "common/widgets/print_run.h"
 #include "common/widgets/radio_group.h"
 #include "common/widgets/rand_dialog.h"
 #include "common/widgets/verz_dialog.h"
@@ -13,6 +14,7 @@
 #include "lettrun/print_environment.h"
 #include "platform/font_dialog.h"
 #include "platform/printer_setup_dialog.h"
+#include "platform/testing/event_wait.h"
 #include "platform/testing/layout_check.h"
 #include "platform/testing/recording_answerer.h"
 #include "platform/testing/scripted_dialog.h"
@@ -32,11 +34,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace lettrun {
 namespace {
@@ -180,6 +186,8 @@ TEST_F(LettrunForm, PrintsEveryFileAsItsOwnDocument) {
     f.VerzEdit->setEditText(dir.path());
     f.FileEdit->setEditText("eins.txt fehlt.txt zwei.txt");
     f.DruckBtn->click();
+    EXPECT_TRUE(f.DruckBtn->isChecked());  // down while the run goes on
+    platform::testing::RunEventsUntil([&] { return !f.Run()->Running(); });
     EXPECT_FALSE(f.DruckBtn->isChecked());
     EXPECT_FALSE(hinweis.isVisible());
     EXPECT_EQ(answerer.messageTexts(), QStringList{"FEHLT.TXT nicht gefunden!"});
@@ -216,12 +224,17 @@ TEST_F(LettrunForm, TheChosenFileIsTheFileThatPrints) {
                          "\n[Directories]\nHistory0=" + QFile::encodeName(dir.path()) +
                          "/\nHistory1=" + QFile::encodeName(texts) + "/\n");
     THauptForm& f = Start();
+    // "Drucken" starts the run; the window takes its outcome once it is over.
+    auto print = [&] {
+        ClickInto(f.DruckBtn);
+        platform::testing::RunEventsUntil([&] { return !f.Run()->Running(); });
+    };
     ASSERT_TRUE(platform::testing::ShowActive(&f));
     f.TakeFiles({texts + "/a.txt"});  // lettrun texte/a.txt
     ClickInto(f.VerzEdit);
     ClickInto(f.FileEdit);
     ClickInto(f.VerzEdit);
-    ClickInto(f.DruckBtn);
+    print();
     EXPECT_EQ(f.FileEdit->currentText(), "a.txt");
     EXPECT_EQ(printed(), "a.txt.pdf");
 
@@ -230,7 +243,7 @@ TEST_F(LettrunForm, TheChosenFileIsTheFileThatPrints) {
     ClickInto(f.FileBtn);
     ClickInto(f.VerzEdit);
     QTest::keyClick(f.VerzEdit, Qt::Key_Return);
-    ClickInto(f.DruckBtn);
+    print();
     EXPECT_EQ(printed(), "b.txt.pdf");
 
     // Another directory from the list brings back the pattern of the program.
@@ -246,48 +259,38 @@ TEST_F(LettrunForm, TheChosenFileIsTheFileThatPrints) {
     QTest::keyClick(f.VerzEdit, Qt::Key_End);
     QTest::keyClicks(f.VerzEdit, "texte/");
     EXPECT_EQ(f.FileEdit->currentText(), "*.txt");
-    ClickInto(f.DruckBtn);
+    print();
     EXPECT_EQ(printed(), "a.txt.pdf b.txt.pdf");
 }
 
-// Counts the rounds of pending events: an event that posts itself again whenever it is
-// delivered arrives once per round.
-class EventRounds : public QObject {
-public:
-    EventRounds() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
-    int rounds = 0;
-
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() != QEvent::User) return QObject::event(e);
-        ++rounds;
-        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
-        return true;
-    }
-};
-
-// One long line without a blank: the window's events keep running between its pieces,
-// in their rhythm (a clock that moves 20 ms with every reading makes every round due).
-TEST_F(LettrunForm, EventsRunWhileAHugeLineIsBroken) {
+// One long line without a blank: its progress reaches the window between its pieces, in
+// the run's rhythm (a clock that moves 20 ms with every reading makes every piece due), so
+// the notice stays current and the run can be ended inside the line.
+TEST_F(LettrunForm, ProgressReachesTheWindowWhileAHugeLineIsBroken) {
     WriteText(Path("wort.txt"), QByteArray(1 << 17, 'x') + "\n");
     const QString pdfDir = Path("pdf");
     ASSERT_TRUE(QDir().mkdir(pdfDir));
     PrinterChoice choice;
     choice.pdfDir = QFile::encodeName(pdfDir).toStdString();
     choice.font = QFont("Courier New");
-    long long now = 0;
-    common::ShownInWindow<PrinterPrintEnvironment> env(
-        hinweis, [&] { return now += 20; }, choice);
+    std::atomic<long long> now{0};
+    common::TPrintRun run(hinweis, [&] { return now += 20; });
+    int shown = 0;
+    QObject::connect(&run, &common::TPrintRun::ProgressShown, [&](int) { ++shown; });
     Config config;
     PrintRequest request = MakeRequest(config, "PDF");
     request.fileList = "wort.txt";
     request.directory = QFile::encodeName(dir.path()).toStdString();
-    EventRounds events;
-    const PrintOutcome outcome = RunPrintLoop(request, env);
+    PrintOutcome outcome;
+    ASSERT_TRUE(run.Start([&](common::RunSide& side) {
+        common::ShownInWindow<PrinterPrintEnvironment> env(side, choice);
+        outcome = RunPrintLoop(request, env);
+    }));
+    platform::testing::RunEventsUntil([&] { return !run.Running(); });
     EXPECT_EQ(outcome.documents, 1);
-    // Landscape A4 holds some 125 characters a line: a thousand pieces, a round after each
-    // (one round per line would be one or two here).
-    EXPECT_GT(events.rounds, 500) << events.rounds;
+    // Landscape A4 holds some 125 characters a line: a thousand pieces, a value after each
+    // (one a line would be one or two here).
+    EXPECT_GT(shown, 500) << shown;
 }
 
 TEST_F(LettrunForm, PrinterSetupSetsPrinterFolderAndOrientation) {
@@ -480,6 +483,98 @@ TEST_F(LettrunForm, LooksTidy) {
                        "Datei:", "wird gedruckt!", "Textdruck", "auf PDF", -1, -1);
     testing_support::SaveGrab(&hinweis, "lettrun_notice");
     hinweis.Close();
+}
+
+// The run's clock, read once for each line printed: it holds the run at the line `holdAt`
+// until Release, so that a test ends the run in the middle of a document whatever the
+// machine's speed.
+class HeldClock {
+public:
+    explicit HeldClock(int holdAt) : holdAt_(holdAt) {}
+    long long Read() {
+        const int call = ++calls_;
+        if (call == holdAt_) {
+            platform::testing::WakeEventWait();  // the test waits for the hold
+            std::unique_lock<std::mutex> lock(mutex_);
+            released_.wait(lock, [&] { return release_; });
+        }
+        return call;
+    }
+    bool Holding() const { return calls_ >= holdAt_; }
+    void Release() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        release_ = true;
+        released_.notify_all();
+    }
+
+private:
+    const int holdAt_;
+    std::atomic<int> calls_{0};
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool release_ = false;
+};
+
+// Escape on the notice, its close button or closing the window ends a run between two lines:
+// the PDF being written is discarded (no part of it stays, hidden or not), no box is shown,
+// and the controls come back (or the window closes).
+TEST_F(LettrunForm, TheUserEndsARunAndNoPartialPdfStays) {
+    enum class By { EscapeOnTheNotice, ClosingTheNotice, ClosingTheWindow };
+    for (const By by : {By::EscapeOnTheNotice, By::ClosingTheNotice, By::ClosingTheWindow}) {
+        SCOPED_TRACE(static_cast<int>(by));
+        const QString pdfDir = Path("pdf");
+        ASSERT_TRUE(QDir().mkpath(pdfDir));
+        WriteText(Ini(), "[Config]\nPrtIndex=0\nPdfDir=" + QFile::encodeName(pdfDir) + "\n");
+        QByteArray text;
+        for (int i = 0; i < 2000; ++i) text += "Zeile " + QByteArray::number(i) + "\n";
+        WriteText(Path("lang.txt"), text);
+        WriteText(Path("danach.txt"), text);
+        HeldClock clock(500);
+        form = std::make_unique<THauptForm>("lettrun", QFile::encodeName(dir.path()).toStdString());
+        form->SetDialogs(&verzDialog, &hinweis, &randDialog, &filterDialog,
+                         [&clock] { return clock.Read(); });
+        form->show();
+        THauptForm& f = *form;
+        f.VerzEdit->setEditText(dir.path());
+        f.FileEdit->setEditText("lang.txt danach.txt");
+        QTest::mouseClick(f.DruckBtn, Qt::LeftButton);
+        platform::testing::RunEventsUntil([&] { return clock.Holding() && hinweis.isVisible(); });
+        EXPECT_FALSE(f.DruckBtn->isEnabled());
+        EXPECT_FALSE(f.FileEdit->isEnabled());
+        EXPECT_TRUE(f.DruckBtn->isChecked());
+        if (by == By::EscapeOnTheNotice) {
+            testing_support::SaveGrab(&hinweis, "lettrun_notice_running");
+            testing_support::SaveGrab(&f, "lettrun_during_run");
+        }
+        // The partial document is there now, under a hidden name.
+        EXPECT_EQ(QDir(pdfDir).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        switch (by) {
+            case By::EscapeOnTheNotice:
+                QTest::keyClick(&hinweis, Qt::Key_Escape);
+                break;
+            case By::ClosingTheNotice:
+                hinweis.close();
+                break;
+            case By::ClosingTheWindow:
+                f.close();
+                EXPECT_TRUE(f.isVisible());  // until the run is over
+                break;
+        }
+        clock.Release();
+        platform::testing::RunEventsUntil([&] { return !f.Run()->Running(); });
+        EXPECT_EQ(QDir(pdfDir).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        EXPECT_TRUE(answerer.messages.empty()) << answerer.messageTexts().join('|').toStdString();
+        EXPECT_FALSE(hinweis.isVisible());
+        EXPECT_FALSE(f.DruckBtn->isChecked());
+        if (by == By::ClosingTheWindow) {
+            EXPECT_FALSE(f.isVisible());
+        } else {
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_TRUE(f.DruckBtn->isEnabled());
+            EXPECT_TRUE(f.FileEdit->isEnabled());
+        }
+        form.reset();
+    }
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ class RecordingEnvironment : public PrintEnvironment {
 public:
     std::vector<std::string> events;
     std::vector<std::unique_ptr<testing::FixedCanvas>> documents;
-    std::function<void()> duringDocument;
+    int progressSteps = 0;
+    int endAfterProgress = 0;  // > 0: the user ends the run after this many lines
 
     std::vector<std::string> FindFiles(const std::string& pattern) override {
         return platform::FindFiles(pattern);
@@ -32,10 +33,8 @@ public:
                          " / " + n.prompt);
     }
     void CloseNotice() override { events.push_back("close"); }
-    void ProcessEvents() override {
-        if (duringDocument) duringDocument();
-    }
-    void SetProgress(int) override {}
+    bool EndWanted() override { return endAfterProgress > 0 && progressSteps >= endAfterProgress; }
+    void SetProgress(int) override { ++progressSteps; }
     PageCanvas& BeginDocument(const std::string& path) override {
         events.push_back("begin " + path);
         documents.push_back(std::make_unique<testing::FixedCanvas>());
@@ -74,23 +73,38 @@ TEST(PrintLoop, EveryFileIsADocumentWithPagesFromOne) {
     }
 }
 
-TEST(PrintLoop, ASecondClickWhileRunningDoesNothing) {
+// The user ends the run: it leaves between two lines, the document it was printing is
+// dropped (not ended), the notice closes, nothing is reported and no further file is begun.
+TEST(PrintLoop, ARunTheUserEndsDropsItsDocumentBetweenLines) {
     ScratchDir dir;
-    dir.Write("a.txt", "x\n");
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "Zeile\n";
+    dir.Write("a.txt", text);
+    dir.Write("b.txt", text);
     PrintRequest r;
     r.directory = dir.path().string() + "/";
-    r.fileList = "a.txt";
+    r.fileList = "a.txt b.txt";
     RecordingEnvironment env;
-    PrintOutcome inner;
-    bool clicked = false;
-    env.duringDocument = [&] {
-        if (clicked) return;
-        clicked = true;
-        inner = RunPrintLoop(r, env);
-    };
-    EXPECT_EQ(RunPrintLoop(r, env).documents, 1);
-    EXPECT_TRUE(inner.busy);
-    EXPECT_EQ(inner.documents, 0);
+    env.endAfterProgress = 10;
+    const PrintOutcome outcome = RunPrintLoop(r, env);
+    EXPECT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.documents, 0);
+    EXPECT_EQ(env.progressSteps, 10);
+    ASSERT_EQ(env.events.size(), 4u);
+    EXPECT_EQ(env.events[1], "begin " + r.directory + "a.txt");
+    EXPECT_EQ(env.events[2], "abort");
+    EXPECT_EQ(env.events[3], "close");
+    ASSERT_EQ(env.documents.size(), 1u);
+    EXPECT_EQ(env.documents[0]->texts.size(), 10u);  // the lines drawn before the end
+
+    // Asked before the next file, the end comes after a whole document.
+    RecordingEnvironment between;
+    between.endAfterProgress = 100;
+    const PrintOutcome o = RunPrintLoop(r, between);
+    EXPECT_TRUE(o.ended);
+    EXPECT_EQ(o.documents, 1);
+    EXPECT_EQ(between.events.back(), "close");
+    EXPECT_EQ(between.documents.size(), 1u);
 }
 
 TEST(PrintLoop, ADocumentThatFailsIsDroppedAndTheRunEnds) {

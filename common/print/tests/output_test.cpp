@@ -274,25 +274,5 @@ TEST_F(OutputTest, APrinterProgramThatFailsIsToldWithItsExitStatusOrSignal) {
     EXPECT_EQ(fine.Close(), "");
 }
 
-TEST_F(OutputTest, PortsAndPipesGetOneBlockPerWriteFilesAreGathered) {
-    int pipeBlocks = 0, fileBlocks = 0;
-    PrintOutput pipe(Port(1, "|cat"));
-    pipe.Prepare();
-    pipe.EnsureOpen();
-    pipe.File().afterBlock = [&] { ++pipeBlocks; };
-    BufWrite(pipe.File(), std::string(10 * BufSizeBytes + 1, 'x'));
-    EXPECT_EQ(pipeBlocks, 10);
-    EXPECT_EQ(pipe.Close(), "");
-
-    PrintOutput file(File("out.ps"));
-    file.Prepare();
-    file.EnsureOpen();
-    file.File().afterBlock = [&] { ++fileBlocks; };
-    BufWrite(file.File(), std::string(10 * BufSizeBytes + 1, 'x'));
-    EXPECT_EQ(fileBlocks, 0);
-    EXPECT_EQ(file.Close(), "");
-    EXPECT_EQ(fs::file_size(dir_ / "out.ps"), 10u * BufSizeBytes + 1);
-}
-
 }  // namespace
 }  // namespace common::print

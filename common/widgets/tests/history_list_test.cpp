@@ -340,6 +340,25 @@ TEST_F(HistoryComboTest, LoadsWhenNamedAndSavesWhenDestroyed) {
     EXPECT_EQ(again.History(), (QStringList{"c.ps", "a.ps", "b.ps"}));
 }
 
+// Entries that are no UTF-8 (written by an older program) are shown in Windows-1252 and
+// written back with their own bytes, never as U+FFFD.
+TEST_F(HistoryComboTest, EntriesThatAreNoUtf8KeepTheirBytes) {
+    WriteFile(ini, "[Files]\nHistory0=caf\xe9.ps\nHistory1=\xc3\xa4.ps\nHistory2=\x80\x81.ps\n");
+    {
+        THistoryCombo combo(nullptr, kPlain);
+        combo.SetIniFile(ini, "Files");
+        EXPECT_EQ(combo.History(), (QStringList{QString::fromUtf16(u"caf\u00e9.ps"),
+                                                QString::fromUtf16(u"\u00e4.ps"),
+                                                QString::fromUtf16(u"\u20ac\u0081.ps")}));
+        EXPECT_EQ(combo.History().Bytes(combo.History().at(0)), "caf\xe9.ps");
+        EXPECT_EQ(combo.History().Bytes(combo.History().at(1)), "\xc3\xa4.ps");
+        combo.AddEntry("new.ps");
+    }
+    EXPECT_EQ(ReadFile(ini),
+              "[Files]\nHistory0=new.ps\nHistory1=caf\xe9.ps\nHistory2=\xc3\xa4.ps\n"
+              "History3=\x80\x81.ps\n");
+}
+
 TEST_F(HistoryComboTest, LeavingTheFieldRunsTheExitHandlerAndAddsOnlyWithAutoUpdate) {
     for (const THistoryVariant& variant : {kFull, kPlain}) {
         THistoryCombo combo(nullptr, variant);
