@@ -24,7 +24,7 @@ namespace {
 constexpr int kAround[] = {0, 1, -1, 2, 3, -2};
 
 int Cores() {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace
