@@ -1,7 +1,8 @@
 // Times Dorrith's print loop on one document twice over, side by side in one process: with
 // the batch environment (no window) and with the window's environment, which runs the loop
 // on the window's TPrintRun (a thread of its own) and drives the real notice window, its bar
-// at most every 20 ms, in turn, one pair after the other. Prints one line per pair, "WINDOW_MS BATCH_MS" (bench_pairs_report reads them).
+// at most every 20 ms, in turn, one pair after the other. Prints one line per pair, "WINDOW_MS
+// BATCH_MS" (bench_pairs_report reads them).
 //   dorrith_window_bench INPUT.ps OUTPUT.ps [PAIRS]
 #include "common/core/win_sub.h"
 #include "common/widgets/notice_window.h"
