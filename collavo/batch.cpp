@@ -92,12 +92,11 @@ int RunBatch(const BatchCall& call, const Config& config, const std::string& cur
              const std::string& settingsFile, TextMeasure& measure, std::ostream& err,
              const std::string& portsDir) {
     StreamMessages messages(err);
-    // A sheet file that is not there would load as an empty sheet; a batch run says so.
-    struct stat st;
-    const platform::ProfileFile sheetFile(call.sheetFile);
-    if (::stat(call.sheetFile.c_str(), &st) != 0 ||
-        sheetFile.Problem() != platform::ProfileProblem::None) {
-        messages.ShowError("Datei:" + call.sheetFile + " nicht gefunden!");
+    // A sheet file that is not there or cannot be read would load as an empty sheet; a batch
+    // run says why.
+    const std::string problem = SheetFileProblem(call.sheetFile, call.sheetFile);
+    if (!problem.empty()) {
+        messages.ShowError(problem);
         return platform::ToStatus(platform::ExitCode::Failed);
     }
     Sheet sheet;

@@ -1,5 +1,6 @@
 #include "collavo/collavo_form.h"
 
+#include "collavo/figure_previews.h"
 #include "collavo/number_dialog.h"
 #include "collavo/plot_text_measure.h"
 #include "collavo/print_sheet.h"
@@ -39,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <filesystem>
 
 namespace collavo {
 namespace {
@@ -80,10 +82,34 @@ std::string DirectoryOf(const std::string& fileName) {
 
 }  // namespace
 
+namespace {
+
+std::string& RendererProgram() {
+    static std::string program;
+    return program;
+}
+
+}  // namespace
+
+void TCollavoForm::SetRendererProgram(const std::string& program) {
+    RendererProgram() = program;
+}
+
+bool TCollavoForm::PreviewOn() const {
+    return VorschauItem && VorschauItem->isChecked();
+}
+
 TCollavoForm::TCollavoForm(const std::string& programName, const std::string& personalFolder,
                            QWidget* parent)
     : QMainWindow(parent), ProgName(programName), personalFolder_(personalFolder) {
     setObjectName(QStringLiteral("CollavoForm"));
+    std::string program = RendererProgram();
+    if (program.empty()) {
+        std::error_code error;
+        program = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    }
+    previews_ = std::make_unique<FigurePreviews>(program);
+    connect(previews_.get(), &FigurePreviews::changed, this, [this] { Repaint(); });
     notice_ = std::make_unique<common::THinweis>();
     run_ = std::make_unique<common::TPrintRun>(*notice_);
     connect(run_.get(), &common::TPrintRun::Finished, this,
@@ -235,6 +261,10 @@ void TCollavoForm::CreateMenu() {
     item(view, QStringLiteral("&anpassen"), [this] { FitItemClick(); });
     item(view, QStringLiteral("&größer"), [this] { LargerItemClick(); });
     item(view, QStringLiteral("&kleiner"), [this] { SmallerItemClick(); });
+    view->addSeparator();
+    VorschauItem = item(view, QStringLiteral("&Vorschau"), [this] { Repaint(); });
+    VorschauItem->setCheckable(true);
+    VorschauItem->setChecked(true);
 
     QMenu* settings = bar->addMenu(QStringLiteral("&Einstellungen"));
     item(settings, QStringLiteral("&Pfad für EPS-Dateien"), [this] { EpsPfadItemClick(); });
@@ -500,6 +530,7 @@ void TCollavoForm::InsertTextItemClick() {
 }
 
 void TCollavoForm::UpdateBtnClick() {
+    if (previews_) previews_->Clear();  // the files may have changed
     WindowMessages messages;
     RefreshBoxes(Blatt, messages, &MovingIndex);
     if (MovingIndex < 0) {
@@ -664,17 +695,9 @@ bool TCollavoForm::OpenSheet(const QString& fileName) {
     const std::string name = Bytes(fileName);
     // A file that cannot be read would load as an empty sheet, and the next save would then
     // replace it: it is reported instead, and the window keeps its sheet and its file name.
-    const platform::ProfileFile file(name);
-    const platform::ProfileProblem problem = file.Problem();
-    if (problem != platform::ProfileProblem::None) {
-        common::ErrorMsg(QStringLiteral("Datei ") + ShortName(name) +
-                         (problem == platform::ProfileProblem::TooLarge
-                              ? QStringLiteral(" ist zu groß für Blattdaten!")
-                              : QStringLiteral(" kann nicht gelesen werden!")));
-        return false;
-    }
-    if (QFileInfo(fileName).size() > 0 && !file.SectionExists("Global")) {
-        common::ErrorMsg(QStringLiteral("Keine Blattdaten in ") + ShortName(name));
+    const std::string problem = SheetFileProblem(name, common::ShortenPath(name, 20));
+    if (!problem.empty()) {
+        common::ErrorMsg(Text(problem));
         return false;
     }
     PlotTextMeasure measure(Plot);

@@ -40,6 +40,7 @@ namespace collavo {
 
 class TNummerEingabe;
 class TPSFontDialog;
+class FigurePreviews;
 
 class TCollavoForm : public QMainWindow {
     Q_OBJECT
@@ -241,8 +242,17 @@ private:
     bool sheetImageValid_ = false;
     int sheetRenders_ = 0;
     QPoint pointerPixel_;
-    // What of the sheet the last paint showed, in cm from the ruler origin.
-    ViewArea view_;  // where the pointer was seen or put last, paint box pixels
+    // What of the sheet the last paint showed, in cm from the page corner.
+    ViewArea view_;
+    std::unique_ptr<FigurePreviews> previews_;
+
+public:
+    // View > "Vorschau": EPS boxes show their figures, rendered in the background.
+    QAction* VorschauItem = nullptr;
+    bool PreviewOn() const;
+    FigurePreviews* Previews() { return previews_.get(); }
+    // The program started as the render process of the previews (default: this executable).
+    static void SetRendererProgram(const std::string& program);
 };
 
 }  // namespace collavo

@@ -1,12 +1,14 @@
 #include "collavo/eps_file.h"
 
 #include "common/core/win_sub.h"
+#include "common/postscript/page_index.h"
 #include "platform/io_error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -162,6 +164,26 @@ std::size_t EpsFile::Read(unsigned char* data, std::size_t n) {
     return got;
 }
 
+std::string EpsFile::ReadAll() {
+    Rewind();
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(end_ - begin_));
+    while (Fill()) {
+        bytes.append(reinterpret_cast<const char*>(buffer_.data() + pos_), len_ - pos_);
+        pos_ = len_;
+    }
+    Rewind();
+    return bytes;
+}
+
+bool EpsFile::StartsAsPostScript() {
+    Rewind();
+    unsigned char head[2] = {0, 0};
+    const bool ok = Read(head, 2) == 2 && head[0] == '%' && head[1] == '!';
+    Rewind();
+    return ok;
+}
+
 int ReadBBoxValue(std::string& text, int def) {
     const std::size_t start = text.find_first_not_of(' ');
     if (start == std::string::npos) {
@@ -193,17 +215,47 @@ std::string NoBoundingBoxMessage(const std::string& fileName) {
            "\nVerwende Standardgröße";
 }
 
-bool ReadBoundingBoxCorner(EpsFile& file, int& llx, int& lly) {
+namespace {
+
+double Limited(double pt) {
+    return std::clamp(pt, -kMaxPoints, kMaxPoints);
+}
+
+EpsBounds FromIndex(const common::postscript::BoundingBox& b) {
+    EpsBounds bounds;
+    if (!b.valid) return bounds;
+    bounds = {true, Limited(b.llx), Limited(b.lly), Limited(b.urx), Limited(b.ury)};
+    return bounds;
+}
+
+}  // namespace
+
+EpsBounds ReadEpsBounds(EpsFile& file, SizeCm fallback) {
     file.Rewind();
     std::string line;
     file.ReadLine(line);
     const bool found = FindBoundingBoxLine(file, line);
     file.Rewind();
-    if (!found) return false;
-    std::string rest = line.substr(kBoundingBoxKey.size());
-    llx = ReadBBoxValue(rest, 0);
-    lly = ReadBBoxValue(rest, 0);
-    return true;
+    std::string rest = found ? line.substr(kBoundingBoxKey.size()) : std::string();
+    const std::size_t first = rest.find_first_not_of(' ');
+    const bool atEnd =
+        found && first != std::string::npos && rest.compare(first, 7, "(atend)") == 0;
+    if (found && !atEnd) {
+        EpsBounds b;
+        b.found = true;
+        b.llx = ReadBBoxValue(rest, 0);
+        b.lly = ReadBBoxValue(rest, 0);
+        b.urx = ReadBBoxValue(rest, RoundedPoints(fallback.x));
+        b.ury = ReadBBoxValue(rest, RoundedPoints(fallback.y));
+        b.llx = Limited(b.llx), b.lly = Limited(b.lly), b.urx = Limited(b.urx),
+        b.ury = Limited(b.ury);
+        return b;
+    }
+    // The rest comes from the document's structure: the trailer's value for "(atend)", the
+    // high-resolution box for a file that gives no other.
+    const common::postscript::DocumentIndex index =
+        common::postscript::IndexDocument(file.ReadAll());
+    return atEnd ? FromIndex(index.boundingBox) : FromIndex(index.hiResBoundingBox);
 }
 
 bool ReadEpsHeader(const std::string& fileName, std::uint8_t& kind, SizeCm& size, SizeCm& origin,
@@ -213,32 +265,26 @@ bool ReadEpsHeader(const std::string& fileName, std::uint8_t& kind, SizeCm& size
         messages.ShowError(EpsNotFoundMessage(fileName));
         return false;
     }
-    std::string line;
+    EpsBounds b;
     try {
-        file.ReadLine(line);
-        if (line.compare(0, 2, "%!") != 0) {
+        if (!file.StartsAsPostScript()) {
             messages.ShowError(NoPostScriptMessage(fileName));
             return false;
         }
-        if (!FindBoundingBoxLine(file, line)) {
-            messages.ShowError(NoBoundingBoxMessage(fileName));
-            return true;
-        }
+        b = ReadEpsBounds(file, size);
     } catch (const platform::InOutError&) {
         // A file that opens but cannot be read is as good as missing.
         messages.ShowError(EpsNotFoundMessage(fileName));
         return false;
     }
     file.Close();
+    if (!b.found) {
+        messages.ShowError(NoBoundingBoxMessage(fileName));
+        return true;
+    }
     kind = bkBoundingBox;
-    std::string rest = line.substr(kBoundingBoxKey.size());
-    const int llx = ReadBBoxValue(rest, 0);
-    const int lly = ReadBBoxValue(rest, 0);
-    const int urx = ReadBBoxValue(rest, RoundedPoints(size.x));
-    const int ury = ReadBBoxValue(rest, RoundedPoints(size.y));
-    origin = {llx / kPointsPerCm, lly / kPointsPerCm};
-    size = {(static_cast<double>(urx) - llx) / kPointsPerCm,
-            (static_cast<double>(ury) - lly) / kPointsPerCm};
+    origin = {b.llx / kPointsPerCm, b.lly / kPointsPerCm};
+    size = {(b.urx - b.llx) / kPointsPerCm, (b.ury - b.lly) / kPointsPerCm};
     return true;
 }
 

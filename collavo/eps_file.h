@@ -42,6 +42,10 @@ public:
 
     // Up to `n` raw bytes of the PostScript part; 0 at its end. Raises on a read error.
     std::size_t Read(unsigned char* data, std::size_t n);
+    // The whole PostScript part, from its start (the file rewound). Raises on a read error.
+    std::string ReadAll();
+    // Whether the PostScript part begins with "%!". Rewinds. Raises on a read error.
+    bool StartsAsPostScript();
 
     const std::string& Name() const { return name_; }
 
@@ -61,10 +65,24 @@ private:
 // is left or the item is no whole decimal integer. The item and one blank behind it go.
 int ReadBBoxValue(std::string& text, int def);
 
-// The lower-left corner, in points, of the "%%BoundingBox:" of an open file, looked for in
-// lines 2 to 100 as ReadEpsHeader does; false when there is none. Reads from the start of the
-// PostScript part and rewinds the file again. Raises platform::InOutError on a read error.
-bool ReadBoundingBoxCorner(EpsFile& file, int& llx, int& lly);
+// The bounding box an EPS file declares, in points. It is the "%%BoundingBox:" of lines 2 to
+// 100, its values read by ReadBBoxValue (a missing or unreadable upper corner gives the
+// fallback size); given as "(atend)", the one in the file's trailer; with neither, its
+// "%%HiResBoundingBox:" (header or trailer). The sheet draws this box and the job puts its
+// lower-left corner at the box origin, so both always take the same one.
+struct EpsBounds {
+    bool found = false;
+    double llx = 0, lly = 0, urx = 0, ury = 0;
+};
+
+// Values beyond this many points, in either direction, are taken as this: no page is that big,
+// and a figure moved further would make the job fail.
+inline constexpr double kMaxPoints = 1e6;
+
+// The bounds of an open file; reads from the start of its PostScript part and rewinds it.
+// `fallback` is the size for a missing upper corner. Raises platform::InOutError on a read
+// error.
+EpsBounds ReadEpsBounds(EpsFile& file, SizeCm fallback);
 
 // Checks `fileName` and reads its "%%BoundingBox:" (lines 2 to 100). `size` holds the
 // fallback size on entry. False, after an error message, when the file cannot be opened or

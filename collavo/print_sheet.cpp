@@ -49,7 +49,8 @@ bool PrintSheet(const Sheet& sheet, const common::print::OutputTarget& target,
             return false;
         }
     }
-    // An EPS file gone since it was placed stops the job before the output is emptied.
+    // An EPS file gone since it was placed, or no longer PostScript (replaced by anything
+    // at all), stops the job before the output is emptied.
     for (const TEPSBox& box : sheet.Boxes) {
         if (box.IsText()) continue;
         EpsFile eps;
@@ -59,6 +60,10 @@ bool PrintSheet(const Sheet& sheet, const common::print::OutputTarget& target,
                                        EpsNotFoundMessage(box.Name) + " (" +
                                            common::print::SystemErrorText(code, target.language) +
                                            ")");
+        }
+        if (!eps.StartsAsPostScript()) {
+            messages.ShowError(NoPostScriptMessage(box.Name));
+            return false;
         }
     }
     if (display) output.File().endWanted = [display] { return display->EndWanted(); };

@@ -38,8 +38,8 @@ Config ReadConfig(const std::string& fileName, const std::string& documentsDir) 
     c.printer = ini.ReadInteger("Config", "Printer", c.printer);
     c.printFile = ini.ReadString("Config", "PrintFile", c.printFile);
     c.landscape = ini.ReadInteger("Config", "Landscape", 0) != 0;
-    c.paperHeight = ReadNumber(ini, "Config", "PaperHeight", c.paperHeight);
-    c.paperWidth = ReadNumber(ini, "Config", "PaperWidth", c.paperWidth);
+    c.paperHeight = ClampPaper(ReadNumber(ini, "Config", "PaperHeight", c.paperHeight));
+    c.paperWidth = ClampPaper(ReadNumber(ini, "Config", "PaperWidth", c.paperWidth));
     c.gridWidth = ini.ReadInteger("Config", "GridWidth", c.gridWidth);
     c.left = ini.ReadInteger("Form", "Left", c.left);
     c.top = ini.ReadInteger("Form", "Top", c.top);
@@ -49,7 +49,7 @@ Config ReadConfig(const std::string& fileName, const std::string& documentsDir) 
     TPSFontRec& f = c.defaultFont;
     f.FontType = static_cast<std::uint16_t>(ReadRanged(ini, "Font", "FontType", f.FontType, 0, 3));
     f.FontSize =
-        static_cast<std::uint16_t>(ReadRanged(ini, "Font", "FontSize", f.FontSize, 0, 65535));
+        static_cast<std::uint16_t>(ReadRanged(ini, "Font", "FontSize", f.FontSize, 1, 65535));
     f.FontStyle =
         static_cast<std::uint16_t>(ReadRanged(ini, "Font", "FontStyle", f.FontStyle, 0, 3));
     f.FontColor = static_cast<std::uint32_t>(

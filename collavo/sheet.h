@@ -92,7 +92,13 @@ public:
     virtual void ShowError(const std::string& message) = 0;
 };
 
-// Sets the size of a text item from its text and font.
+// The characters of a text item that the job prints, as UTF-8 for the screen: what Windows-1252
+// has no byte for is "?", control characters print nothing, and a Symbol text keeps its bytes
+// as the font's own codes (as Latin-1 characters, which a symbol font maps to its symbols). The
+// view draws and measures this, so that preview and print show the same characters.
+std::string PrintedText(const TEPSBox& box);
+
+// Sets the size of a text item from its printed text and font.
 void MeasureTextItem(TEPSBox& box, TextMeasure& measure);
 
 // Inserts the EPS file `fileName` (chosen by the user): a new box of the standard size, its

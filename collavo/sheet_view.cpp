@@ -1,6 +1,7 @@
 #include "collavo/sheet_view.h"
 
 #include "collavo/collavo_form.h"
+#include "collavo/figure_previews.h"
 #include "common/core/win_sub.h"
 #include "platform/application.h"
 
@@ -18,6 +19,8 @@ namespace collavo {
 namespace {
 
 constexpr int kScrollBarWidth = 16;
+// The smallest height of a box label on the screen, in pixels: readable in a small font.
+constexpr double kLabelPixels = 12;
 
 // A label of `text` in a font of `height` cm, from its left end: its width, with room to spare
 // for the widest letters.
@@ -238,15 +241,17 @@ void TCollavoForm::PaintSheet(QPainter& painter) {
     ApplyZoom();
     Plot.SetCanvas(&painter);
     Plot.BeginPage(true, 15);
-    Plot.PlotTo(-3, 0, Plot.PlotFrame.Left, Plot.PlotFrame.Bottom);
-    Plot.SetAxis(1, 5, 0, Plot.PlotFrame.Right - Plot.PlotFrame.Left);
-    Plot.SetAxis(5, 9, 0, Plot.PlotFrame.Top - Plot.PlotFrame.Bottom);
+    // Box origins, the rulers and the pointer all count from the page corner, as the job does:
+    // the origin stays there, and the rulers along the frame 0.5 cm inside the page edges
+    // are labelled with the distance from it.
+    Plot.PlotTo(-3, 0, Plot.World.Left, Plot.World.Bottom);
+    const WorldRect frame = Plot.PlotFrame;
+    Plot.SetAxis(1, 5, frame.Left, frame.Right);
+    Plot.SetAxis(5, 9, frame.Bottom, frame.Top);
     Plot.SetTextHeight(0.3);
-    FitRulerLabels(Plot, FrameMargin[0],
-                   std::max(Plot.PlotFrame.Right - Plot.PlotFrame.Left,
-                            Plot.PlotFrame.Top - Plot.PlotFrame.Bottom));
-    Plot.DrawAxisIndexed(1, 10, 0, 0x40, 1.0, 0.0);
-    Plot.DrawAxisIndexed(5, 10, 0, 8, 1.0, 0.0);
+    FitRulerLabels(Plot, FrameMargin[0], std::max(frame.Right, frame.Top));
+    Plot.DrawAxisIndexed(1, 10, 0, 0x40, 1.0, frame.Bottom);
+    Plot.DrawAxisIndexed(5, 10, 0, 8, 1.0, frame.Left);
 
     // The grid counts from the page corner. Only the dots in view are set; a grid still
     // finer than 2 pixels after coarsening would only grey the page and is left out.
@@ -299,29 +304,68 @@ void TCollavoForm::DrawBox(const TEPSBox& box, int k) {
         Plot.SetTextStyle(box.Font.FontStyle);
         Plot.SetTextAngle(box.Font.Angle);
         const WinColor color = k < 0 ? box.Font.FontColor : TPlot::PaletteColor(k);
-        Plot.DrawTextInFont(box.Name, 1, FontTypeOf(box.Font).ScreenName, color, x1, y1);
+        Plot.DrawTextInFont(PrintedText(box), 1, FontTypeOf(box.Font).ScreenName, color, x1, y1);
         return;
     }
     const int colorIndex = std::abs(k);
     const double x2 = Plot.AxisToWorld(1, box.XOrigin + box.XSize);
     const double y2 = Plot.AxisToWorld(5, box.YOrigin + box.YSize);
+    const double pixelsPerCm = std::fabs(Plot.LogicalToDeviceF(QPointF(0, 100)).y() -
+                                         Plot.LogicalToDeviceF(QPointF(0, 0)).y());
+    // The figure itself under its outline, once the render process has drawn it; one that
+    // could not be drawn says why in its label.
+    std::string why;
+    if (PreviewOn() && previews_ && Plot.Canvas && pixelsPerCm > 0 && box.XSize > 0 &&
+        box.YSize > 0 && v.Meets(x1, y1, x2, y2)) {
+        const double dpi = pixelsPerCm * 2.54 * Plot.Canvas->device()->devicePixelRatioF();
+        const FigurePreviews::Figure& figure = previews_->Find(box, dpi);
+        if (figure.state == FigurePreviews::Figure::State::Ready) {
+            // The box's rectangle unlimited by the page: the picture is the whole box.
+            const QPointF a = Plot.LogicalToDeviceF(QPointF(x1 * Plot.ScaleX, y2 * Plot.ScaleY));
+            const QPointF b = Plot.LogicalToDeviceF(QPointF(x2 * Plot.ScaleX, y1 * Plot.ScaleY));
+            Plot.Canvas->save();
+            Plot.Canvas->setRenderHint(QPainter::SmoothPixmapTransform);
+            Plot.Canvas->drawImage(QRectF(a, b).normalized(), figure.image);
+            Plot.Canvas->restore();
+        } else if (figure.state == FigurePreviews::Figure::State::Failed) {
+            why = figure.why;
+        }
+    }
     Plot.SetPen(TPlot::PaletteColor(colorIndex), PenStyle::Dash, PenMode::Copy);
     Plot.PlotTo(3, 0, x1, y2);
     Plot.PlotTo(2, 0, x2, y2);
     Plot.PlotTo(2, 0, x2, y1);
     Plot.PlotTo(2, 0, x1, y1);
     Plot.PlotTo(2, 0, x1, y2);
-    Plot.SetTextHeight(0.5);
+    // The labels are 0.5 cm high, but never smaller on the screen than a readable size; a box
+    // too small on the screen for a label goes without it, and what is longer than the box
+    // is cut at its edge, so that no label runs over its neighbours.
+    if (!(pixelsPerCm > 0)) return;
+    const double labelCm = std::max(0.5, kLabelPixels / pixelsPerCm);
+    const double heightPx = std::fabs(y2 - y1) * pixelsPerCm;
+    const double widthPx = std::fabs(x2 - x1) * pixelsPerCm;
+    const double labelPx = labelCm * pixelsPerCm;
+    const bool name = heightPx >= labelPx * 1.3 && widthPx >= labelPx * 3;
+    const bool both = name && heightPx >= labelPx * 2.6;
+    if (!name || !Plot.Canvas) return;
+    const QPointF a = Plot.LogicalToDeviceF(QPointF(Plot.PointToLogical(x1, y1)));
+    const QPointF b = Plot.LogicalToDeviceF(QPointF(Plot.PointToLogical(x2, y2)));
+    Plot.Canvas->save();
+    Plot.Canvas->setClipRect(QRectF(a, b).normalized(), Qt::IntersectClip);
+    Plot.SetTextHeight(labelCm);
     Plot.SetFontName("Arial");
     Plot.SetTextStyle(0);
-    const std::string name = common::ShortenPath(box.Name, 20);
-    if (v.Meets(x1, y2 - 0.8, x1 + 0.2 + LabelWidth(name, 0.5), y2))
-        Plot.DrawTextIndexed(name, 3, colorIndex, x1 + 0.2, y2 - 0.1);
+    const double inset = 0.4 * labelCm;
+    const std::string shortName =
+        common::ShortenPath(box.Name, 20) + (why.empty() ? "" : ": " + why);
+    if (v.Meets(x1, y2 - 1.6 * labelCm, x1 + inset + LabelWidth(shortName, labelCm), y2))
+        Plot.DrawTextIndexed(shortName, 3, colorIndex, x1 + inset, y2 - 0.2 * labelCm);
     const std::string size = std::string(box.BBox == bkBoundingBox ? "BBox:" : "Std.:") +
                              common::FloatToText(box.XSize, 0, 1) + "x" +
                              common::FloatToText(box.YSize, 0, 1);
-    if (v.Meets(x1, y1, x1 + 0.2 + LabelWidth(size, 0.5), y1 + 0.8))
-        Plot.DrawTextIndexed(size, 1, colorIndex, x1 + 0.2, y1 + 0.1);
+    if (both && v.Meets(x1, y1, x1 + inset + LabelWidth(size, labelCm), y1 + 1.6 * labelCm))
+        Plot.DrawTextIndexed(size, 1, colorIndex, x1 + inset, y1 + 0.2 * labelCm);
+    Plot.Canvas->restore();
 }
 
 void LimitToPage(TRubberBand& band, const LogicalRect& page) {

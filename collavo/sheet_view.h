@@ -23,7 +23,7 @@ struct TRubberBand {
     bool operator==(const TRubberBand&) const = default;
 };
 
-// What of the sheet a paint shows, in cm from the ruler origin: what lies wholly outside it
+// What of the sheet a paint shows, in cm from the page corner: what lies wholly outside it
 // need not be drawn.
 struct ViewArea {
     double left = -1e9, bottom = -1e9, right = 1e9, top = 1e9;

@@ -371,7 +371,8 @@ void THauptForm::TakeFiles(const QStringList& files) {
 
 void THauptForm::FormatBtnClick() {
     if (!sizeDialog_) return;
-    sizeDialog_->Execute(QStringLiteral("Postcript-Drucker"), QStringLiteral("Papiergröße"), Paper);
+    sizeDialog_->Execute(QStringLiteral("Postscript-Drucker"), QStringLiteral("Papiergröße"),
+                         Paper);
 }
 
 void THauptForm::FileEditExit() {

@@ -206,10 +206,7 @@ private:
         if (!OpenInput(path)) return false;
         doc_.clear();
         doc_.reserve(static_cast<std::size_t>(size_ > 0 ? size_ : 0));
-        while (!common::BufEof(in_)) {
-            ReadRawLine();
-            doc_ += line_;
-        }
+        common::BufReadRest(in_, doc_);
         CloseInput();
         return true;
     }
@@ -302,13 +299,18 @@ private:
     }
 
     // Copies the lines of doc_ in [begin, end), each with its own end, making the progress
-    // step of each when asked.
+    // step of each when asked. The lines go out in runs: up to the first line that ends in
+    // the next 1024-byte block, where the progress moves.
     void CopyRange(std::uint64_t begin, std::uint64_t end, bool progress) {
         while (begin < end) {
-            const ps::ByteRange line = ps::LineAt(doc_, begin, end);
-            PutDocument(line);
-            if (progress) Progress(line.end);
-            begin = line.end;
+            std::uint64_t to = end;
+            if (progress) {
+                const std::uint64_t block = static_cast<std::uint64_t>(lastPos_ < 0 ? 0 : lastPos_);
+                to = std::min(end, ps::NextLineStart(doc_, std::max(begin + 1, block + 1), end));
+            }
+            PutDocument({begin, to});
+            if (progress) Progress(to);
+            begin = to;
         }
     }
 

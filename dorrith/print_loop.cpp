@@ -51,7 +51,7 @@ public:
         Notice n;
         n.text = path;
         n.desc = "Datei:";
-        n.caption = "Postcriptdruck";
+        n.caption = "Postscriptdruck";
         n.prompt = "wird auf " + params_.outputName + " gedruckt!";
         n.x = params_.messageX;
         n.y = params_.messageY;

@@ -1,7 +1,7 @@
 // File-mask matching on any name and mask against the definition, written as the plain
 // recursion (with a table, so that masks full of '*' stay cheap): '*' any run, '?' exactly
-// one character, everything else itself; a mask ending in ".*" also takes a name without a
-// point by its stem. The input: the name, a NUL, the mask.
+// one character, everything else itself; a mask ending in ".*" or in "." also takes a name
+// without a point by its stem. The input: the name, a NUL, the mask.
 #include "platform/dir_search.h"
 
 #include <cstdint>
@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!expected && mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 &&
         name.find('.') == std::string::npos)
         expected = Match(name, mask.substr(0, mask.size() - 2));
+    if (!expected && !mask.empty() && mask.back() == '.' && name.find('.') == std::string::npos)
+        expected = Match(name, mask.substr(0, mask.size() - 1));
     if (platform::MatchesMask(name, mask) != expected) Fail("match differs from the definition");
     return 0;
 }

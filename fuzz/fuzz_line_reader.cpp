@@ -1,6 +1,6 @@
 // The buffered file on any bytes. Reading: the input becomes a file (in memory), is read line
 // by line and byte by byte, and the two readings must agree; lines with their ends must give
-// the input back, less the LFs skipped after a CR. The first input byte chooses after which
+// the input back, less the one LF skipped after each CR. The first input byte chooses after which
 // lines a single BufReadChar is mixed in, as a caller reading a header byte-wise would. The
 // raw lines must be the input cut after each line end. Writing: the input, read as a list of
 // writes and flushes, must reach the file exactly, and a flush must leave nothing waiting.
@@ -51,7 +51,7 @@ std::vector<Step> Read(const std::string& file, unsigned mixMask, bool bytewise)
             for (;;) {
                 if (common::BufEof(f)) break;
                 unsigned char c = common::BufReadChar(f);
-                while (c == 10 && last == 13) c = common::BufReadChar(f);
+                if (c == 10 && last == 13) c = common::BufReadChar(f);
                 last = 0;
                 if (c == 0 || c == 10 || c == 12 || c == 13) {
                     end = c;
@@ -177,9 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         bool afterCr = false;
         for (const char ch : input) {
-            if (ch == '\n' && afterCr) continue;
+            const bool skipped = ch == '\n' && afterCr;
             afterCr = ch == '\r';
-            expected += ch;
+            if (!skipped) expected += ch;
         }
         if (rebuilt + '\0' == expected) rebuilt += '\0';  // a final NUL looks like the end
         if (rebuilt != expected) Fail("lines do not rebuild the input");

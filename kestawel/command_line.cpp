@@ -75,7 +75,22 @@ std::string UpperCaseExtension(const std::string& s) {
 }
 
 bool IsOption(const std::string& arg) {
-    return !arg.empty() && arg[0] == '/' && arg.find('/', 1) == std::string::npos;
+    if (arg.empty() || arg[0] != '/') return false;
+    if (IsRegularFile(arg)) return false;
+    if (arg.size() < 2 || arg.find('/', 1) == std::string::npos) return true;
+    switch (arg[1]) {
+        case 'L':
+        case 'l':
+        case 'P':
+        case 'p':
+        case 'E':
+        case 'e':
+        case 'O':
+        case 'o':
+            return true;
+        default:
+            return false;
+    }
 }
 
 void ApplyOption(const std::string& arg, LaunchOptions& options) {

@@ -26,8 +26,10 @@ struct LaunchOptions {
 // ä ö ü become Ä Ö Ü and ß becomes SS (in UTF-8); every other character stays.
 std::string UpperCaseExtension(const std::string& s);
 
-// Whether `arg` is an option. An argument that begins with "/" is one, unless it holds a
-// second "/": that is an absolute path. Option values never need a "/" ("%" stands for it).
+// Whether `arg` is an option. An argument that begins with "/" is the program when it names
+// an existing file, and otherwise an option by its letter, so a prompt or options may hold a
+// "/" ("/PDatei (txt/ps):", "/O-o_/tmp/x"). An absolute path of a file that does not exist is
+// no option either when its letter is none (it is reported as not found).
 bool IsOption(const std::string& arg);
 
 // Applies one option ("/L", "/P", "/E", "/O"; other letters are ignored).

@@ -1,6 +1,7 @@
 #include "kestawel/kestawel_form.h"
 
 #include "common/widgets/bit_buttons.h"
+#include "common/widgets/byte_text.h"
 #include "common/widgets/filter_dialog.h"
 #include "common/widgets/history_list.h"
 #include "kestawel/launch.h"
@@ -13,13 +14,17 @@
 #include "platform/process.h"
 #include "platform/profile_file.h"
 
-#include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace kestawel {
 namespace {
@@ -32,11 +37,14 @@ QString Shown(const std::string& text) {
 }
 
 QString FileText(const std::string& name) {
-    return QFile::decodeName(QByteArray::fromStdString(name));
+    return common::TextOfBytes(name);
 }
 
-std::string FileBytes(const QString& name) {
-    return QFile::encodeName(name).toStdString();
+// The text up to its first line end.
+QString FirstLine(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == '\r' || text[i] == '\n') return text.left(i);
+    return text;
 }
 
 }  // namespace
@@ -105,6 +113,10 @@ TKestawelForm::TKestawelForm(const Launcher& launcher, QWidget* parent)
     ErwBtn->setObjectName(QStringLiteral("ErwBtn"));
     ErwBtn->setAutoDefault(false);
     s.Place(ErwBtn, 5, 55, 91, 26);
+    CommandLabel = new QLabel(this);
+    CommandLabel->setObjectName(QStringLiteral("CommandLabel"));
+    CommandLabel->setTextFormat(Qt::PlainText);
+    s.PlaceAt(CommandLabel, 16, 42);
 
     connect(OKBtn, &QPushButton::clicked, this, platform::Guarded([this] { OKBtnClick(); }));
     connect(BrowseBtn, &QToolButton::clicked, this,
@@ -116,8 +128,13 @@ TKestawelForm::TKestawelForm(const Launcher& launcher, QWidget* parent)
     setTabOrder(OKBtn, CancelBtn);
     setTabOrder(CancelBtn, ErwBtn);
 
+    connect(TextEdit->lineEdit(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { TextChanged(text); });
+
     Start = [](const std::vector<std::string>& argv) { platform::StartDetached(argv); };
     OpenDialogFilter = QString::fromStdString(launcher.filter);
+    program_ = ResolveProgram(ProgFile);
+    if (program_.empty()) program_ = ProgFile;
     KestawelFormCreate();
 }
 
@@ -135,33 +152,106 @@ void TKestawelForm::KestawelFormCreate() {
     if (FilterMode && !DefExt.empty())
         ErwBtn->setText(Txt(kTypeCaption) + QString::fromStdString(DefExt));
     CancelBtn->setText(Txt(kCancelCaption));
+    BrowseBtn->setToolTip(Txt(kOpenTitle));
 }
 
 void TKestawelForm::showEvent(QShowEvent* event) {
-    FormShow();
+    // Once: restoring a minimised window (or showing it again) keeps what the user typed.
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
     QDialog::showEvent(event);
 }
 
 void TKestawelForm::FormShow() {
     const platform::FormScale s(platform::kSansSerifBold8, font());
     setWindowTitle(Txt(kCaption) + FileText(ProgFile));
+    TextEdit->setEditText(FileText(LastFileName));
+
+    // The width follows the prompt, but the window stays on the screen: a prompt too long
+    // for it wraps.
+    TextLabel->setWordWrap(false);
     TextLabel->adjustSize();
+    const int browse = FilterMode ? BrowseBtn->width() : 0;
+    const int beside = s(10) + TextEdit->width() + browse + s(10) - TextBevel->x() + s(10);
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int room = shownOn ? shownOn->availableGeometry().width() - s(20) : 0;
+    if (room > 0 && TextLabel->x() + TextLabel->width() + beside > room) {
+        const int width = std::max(s(60), room - beside - TextLabel->x());
+        TextLabel->setWordWrap(true);
+        TextLabel->resize(width, TextLabel->heightForWidth(width));
+    }
+
     TextEdit->move(TextLabel->x() + TextLabel->width() + s(10), TextEdit->y());
     int right = TextEdit->x() + TextEdit->width();
-    TextEdit->setEditText(FileText(LastFileName));
     if (FilterMode) {
         BrowseBtn->move(right, BrowseBtn->y());
         right += BrowseBtn->width();
     }
     right += s(10);
-    TextBevel->resize(right - TextBevel->x(), TextBevel->height());
-    CancelBtn->move(right - CancelBtn->width(), CancelBtn->y());
-    OKBtn->move(CancelBtn->x() - s(65), OKBtn->y());
-    InfoBtn->move(OKBtn->x() - s(30), InfoBtn->y());
-    setFixedSize(TextBevel->width() + s(10), height());
+
+    // Below prompt and field the command, all inside the frame; the buttons under it.
+    const int fieldsBottom =
+        std::max(TextLabel->y() + TextLabel->height(), TextEdit->y() + TextEdit->height());
+    const int commandLeft = TextLabel->x();
+    CommandLabel->setGeometry(commandLeft, fieldsBottom + s(6),
+                              right - commandLeft - (commandLeft - TextBevel->x()),
+                              CommandLabel->fontMetrics().height());
+    TextBevel->setGeometry(TextBevel->x(), TextBevel->y(), right - TextBevel->x(),
+                           CommandLabel->y() + CommandLabel->height() + s(5) - TextBevel->y());
+    const int buttonsTop = TextBevel->y() + TextBevel->height() + s(6);
+    CancelBtn->move(right - CancelBtn->width(), buttonsTop);
+    OKBtn->move(CancelBtn->x() - s(65), buttonsTop);
+    InfoBtn->move(OKBtn->x() - s(30), buttonsTop);
+    ErwBtn->move(ErwBtn->x(), buttonsTop);
+    setFixedSize(TextBevel->width() + s(10), buttonsTop + OKBtn->height() + s(5));
     ErwBtn->setVisible(FilterMode);
     BrowseBtn->setVisible(FilterMode);
+    ShowCommand();
     TextEdit->setFocus(Qt::OtherFocusReason);
+}
+
+std::string TKestawelForm::FileNameBytes(const QString& text) const {
+    if (text == FileText(LastFileName)) return LastFileName;
+    if (const auto found = picked_.find(text); found != picked_.end()) return found->second;
+    return TextEdit->History().Bytes(text);
+}
+
+std::vector<std::string> TKestawelForm::Command() const {
+    return StartArguments(program_, ProgOptions,
+                          FileArgument(FileNameBytes(TextEdit->currentText()), DefExt));
+}
+
+void TKestawelForm::ShowCommand() {
+    const QString full = Shown(CommandCaption(LangIndex)) + FileText(QuoteArguments(Command()));
+    CommandLabel->setToolTip(full);
+    CommandLabel->setText(
+        CommandLabel->fontMetrics().elidedText(full, Qt::ElideMiddle, CommandLabel->width()));
+}
+
+void TKestawelForm::TextChanged(const QString& text) {
+    const QString line = FirstLine(text);
+    if (line.size() == text.size()) {
+        previousText_ = text;
+        ShowCommand();
+        return;
+    }
+    // What was put in lies between the part that stayed in front and the part that stayed
+    // behind; of it only the first line is kept.
+    qsizetype front = 0;
+    while (front < previousText_.size() && front < text.size() &&
+           previousText_[front] == text[front])
+        ++front;
+    qsizetype back = 0;
+    while (back < previousText_.size() - front && back < text.size() - front &&
+           previousText_[previousText_.size() - 1 - back] == text[text.size() - 1 - back])
+        ++back;
+    const QString inserted = FirstLine(text.mid(front, text.size() - front - back));
+    const QString kept = FirstLine(text.left(front) + inserted + text.right(back));
+    QLineEdit* edit = TextEdit->lineEdit();
+    edit->setText(kept);  // comes back here without a line end
+    edit->setCursorPosition(static_cast<int>(std::min(front + inserted.size(), kept.size())));
 }
 
 void TKestawelForm::ShowMessage(const QString& text, bool error) {
@@ -174,20 +264,29 @@ void TKestawelForm::ShowMessage(const QString& text, bool error) {
 }
 
 void TKestawelForm::OKBtnClick() {
-    const QString text = TextEdit->currentText();
+    const QString text = FirstLine(TextEdit->currentText());
+    const std::string bytes = FileNameBytes(text);
+    TextEdit->History().SetBytes(text, bytes);
     TextEdit->AddEntry(text);
     const std::string program = ResolveProgram(ProgFile);
     if (program.empty()) {
         ShowMessage(FileText(ProgFile) + Txt(kNotFound), true);
     } else {
-        LastFileName = FileBytes(text);
-        const std::string file = FileArgument(LastFileName, DefExt);
-        try {
-            Start(StartArguments(program, ProgOptions, file));
-        } catch (const platform::InOutError& error) {
-            // A program that cannot be started is said so, instead of closing as if it ran.
-            ShowMessage(QString::fromStdString(error.what()), true);
+        std::vector<std::string> argv =
+            StartArguments(program, ProgOptions, FileArgument(bytes, DefExt));
+        // Only a program that started counts as the last file's: one that cannot be started
+        // is said so, with the reason, and the last file stays what it was.
+        int problem = platform::StartProblem(program);
+        if (problem == 0) {
+            try {
+                Start(argv);
+                LastFileName = bytes;
+            } catch (const platform::InOutError& error) {
+                problem = error.code() != 0 ? error.code() : EIO;
+            }
         }
+        if (problem != 0)
+            ShowMessage(FileText(CannotStartText(ProgFile, problem, LangIndex)), true);
     }
     close();
 }
@@ -206,7 +305,12 @@ void TKestawelForm::BrowseBtnClick() {
     request.mustExist = true;
     request.parent = this;
     const QStringList files = platform::Dialogs().openFiles(request);
-    if (!files.isEmpty()) TextEdit->setEditText(files.front());
+    if (files.isEmpty()) return;
+    // The dialog reads a name that is no UTF-8 with U+FFFD; the file's own bytes are started.
+    const std::string bytes = common::BytesOfDialogPath(FirstLine(files.front()));
+    const QString shown = bytes.empty() ? FirstLine(files.front()) : FileText(bytes);
+    if (!bytes.empty() && !common::ShownAsIs(bytes)) picked_[shown] = bytes;
+    TextEdit->setEditText(shown);
 }
 
 void TKestawelForm::ErwBtnClick() {
@@ -220,9 +324,12 @@ void TKestawelForm::ErwBtnClick() {
         if (!answer) return;
         DefExt = UpperCaseExtension(answer->left(3).toStdString());
         ErwBtn->setText(Txt(kTypeCaption) + QString::fromStdString(DefExt));
+        ShowCommand();
         return;
     }
     if (!filterDialog_) return;
+    filterDialog_->SetLanguage(LangIndex == kEnglish ? platform::Language::English
+                                                     : platform::Language::German);
     QString filter = OpenDialogFilter;
     if (filterDialog_->Execute(Txt(kFilterDialogCaption), filter)) OpenDialogFilter = filter;
 }
@@ -244,8 +351,12 @@ void TKestawelForm::done(int result) {
 }
 
 void TKestawelForm::FormClose() {
+    // Last file, filters and history go to disk as one replace of the file.
     platform::ProfileFile ini(IniName, platform::ProfileLinks::Refuse);
+    platform::ProfileUpdate update(ini);
     SaveSettings(ini, SectName, LastFileName, DefExt, OpenDialogFilter.toStdString());
+    TextEdit->SaveInto(ini);
+    update.Commit();
 }
 
 }  // namespace kestawel

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
     QPushButton* ErwBtn;
+    // The command OK starts (program, options and file as they are passed), elided in the
+    // middle when long; its tooltip holds it whole.
+    QLabel* CommandLabel;
     // The Filter property of the file-open dialog, in the "|" form.
     QString OpenDialogFilter;
 
@@ -76,14 +80,28 @@ public:
     // Every closing, however it came, ends here once.
     void done(int result) override;
 
+    // The arguments OK would start the program with for the current text.
+    std::vector<std::string> Command() const;
+    // The bytes of the file name `text` stands for: the stored bytes of the last file or of a
+    // history entry shown as `text`, else what was typed, in UTF-8.
+    std::string FileNameBytes(const QString& text) const;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QString Txt(int k) const;
     void ShowMessage(const QString& text, bool error);
+    void ShowCommand();
+    // Keeps the field to one line: of a pasted text only its first line is taken.
+    void TextChanged(const QString& text);
 
     common::TFilterDialog* filterDialog_ = nullptr;
+    std::string program_;  // ProgFile as it is started
+    // Names picked in the file dialog that are no UTF-8: their bytes, by the text shown.
+    std::map<QString, std::string> picked_;
+    QString previousText_;
+    bool shown_ = false;
     bool closed_ = false;
 };
 

@@ -13,6 +13,25 @@ bool IsRegularFile(const std::string& name) {
     return std::filesystem::is_regular_file(name, ec);
 }
 
+std::string Quoted(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string out = "\"";
+    std::size_t slashes = 0;
+    for (const char c : arg) {
+        if (c == '\\') {
+            ++slashes;
+            continue;
+        }
+        if (c == '"') slashes = 2 * slashes + 1;
+        out.append(slashes, '\\');
+        slashes = 0;
+        out += c;
+    }
+    // Backslashes before the closing quote are doubled, so the quote still closes.
+    out.append(2 * slashes, '\\');
+    return out + '"';
+}
+
 }  // namespace
 
 std::string ResolveProgram(const std::string& progFile) {
@@ -35,10 +54,19 @@ std::string CommandLine(const std::string& progFile, const std::string& progOpti
 std::vector<std::string> StartArguments(const std::string& program, const std::string& progOptions,
                                         const std::string& fileArgument) {
     std::vector<std::string> argv{program};
-    std::string line = progOptions;
-    line.append(" ").append(fileArgument);
-    for (std::string& arg : platform::SplitCommandLine(line)) argv.push_back(std::move(arg));
+    for (std::string& arg : platform::SplitCommandLine(progOptions)) argv.push_back(std::move(arg));
+    if (!fileArgument.empty())
+        argv.push_back(fileArgument[0] == '-' ? "./" + fileArgument : fileArgument);
     return argv;
+}
+
+std::string QuoteArguments(const std::vector<std::string>& argv) {
+    std::string line;
+    for (const std::string& arg : argv) {
+        if (!line.empty()) line += ' ';
+        line += Quoted(arg);
+    }
+    return line;
 }
 
 }  // namespace kestawel

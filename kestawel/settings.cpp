@@ -45,7 +45,12 @@ std::string ComposeFilterList(const platform::ProfileFile& ini, const std::strin
     if (!defExt.empty()) return PreselectionList(defExt, langIndex);
     const int n = std::min(ini.ReadInteger(section, "FilterCount", 0), kMaxStoredFilters);
     std::string list;
-    for (int i = 0; i < n; ++i) list += ini.ReadString(section, FilterKey(i), "") + '|';
+    // Only entries that are there count: a count larger than the entries written (edited by
+    // hand, or a broken file) adds no empty entries that would be written back.
+    for (int i = 0; i < n; ++i) {
+        const std::string entry = ini.ReadString(section, FilterKey(i), "");
+        if (!entry.empty()) list += entry + '|';
+    }
     if (!list.empty()) list.pop_back();
     return list.empty() ? PreselectionList("", langIndex) : list;
 }

@@ -5,6 +5,7 @@
 #include "kestawel/settings.h"
 #include "kestawel/texts.h"
 #include "platform/io_error.h"
+#include "platform/process.h"
 #include "platform/profile_file.h"
 
 namespace kestawel {
@@ -45,9 +46,16 @@ Launcher Startup(const std::vector<std::string>& args, const std::string& curren
         l.message = UsageBoxText(l.options.langIndex);
         return l;
     }
-    if (ResolveProgram(l.options.progFile).empty()) {
+    const std::string program = ResolveProgram(l.options.progFile);
+    if (program.empty()) {
         l.stop = Launcher::Stop::ProgramNotFound;
         l.message = l.options.progFile + Text(kNotFound, l.options.langIndex);
+        return l;
+    }
+    // Told now, before a file name is asked for in vain.
+    if (const int problem = platform::StartProblem(program)) {
+        l.stop = Launcher::Stop::ProgramCannotStart;
+        l.message = CannotStartText(l.options.progFile, problem, l.options.langIndex);
         return l;
     }
     l.sectName = SectionName(l.options.progFile);

@@ -1,6 +1,7 @@
 // Everything the launcher settles before its window: the call or the section Config, the
 // settings file and the program's section, the last file and the filter list, and the three
-// checks that end the launcher at once with a box.
+// checks that end the launcher at once with a box (and a program that is there but cannot be
+// started, said with the reason).
 #pragma once
 
 #include "kestawel/command_line.h"
@@ -12,7 +13,7 @@ namespace kestawel {
 
 struct Launcher {
     // Why the launcher ends before its window; None: the window takes over.
-    enum class Stop { None, Usage, ProgramNotFound, ResponseFileNotFound };
+    enum class Stop { None, Usage, ProgramNotFound, ProgramCannotStart, ResponseFileNotFound };
 
     LaunchOptions options;
     std::string startDir;  // with a final "/"

@@ -1,5 +1,8 @@
 #include "kestawel/texts.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace kestawel {
 
 const std::array<std::string, 24> kTexts = {
@@ -54,6 +57,45 @@ const std::string& Text(int k, int langIndex) {
 std::string UsageBoxText(int langIndex) {
     if (langIndex == kEnglish) return Text(kUsageText, kEnglish);
     return Text(kUsageText, langIndex) + "\r\r" + Text(kUsageText, kEnglish);
+}
+
+const std::string& CommandCaption(int langIndex) {
+    static const std::string german = "Befehl: ";
+    static const std::string english = "Command: ";
+    return langIndex == kEnglish ? english : german;
+}
+
+std::string ErrorReason(int code, int langIndex) {
+    struct Reason {
+        int code;
+        const char* german;
+        const char* english;
+    };
+    static constexpr Reason kReasons[] = {
+        {ENOENT, "nicht vorhanden", "does not exist"},
+        {EACCES, "keine Berechtigung", "permission denied"},
+        {EPERM, "keine Berechtigung", "operation not permitted"},
+        {EISDIR, "ist ein Ordner", "is a folder"},
+        {ENOTDIR, "ein Teil des Pfads ist kein Ordner", "a part of the path is not a folder"},
+        {ENOEXEC, "kein ausführbares Programm", "not an executable program"},
+        {ELOOP, "zu viele symbolische Links", "too many symbolic links"},
+        {ENAMETOOLONG, "Name zu lang", "name too long"},
+        {ETXTBSY, "Datei wird gerade geschrieben", "file is being written"},
+        {ENOMEM, "nicht genug Speicher", "not enough memory"},
+        {EAGAIN, "zu viele Prozesse", "too many processes"},
+        {E2BIG, "Argumente zu lang", "argument list too long"},
+    };
+    const bool english = langIndex == kEnglish;
+    for (const Reason& r : kReasons)
+        if (r.code == code) return english ? r.english : r.german;
+    const std::string system = std::strerror(code);
+    return english ? system : "Fehler " + std::to_string(code) + " (" + system + ")";
+}
+
+std::string CannotStartText(const std::string& program, int code, int langIndex) {
+    if (langIndex == kEnglish)
+        return program + " cannot be started: " + ErrorReason(code, langIndex);
+    return program + " kann nicht gestartet werden: " + ErrorReason(code, langIndex);
 }
 
 }  // namespace kestawel

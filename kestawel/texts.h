@@ -36,4 +36,14 @@ const std::string& Text(int k, int langIndex);
 // the English one; in English the text stands once.
 std::string UsageBoxText(int langIndex);
 
+// The caption in front of the command the window shows: "Befehl: " / "Command: ".
+const std::string& CommandCaption(int langIndex);
+
+// Why a program cannot be started, for errno `code`, in language `langIndex`: "keine
+// Berechtigung", "nicht vorhanden", ... / "permission denied", "does not exist", ...
+std::string ErrorReason(int code, int langIndex);
+
+// The box shown when `program` cannot be started, with the reason for errno `code`.
+std::string CannotStartText(const std::string& program, int code, int langIndex);
+
 }  // namespace kestawel

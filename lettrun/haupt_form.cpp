@@ -16,6 +16,7 @@
 #include "lettrun/window_print_environment.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/font_dialog.h"
 #include "platform/form_scale.h"
 #include "platform/special_folder.h"
 
@@ -26,8 +27,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -156,7 +155,7 @@ void THauptForm::CreateControls() {
     name(Panel2, "Panel2");
     name(PFont, "PFont");
 
-    EinstellBtn = pictureButton(common::PrinterSetupIcon(), QStringLiteral("Ducker einrichten"),
+    EinstellBtn = pictureButton(common::PrinterSetupIcon(), QStringLiteral("Drucker einrichten"),
                                 145, 165, 31, 31);
     name(EinstellBtn, "EinstellBtn");
     DruckBtn = new QPushButton(common::PrinterIcon(), QStringLiteral("Drucken"), this);
@@ -332,37 +331,29 @@ void THauptForm::RBHClick() {
 
 void THauptForm::EinstellBtnClick() {
     if (DruckBtn->isChecked()) return;
-    const QString current = PrinterName();
-    QPrinter printer(current == QLatin1String(kPdfPrinter) ? QPrinterInfo::defaultPrinter()
-                                                           : QPrinterInfo::printerInfo(current));
-    printer.setPageOrientation(Settings.orientation == 0 ? QPageLayout::Portrait
-                                                         : QPageLayout::Landscape);
-    if (current == QLatin1String(kPdfPrinter)) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(Text(PdfFileName(
-            Settings.pdfDir.empty() ? platform::DocumentsFolder() : Settings.pdfDir, "lettrun")));
-    }
-    const bool confirmed = platform::Dialogs().printerSetup(printer, this);
-    // Whether confirmed or not, the form takes over what the printer object says now.
-    Settings.orientation = printer.pageLayout().orientation() == QPageLayout::Portrait ? 0 : 1;
-    if (confirmed) {
-        if (printer.outputFormat() == QPrinter::PdfFormat) {
-            // Qt's own "print to file" is the "PDF" printer; it writes into a folder.
-            Settings.prtIndex = 0;
-            QString dir =
-                Text(Settings.pdfDir.empty() ? platform::DocumentsFolder() : Settings.pdfDir);
-            if (verzDialog_ &&
-                verzDialog_->ExecutePos(QStringLiteral("Verzeichnis für PDF-Dateien"), QString(),
-                                        dir, -1, -1))
-                Settings.pdfDir = Bytes(dir);
-        } else {
-            const int i = static_cast<int>(Printers.indexOf(printer.printerName()));
-            if (i >= 0) Settings.prtIndex = i;
-        }
+    platform::PrinterSetupRequest request;
+    request.printers = Printers;
+    request.printer = PrinterName();
+    request.filePrinter = QString::fromLatin1(kPdfPrinter);
+    request.pdfDir = Text(PdfFolder());
+    request.orientation = Settings.orientation;
+    request.parent = this;
+    if (const std::optional<platform::PrinterSetup> setup =
+            platform::Dialogs().printerSetup(request)) {
+        const int i = static_cast<int>(Printers.indexOf(setup->printer));
+        if (i >= 0) Settings.prtIndex = i;
+        Settings.orientation = setup->orientation == 0 ? 0 : 1;
+        // The documents folder stays the default as long as the user keeps it.
+        if (setup->printer == request.filePrinter && setup->pdfDir != request.pdfDir)
+            Settings.pdfDir = Bytes(setup->pdfDir);
     }
     GetPaperSize();
     ShowFormat();
     Drucker->setText(PrinterName());
+}
+
+std::string THauptForm::PdfFolder() const {
+    return Settings.pdfDir.empty() ? platform::DocumentsFolder() : Settings.pdfDir;
 }
 
 void THauptForm::RandBtnClick() {
@@ -376,11 +367,18 @@ void THauptForm::RandBtnClick() {
 }
 
 void THauptForm::FontBtnClick() {
-    const std::optional<QFont> chosen = platform::Dialogs().font(PrintFont, this);
+    platform::FontRequest request;
+    request.font = PrintFont;
+    request.minSize = kMinFontSize;
+    request.maxSize = kMaxFontSize;
+    request.parent = this;
+    std::optional<QFont> chosen = platform::Dialogs().font(request);
     if (!chosen) return;
+    // The dialog shows a family that is not installed as the one that prints in its place;
+    // kept as it is, the family keeps the name the settings give it.
+    if (chosen->family() == platform::ResolvedFamily(PrintFont))
+        chosen->setFamily(PrintFont.family());
     PrintFont = *chosen;
-    // The dialog offers the sizes 6 to 14.
-    PrintFont.setPointSize(std::clamp(PrintFont.pointSize(), 6, 14));
     ShowFont();
 }
 
@@ -452,7 +450,7 @@ void THauptForm::DruckBtnClick() {
     PrinterChoice choice;
     choice.printer = PrinterName();
     choice.orientation = Settings.orientation;
-    choice.pdfDir = Settings.pdfDir.empty() ? platform::DocumentsFolder() : Settings.pdfDir;
+    choice.pdfDir = PdfFolder();
     choice.font = PrintFont;
     // Taken before the controls are disabled: the focus leaving a field may change the fields.
     PrintRequest request = MakePrintRequest();

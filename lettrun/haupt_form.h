@@ -36,6 +36,10 @@ class TVerzDialog;
 
 namespace lettrun {
 
+// The sizes the font dialog offers.
+inline constexpr int kMinFontSize = 6;
+inline constexpr int kMaxFontSize = 14;
+
 class THauptForm : public common::TProgramForm {
     Q_OBJECT
 
@@ -125,6 +129,8 @@ private:
     void RunFinished();
     void ShowFont();
     void SelectPrinter();
+    // The folder of the "PDF" printer: the one set up, or the documents folder.
+    std::string PdfFolder() const;
 
     std::string programName_;
     std::string settingsFolder_;

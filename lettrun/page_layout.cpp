@@ -33,9 +33,10 @@ std::string_view TrimBlanks(std::string_view s) {
 // The state of one PrintTextFile call.
 class TextPrinter {
 public:
-    TextPrinter(const LayoutOptions& options, PageCanvas& canvas)
+    TextPrinter(const LayoutOptions& options, PageCanvas& canvas, ProgressSink& progress)
         : o_(options),
           canvas_(canvas),
+          progress_(progress),
           g_(ComputeGeometry(options)),
           code_(options.charset == kCharsetUtf8 ? TextCode::Utf8 : TextCode::Windows1252) {
         canvas_.SetFontHeight(g_.fontHeight);
@@ -43,8 +44,47 @@ public:
         y_ = g_.top;
     }
 
+    // The progress through the file, told again between the pieces of a long line: the
+    // window's events run in their rhythm also while one huge line is broken.
+    void SetProgress(int percent) {
+        percent_ = percent;
+        progress_.SetProgress(percent);
+    }
+
+    // One line of the file. The text in front of a form feed stays on its page; what follows
+    // the form feed begins a new one.
     void Line(std::string_view line, bool endedByFormFeed) {
-        formFeedDue_ = endedByFormFeed;
+        if (pageBreakDue_) {
+            // Blank lines behind a form feed wait for text that needs the new page: a form
+            // feed at the end of the file, with nothing or only line ends behind it, adds no
+            // page.
+            if (!endedByFormFeed && line.find_first_not_of(' ') == std::string_view::npos) {
+                ++heldBlankLines_;
+                return;
+            }
+            pageBreakDue_ = false;
+            newPageDue_ = true;
+            // Two form feeds in a row: the page between them holds its head only.
+            if (heldBlankLines_ == 0 && line.empty()) NextLine();
+            for (; heldBlankLines_ > 0; --heldBlankLines_) Draw({}, {});
+        }
+        if (endedByFormFeed) {
+            pageBreakDue_ = true;
+            // A form feed at the start of a line ends an empty text: nothing to draw.
+            if (line.empty()) return;
+        }
+        Body(line);
+    }
+
+    // An empty file still gets its page with its head.
+    void Finish() {
+        if (lines_ == 0) NextLine();
+    }
+
+    PrintStats Stats() const { return {page_, lines_}; }
+
+private:
+    void Body(std::string_view line) {
         if (!Exceeds(line, g_.width) || line.find_first_not_of(" \r\n") == std::string::npos) {
             Draw({}, line);
             return;
@@ -63,43 +103,39 @@ public:
                 avail = g_.width;
             }
         }
-        while (Exceeds(rest, avail)) {
-            std::size_t start = 0, pos = 0;
-            for (;;) {
-                start = pos;
-                pos = TokenEnd(rest, pos);
-                if (pos == start || Exceeds(rest.substr(0, pos), avail)) break;
-            }
-            if (start == 0) {
-                // The first word with its gap is already too wide on its own.
-                std::size_t wordEnd = 0;
-                while (wordEnd < pos && !IsSeparator(rest[wordEnd])) ++wordEnd;
-                if (!Exceeds(rest.substr(0, wordEnd), avail)) {
-                    if (pos == rest.size()) break;  // only blanks behind it: the last piece
-                    start = pos;
-                } else {
-                    start = LastFittingEnd(rest.substr(0, wordEnd), avail);
-                }
-            }
-            Draw(indent, TrimBlanks(rest.substr(0, start)));
-            rest = rest.substr(start);
+        for (;;) {
+            const std::size_t fit = FittingEnd(rest, avail);
+            if (fit >= rest.size()) break;  // the rest fits: the last piece
+            const std::size_t end = PieceEnd(rest, fit);
+            if (end >= rest.size()) break;  // a word with only blanks behind it: the last piece
+            Draw(indent, TrimBlanks(rest.substr(0, end)));
+            rest = rest.substr(end);
+            progress_.SetProgress(percent_);
         }
         Draw(indent, rest);
     }
 
-    // An empty file still gets its page with its head.
-    void Finish() {
-        if (lines_ == 0) NextLine();
+    // Where the first piece of `rest` ends, `fit` being the end of what fits of it (less than
+    // all): behind the last word whose gap still fits (words are gathered with their gaps
+    // until the text gathered is too wide). A first word that fits while its gap does not
+    // takes the gap along; a first word that does not fit is cut behind what fits of it. Only
+    // what fits is scanned (and a gap taken along), so breaking a line takes time linear in
+    // its length, with blanks or without.
+    static std::size_t PieceEnd(std::string_view rest, std::size_t fit) {
+        for (std::size_t p = fit; p > 0; --p) {
+            if (IsSeparator(rest[p - 1]) && !IsSeparator(rest[p])) return p;
+        }
+        std::size_t wordEnd = 0;
+        while (wordEnd < fit && !IsSeparator(rest[wordEnd])) ++wordEnd;
+        const bool wordFits = wordEnd < fit || IsSeparator(rest[fit]);
+        return wordFits ? TokenEnd(rest, 0) : fit;
     }
 
-    PrintStats Stats() const { return {page_, lines_}; }
-
-private:
     // The page check before every line: a new page when the line would start below the
-    // bottom limit or is the first piece of a line ended by a form feed; then the head.
+    // bottom limit or follows a form feed; then the head.
     void NextLine() {
-        if (y_ > g_.bottom || formFeedDue_) {
-            formFeedDue_ = false;
+        if (y_ > g_.bottom || newPageDue_) {
+            newPageDue_ = false;
             canvas_.NewPage();
             ++page_;
             y_ = g_.top;
@@ -112,14 +148,47 @@ private:
             canvas_.DrawText(x0 + w / 2, y_, "-" + std::to_string(page_) + "-", TextCode::Utf8,
                              Align::Center);
         } else if (o_.layout == 1) {
-            canvas_.DrawText(x0, y_, "***   " + common::ShortenPath(o_.name, 50) + " - " + o_.date,
-                             TextCode::Utf8, Align::Left);
-            canvas_.DrawText(x0 + w, y_, "Seite " + std::to_string(page_) + "   ***",
-                             TextCode::Utf8, Align::Right);
+            const std::string right = "Seite " + std::to_string(page_) + "   ***";
+            const int rightWidth = canvas_.TextWidth(right, TextCode::Utf8);
+            const std::string& left = HeadLeft(w - rightWidth);
+            if (!left.empty()) canvas_.DrawText(x0, y_, left, TextCode::Utf8, Align::Left);
+            canvas_.DrawText(x0 + w, y_, right, TextCode::Utf8, Align::Right);
             const int ly = y_ + g_.lineAdvance + 2;
             canvas_.DrawLine(x0, ly, x0 + w, ly);
         }
         y_ += g_.headAdvance;
+    }
+
+    // The left part of the head line, "***   " + file name + " - " + date, in `space`
+    // (0.1 mm) less a gap of two blanks in front of the page number: the name shortened as
+    // far as that needs, at most to 50 characters; without the name, or empty, when even
+    // the shortest form does not fit. Kept for as long as the space stays the same.
+    const std::string& HeadLeft(int space) {
+        if (space == headSpace_) return headLeft_;
+        headSpace_ = space;
+        const int room = space - canvas_.TextWidth("  ", TextCode::Utf8);
+        auto fits = [&](const std::string& s) {
+            return canvas_.TextWidth(s, TextCode::Utf8) <= room;
+        };
+        for (int maxLen = 50; maxLen >= 1; --maxLen) {
+            headLeft_ = "***   " + ShortenedName(maxLen) + " - " + o_.date;
+            if (fits(headLeft_)) return headLeft_;
+        }
+        headLeft_ = "***   " + o_.date;
+        if (!fits(headLeft_)) headLeft_.clear();
+        return headLeft_;
+    }
+
+    // ShortenPath of the name, never beginning inside a UTF-8 character.
+    std::string ShortenedName(int maxLen) const {
+        std::string name = common::ShortenPath(o_.name, maxLen);
+        if (name.size() != o_.name.size() && name.compare(0, 3, "...") == 0) {
+            std::size_t cut = 3;
+            while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+                ++cut;
+            name.erase(3, cut - 3);
+        }
+        return name;
     }
 
     void Draw(std::string_view indent, std::string_view text) {
@@ -140,9 +209,11 @@ private:
     // every piece cut from it.
     bool Exceeds(std::string_view s, int avail) {
         if (s.empty()) return false;
-        if (code_ == TextCode::Windows1252 || IsAscii(s)) {
-            if (static_cast<long long>(s.size()) * maxChar_ <= avail) return false;
-        }
+        // (Characters outside ASCII may come from a wider fallback font: only short texts
+        // are looked through for them, never the whole rest of a long line.)
+        if (static_cast<long long>(s.size()) * maxChar_ <= avail &&
+            (code_ == TextCode::Windows1252 || IsAscii(s)))
+            return false;
         std::size_t n = 256;
         while (n < s.size()) {
             std::size_t cut = n;
@@ -155,32 +226,38 @@ private:
         return canvas_.TextWidth(s, code_) > avail;
     }
 
-    // The end of the longest run of whole characters from the start of `word` that fits into
-    // `avail`; at least one character, so every piece makes progress.
-    std::size_t LastFittingEnd(std::string_view word, int avail) {
-        std::size_t lo = CharEnd(word, 0, code_);  // fits, or is drawn alone all the same
-        std::size_t hi = word.size();              // known not to fit
-        // Grow a bound first: the fitting piece is short even when the word is not.
-        std::size_t probe = lo;
-        while (probe < hi) {
-            std::size_t next = std::min(hi, probe * 2);
-            next = AlignToChar(word, next);
-            if (next >= hi) break;
-            if (Exceeds(word.substr(0, next), avail)) {
-                hi = next;
-                break;
-            }
-            lo = next;
-            probe = next;
-        }
-        while (true) {
-            std::size_t mid = AlignToChar(word, lo + (hi - lo) / 2);
-            if (mid <= lo) mid = CharEnd(word, lo, code_);
-            if (mid >= hi) break;
-            if (Exceeds(word.substr(0, mid), avail))
-                hi = mid;
+    // The end of the longest run of whole characters from the start of `s` that fits into
+    // `avail` (all of `s` when it fits); at least one character, so every piece makes
+    // progress. Each probe is guessed from the width per byte measured last (in a font of
+    // one width that finds the end in two or three measurements); after two guesses that
+    // did not halve the range one probe halves it; and no probe reaches beyond twice what
+    // fits, so the texts measured stay short however long the line is.
+    std::size_t FittingEnd(std::string_view s, int avail) {
+        if (s.empty()) return 0;
+        if (static_cast<long long>(s.size()) * maxChar_ <= avail &&
+            (code_ == TextCode::Windows1252 || IsAscii(s)))
+            return s.size();
+        std::size_t lo = CharEnd(s, 0, code_);  // fits, or is drawn alone all the same
+        std::size_t hi = s.size() + 1;          // known not to fit
+        // No character is wider than maxChar_: what many bytes hold at most fits.
+        const std::size_t sure = static_cast<std::size_t>(avail / maxChar_);
+        std::size_t guess = sure;
+        int misses = 0;
+        for (;;) {
+            std::size_t probe = misses >= 2 ? lo + (hi - lo) / 2 : guess;
+            probe = std::min({std::max(probe, lo + 1), 2 * std::max(lo, sure) + 16, hi - 1});
+            probe = AlignToChar(s, probe);
+            if (probe <= lo) probe = CharEnd(s, lo, code_);
+            if (probe >= hi) break;
+            const int w = canvas_.TextWidth(s.substr(0, probe), code_);
+            const std::size_t range = hi - lo;
+            if (w > avail)
+                hi = probe;
             else
-                lo = mid;
+                lo = probe;
+            misses = 2 * (hi - lo) > range ? misses + 1 : 0;
+            guess = w > 0 ? static_cast<std::size_t>(static_cast<double>(probe) * avail / w)
+                          : 2 * probe;
         }
         return lo;
     }
@@ -200,6 +277,7 @@ private:
 
     const LayoutOptions& o_;
     PageCanvas& canvas_;
+    ProgressSink& progress_;
     const PageGeometry g_;
     const TextCode code_;
     int maxChar_ = 1;
@@ -207,7 +285,12 @@ private:
     int page_ = 1;
     long long lines_ = 0;
     bool headDue_ = true;
-    bool formFeedDue_ = false;
+    bool newPageDue_ = false;    // the next line drawn starts a new page
+    bool pageBreakDue_ = false;  // a form feed was read: text behind it starts a new page
+    int heldBlankLines_ = 0;     // blank lines behind that form feed, not drawn yet
+    int percent_ = 0;
+    int headSpace_ = -1;  // the space HeadLeft was worked out for
+    std::string headLeft_;
     std::string piece_;
 };
 
@@ -272,7 +355,7 @@ std::string NextWord(const std::string& s, std::size_t& pos) {
 
 PrintStats PrintTextFile(common::TBufFile& f, const LayoutOptions& options, PageCanvas& canvas,
                          ProgressSink& progress) {
-    TextPrinter printer(options, canvas);
+    TextPrinter printer(options, canvas, progress);
     const TextCode code = options.charset == kCharsetUtf8 ? TextCode::Utf8 : TextCode::Windows1252;
     const long long size = common::BufSize(f);
     std::string raw, expanded, shown;
@@ -296,10 +379,10 @@ PrintStats PrintTextFile(common::TBufFile& f, const LayoutOptions& options, Page
         }
         // A control character would print as nothing; it is shown as ^X instead.
         if (ShowControls(*line, shown)) line = &shown;
-        progress.SetProgress(size > 0 ? static_cast<int>(common::RoundHalfEven(
-                                            static_cast<double>(common::BufPos(f)) * 100.0 /
-                                            static_cast<double>(size)))
-                                      : 100);
+        printer.SetProgress(size > 0 ? static_cast<int>(common::RoundHalfEven(
+                                           static_cast<double>(common::BufPos(f)) * 100.0 /
+                                           static_cast<double>(size)))
+                                     : 100);
         printer.Line(*line, formFeed);
     }
     if (size <= 0) progress.SetProgress(100);

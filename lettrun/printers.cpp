@@ -71,6 +71,11 @@ std::string PdfFileName(const std::string& pdfDir, const std::string& textPath) 
     return common::AddBackslash(pdfDir) + name + ".pdf";
 }
 
+std::string NumberedPdfFileName(const std::string& pdfName, int n) {
+    const std::string stem = pdfName.substr(0, pdfName.size() - 4);  // without ".pdf"
+    return stem + " (" + std::to_string(n) + ").pdf";
+}
+
 struct DocumentPrinter::Document {
     // "PDF": the writer on a temporary file in the folder, renamed when complete.
     std::string finalName, tempName;
@@ -107,6 +112,9 @@ PageCanvas& DocumentPrinter::Begin(const std::string& textPath) {
     const QString title = Qs(textPath);
     if (choice_.printer == QLatin1String(kPdfPrinter)) {
         doc->finalName = PdfFileName(choice_.pdfDir, textPath);
+        for (int n = 2; pdfsOfRun_.contains(doc->finalName); ++n)
+            doc->finalName = NumberedPdfFileName(PdfFileName(choice_.pdfDir, textPath), n);
+        pdfsOfRun_.insert(doc->finalName);
         std::string temp = common::AddBackslash(choice_.pdfDir) + ".lettrun-XXXXXX";
         doc->fd = ::mkostemp(temp.data(), O_CLOEXEC);
         if (doc->fd < 0) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -27,6 +28,10 @@ std::pair<double, double> GetPaperSize(const QString& printer, int orientation);
 
 // The file a text file prints to on the "PDF" printer.
 std::string PdfFileName(const std::string& pdfDir, const std::string& textPath);
+// The n-th document (from 2) of that name within one run: "<name>.pdf" becomes
+// "<name> (n).pdf", so texts of the same name from different folders do not overwrite each
+// other.
+std::string NumberedPdfFileName(const std::string& pdfName, int n);
 
 struct PrinterChoice {
     QString printer = kPdfPrinter;
@@ -35,7 +40,8 @@ struct PrinterChoice {
     QFont font;          // the print font; its size is set by the layout
 };
 
-// One document at a time on the chosen printer.
+// One document at a time on the chosen printer; one printer for one run. On "PDF" every
+// document of the run gets a file of its own.
 class DocumentPrinter {
 public:
     explicit DocumentPrinter(PrinterChoice choice);
@@ -58,6 +64,7 @@ private:
     PrinterChoice choice_;
     std::unique_ptr<Document> doc_;
     std::string lastPdf_;
+    std::set<std::string> pdfsOfRun_;  // the files this run has begun
 };
 
 }  // namespace lettrun

@@ -38,7 +38,7 @@ Config ReadConfig(const std::string& fileName) {
     if (!c.problem.empty()) return c;
     c.font = ini.ReadString("Config", "Font", c.font);
     c.fontSize = ini.ReadInteger("Config", "FontSize", c.fontSize);
-    c.charset = ItemOrFirst(ini.ReadInteger("Config", "Charset", 0), kCharsetItems);
+    c.charset = ItemOrFirst(ini.ReadInteger("Config", "Charset", c.charset), kCharsetItems);
     c.topLine = ini.ReadReal("Config", "TopLine", 0);
     c.tabSpace = ini.ReadInteger("Config", "TabSpace", 8);
     c.filter = ini.ReadString("Config", "Filter", c.filter);

@@ -12,7 +12,8 @@ namespace lettrun {
 struct Config {
     std::string font = "Courier New";
     int fontSize = 10;  // points
-    int charset = kCharsetWindows;
+    // Text files on this system are UTF-8: a new settings file starts on " UTF-8".
+    int charset = kCharsetUtf8;
     double topLine = 0;  // paper feed, cm
     int tabSpace = 8;
     std::string filter = "Text-Dateien|*.txt|alle|*.*";

@@ -11,7 +11,6 @@
 #include <optional>
 
 class QFileDialog;
-class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -47,6 +46,30 @@ struct FileRequest {
     QWidget* parent = nullptr;
 };
 
+struct FontRequest {
+    QString caption;  // empty: "Schriftart"
+    QFont font;       // the font in use; the dialog opens on the family it is drawn with
+    int minSize = 0;  // the sizes offered, in points (0: from 6, to 72)
+    int maxSize = 0;
+    QWidget* parent = nullptr;
+};
+
+struct PrinterSetupRequest {
+    QString caption;       // empty: "Druckereinrichtung"
+    QStringList printers;  // to choose from
+    QString printer;       // the one in use
+    QString filePrinter;   // the printer that writes files into a folder, if any
+    QString pdfDir;        // its folder
+    int orientation = 1;   // 0 portrait, 1 landscape
+    QWidget* parent = nullptr;
+};
+
+struct PrinterSetup {
+    QString printer;
+    int orientation = 1;
+    QString pdfDir;  // the folder of the file printer (the request's unless it was chosen)
+};
+
 class DialogAnswerer {
 public:
     virtual ~DialogAnswerer() = default;
@@ -58,10 +81,11 @@ public:
     virtual QStringList openFiles(const FileRequest& request) = 0;
     // The save dialog: none when cancelled.
     virtual std::optional<QString> saveFile(const FileRequest& request) = 0;
-    virtual std::optional<QFont> font(const QFont& initial, QWidget* parent) = 0;
+    // The font dialog: none when cancelled.
+    virtual std::optional<QFont> font(const FontRequest& request) = 0;
     virtual std::optional<QColor> color(const QColor& initial, QWidget* parent) = 0;
-    // The printer set-up dialog on `printer`; true when confirmed.
-    virtual bool printerSetup(QPrinter& printer, QWidget* parent) = 0;
+    // The printer set-up: none when cancelled.
+    virtual std::optional<PrinterSetup> printerSetup(const PrinterSetupRequest& request) = 0;
 };
 
 // The answerer in force; the Qt one unless another was installed.
@@ -97,9 +121,11 @@ public:
     std::optional<QString> input(const InputRequest&) override { return std::nullopt; }
     QStringList openFiles(const FileRequest&) override { return {}; }
     std::optional<QString> saveFile(const FileRequest&) override { return std::nullopt; }
-    std::optional<QFont> font(const QFont&, QWidget*) override { return std::nullopt; }
+    std::optional<QFont> font(const FontRequest&) override { return std::nullopt; }
     std::optional<QColor> color(const QColor&, QWidget*) override { return std::nullopt; }
-    bool printerSetup(QPrinter&, QWidget*) override { return false; }
+    std::optional<PrinterSetup> printerSetup(const PrinterSetupRequest&) override {
+        return std::nullopt;
+    }
 };
 
 }  // namespace platform

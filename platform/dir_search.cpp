@@ -43,6 +43,10 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
         const std::string stem = mask.substr(0, mask.size() - 2);
         return MatchFrom(name.c_str(), stem.c_str());
     }
+    if (!mask.empty() && mask.back() == '.' && name.find('.') == std::string::npos) {
+        const std::string stem = mask.substr(0, mask.size() - 1);
+        return MatchFrom(name.c_str(), stem.c_str());
+    }
     return false;
 }
 

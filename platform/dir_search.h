@@ -9,7 +9,9 @@ namespace platform {
 
 // True when `name` matches `mask`: '*' stands for any run of characters, '?' for exactly one,
 // everything else for itself, case as the file system spells it. A mask ending in ".*" also
-// matches a name without any point, so "*.*" names every file, as users of the programs know it.
+// matches a name without any point, so "*.*" names every file, as users of the programs know it;
+// a mask ending in "." matches, by what stands before that point, a name without any point, so
+// "*." names the files without an extension.
 bool MatchesMask(const std::string& name, const std::string& mask);
 
 // The names (without directory) of the regular files that `pattern` names, sorted by name.

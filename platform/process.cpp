@@ -142,6 +142,16 @@ std::string FindProgram(const std::string& program) {
     return {};
 }
 
+int StartProblem(const std::string& program) {
+    if (program.empty()) return ENOENT;
+    if (program.find('/') == std::string::npos) return FindProgram(program).empty() ? ENOENT : 0;
+    struct stat st;
+    if (::stat(program.c_str(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode) || ::access(program.c_str(), X_OK) != 0) return EACCES;
+    return 0;
+}
+
 void IgnoreBrokenPipes() {
     ::signal(SIGPIPE, SIG_IGN);
 }
@@ -171,7 +181,10 @@ int StartDetached(const std::vector<std::string>& argv, const std::string& worki
     // posix_spawnp reports a program it cannot run only through the child's exit status, so
     // the lookup is made here: a missing program is an error of this call.
     const std::string file = FindProgram(name);
-    if (file.empty()) RaiseCode(ENOENT, "start", name);
+    if (file.empty()) {
+        const int problem = StartProblem(name);
+        RaiseCode(problem != 0 ? problem : ENOENT, "start", name);
+    }
     FileActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (!workingDir.empty()) {

@@ -24,6 +24,10 @@ std::vector<std::string> SplitCommandLine(const std::string& line);
 // that may be executed count; empty when there is none.
 std::string FindProgram(const std::string& program);
 
+// Why `program` cannot be started, as an errno value: ENOENT when a shell would not find
+// it, EACCES when it may not be executed, EISDIR for a directory; 0 when it can.
+int StartProblem(const std::string& program);
+
 // Makes a write into a pipe whose reader has gone come back as EPIPE instead of ending this
 // process. Every program calls it once at start-up; children started here get the default
 // behaviour back.

@@ -2,7 +2,9 @@
 
 #include "platform/io_error.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,7 +58,7 @@ Loaded Refused(ProfileProblem problem, int code) {
 
 // Never blocks (a FIFO opens at once without a writer and is refused by its type) and never
 // reads more than one byte past the limit (a link to /dev/zero, a file that keeps growing).
-Loaded ReadWhole(const std::string& fileName, ProfileLinks links) {
+Loaded ReadWhole(const std::string& fileName, ProfileLinks links, std::size_t maxSize) {
     const bool refuseLinks = links == ProfileLinks::Refuse;
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
                                                 (refuseLinks ? O_NOFOLLOW : 0));
@@ -73,7 +75,7 @@ Loaded ReadWhole(const std::string& fileName, ProfileLinks links) {
     if (fstat(fd, &st) != 0) return Refused(ProfileProblem::CannotRead, errno);
     if (!S_ISREG(st.st_mode))
         return Refused(ProfileProblem::NotAFile, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    if (static_cast<unsigned long long>(st.st_size) > ProfileFile::kMaxSize)
+    if (static_cast<unsigned long long>(st.st_size) > maxSize)
         return Refused(ProfileProblem::TooLarge, EFBIG);
     // Room for what the file says it holds and one byte more, to see that it ends there; a
     // file that grows while it is read gets more room, up to one byte past the limit.
@@ -82,8 +84,8 @@ Loaded ReadWhole(const std::string& fileName, ProfileLinks links) {
     std::size_t done = 0;
     for (;;) {
         if (done == r.data.size()) {
-            if (done > ProfileFile::kMaxSize) break;
-            r.data.resize(std::min(2 * done, ProfileFile::kMaxSize + 1));
+            if (done > maxSize) break;
+            r.data.resize(std::min(2 * done, maxSize + 1));
         }
         const ssize_t n = ::read(fd, r.data.data() + done, r.data.size() - done);
         if (n < 0) {
@@ -93,7 +95,7 @@ Loaded ReadWhole(const std::string& fileName, ProfileLinks links) {
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
-    if (done > ProfileFile::kMaxSize) return Refused(ProfileProblem::TooLarge, EFBIG);
+    if (done > maxSize) return Refused(ProfileProblem::TooLarge, EFBIG);
     r.data.resize(done);
     return r;
 }
@@ -112,9 +114,9 @@ namespace {
 
 using Lines = ProfileFile::Contents;
 
-Lines Load(const std::string& fileName, ProfileLinks links) {
+Lines Load(const std::string& fileName, ProfileLinks links, std::size_t maxSize) {
     Lines result;
-    const Loaded loaded = ReadWhole(fileName, links);
+    const Loaded loaded = ReadWhole(fileName, links, maxSize);
     result.problem = loaded.problem;
     result.code = loaded.code;
     const std::string& data = loaded.data;
@@ -239,21 +241,65 @@ bool ParseInt(const std::string& text, int& result) {
     return true;
 }
 
+// The temporary file of a replace is ".<name>.XXXXXX" beside the file, locked by the
+// process that writes it until it has been renamed. One that nobody holds was left by a save
+// that was killed: it is removed at the next save of the same file. Only regular files of
+// this user that carry exactly that name are touched, never through a link.
+bool IsTempName(const std::string& entry, const std::string& base) {
+    const std::size_t n = base.size() + 2;
+    if (entry.size() != n + 6 || entry[0] != '.' || entry.compare(1, base.size(), base) != 0 ||
+        entry[n - 1] != '.')
+        return false;
+    for (std::size_t i = n; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+void RemoveLeftovers(const std::string& folder, const std::string& base) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    DIR* d = ::fdopendir(dir);
+    if (!d) {
+        ::close(dir);
+        return;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const std::string entry = e->d_name;
+        if (!IsTempName(entry, base)) continue;
+        const int fd =
+            ::openat(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        struct stat now;
+        // Still the same file under that name, not held by a save that is running.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dir, entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_ino == st.st_ino && now.st_dev == st.st_dev)
+            ::unlinkat(dir, entry.c_str(), 0);
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
 }  // namespace
 
-ProfileFile::ProfileFile(std::string fileName, ProfileLinks links)
-    : fileName_(std::move(fileName)), links_(links) {}
+ProfileFile::ProfileFile(std::string fileName, ProfileLinks links, std::size_t maxSize)
+    : fileName_(std::move(fileName)), links_(links), maxSize_(maxSize) {}
 
 ProfileFile::~ProfileFile() = default;
 
 ProfileFile::Contents ProfileFile::Current() const {
-    return pending_ ? *pending_ : Load(fileName_, links_);
+    return pending_ ? *pending_ : Load(fileName_, links_, maxSize_);
 }
 
 // The contents to change: the update's, or the file as it is now in `local`. A file that
 // could not be read is never replaced by what little was gathered from it.
 ProfileFile::Contents& ProfileFile::ForWrite(Contents& local) {
-    Contents& c = pending_ ? *pending_ : (local = Load(fileName_, links_));
+    Contents& c = pending_ ? *pending_ : (local = Load(fileName_, links_, maxSize_));
     if (c.problem != ProfileProblem::None) {
         errno = c.code;
         throw InOutError::FromErrno("write", fileName_);
@@ -269,7 +315,7 @@ void ProfileFile::Store(const Contents& contents) {
 }
 
 ProfileProblem ProfileFile::Problem() const {
-    return pending_ ? pending_->problem : ReadWhole(fileName_, links_).problem;
+    return pending_ ? pending_->problem : ReadWhole(fileName_, links_, maxSize_).problem;
 }
 
 std::string ProfileFile::ReadString(const std::string& section, const std::string& ident,
@@ -337,6 +383,22 @@ void ProfileFile::WriteString(const std::string& section, const std::string& ide
     Store(f);
 }
 
+std::vector<std::string> ProfileFile::ReadLines() const {
+    const Lines f = Current();
+    if (f.problem != ProfileProblem::None) {
+        errno = f.code;
+        throw InOutError::FromErrno("read", fileName_);
+    }
+    return f.lines;
+}
+
+void ProfileFile::WriteLines(std::vector<std::string> lines) {
+    Lines local;
+    Lines& f = ForWrite(local);
+    f.lines = std::move(lines);
+    Store(f);
+}
+
 void ProfileFile::WriteInteger(const std::string& section, const std::string& ident, int value) {
     WriteString(section, ident, std::to_string(value));
 }
@@ -373,7 +435,7 @@ void ProfileFile::DeleteKey(const std::string& section, const std::string& ident
 
 void ProfileFile::BeginUpdate() {
     if (pending_) throw std::logic_error("ProfileFile: updates do not nest");
-    auto contents = std::make_unique<Contents>(Load(fileName_, links_));
+    auto contents = std::make_unique<Contents>(Load(fileName_, links_, maxSize_));
     if (contents->problem != ProfileProblem::None) {
         errno = contents->code;
         throw InOutError::FromErrno("write", fileName_);
@@ -416,9 +478,12 @@ void ProfileFile::ReplaceWith(const std::string& contents) const {
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    RemoveLeftovers(folder, base);
     std::string temp = (slash == std::string::npos ? "" : folder) + "." + base + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) throw InOutError::FromErrno("write", fileName_);
+    // Held until the file has its name, so that no other save takes it for a leftover.
+    ::flock(fd, LOCK_EX);
     auto fail = [&](int code) {
         ::close(fd);
         ::unlink(temp.c_str());
@@ -446,18 +511,9 @@ void ProfileFile::ReplaceWith(const std::string& contents) const {
     // The data is on the disk before the name points to it, and the new name is on the disk
     // before the write counts as done: after a power cut the file is the old or the new one.
     if (::fsync(fd) != 0) throw fail(errno);
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temp.c_str());
-        errno = code;
-        throw InOutError::FromErrno("write", fileName_);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temp.c_str());
-        errno = code;
-        throw InOutError::FromErrno("write", fileName_);
-    }
+    // Renamed while still open and locked; closed once it has its name.
+    if (::rename(temp.c_str(), target.c_str()) != 0) throw fail(errno);
+    if (::close(fd) != 0) throw InOutError::FromErrno("write", fileName_);
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         // Some file systems cannot sync a folder (EINVAL); the rename itself has been done.
@@ -496,7 +552,7 @@ std::string Lower(std::string s) {
 }  // namespace
 
 ProfileSnapshot::ProfileSnapshot(const ProfileFile& file) {
-    const Lines f = Load(file.FileName(), file.Links());
+    const Lines f = Load(file.FileName(), file.Links(), file.MaxSize());
     problem_ = f.problem;
     std::map<std::string, std::string>* current = nullptr;
     std::string name, key, value;

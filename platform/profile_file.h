@@ -15,9 +15,10 @@
 // An update left without Commit (an exception between the writes) drops what it collected.
 //
 // A file that exists but cannot be read as settings (a directory, a FIFO, a device, larger
-// than kMaxSize, no read permission) reads as empty and is never written: every write raises
-// InOutError instead of replacing it with the defaults. Problem() tells the program, so that
-// it can say so once. Reading never blocks and never takes more than kMaxSize bytes.
+// than its size limit, kMaxSize unless given, no read permission) reads as empty and is never
+// written: every write raises InOutError instead of replacing it with the defaults. Problem() tells
+// the program, so that it can say so once. Reading never blocks and never takes more than the
+// limit.
 //
 // A symbolic link in the file's place is followed (a user may keep their settings elsewhere),
 // unless links are refused: a settings file that comes with a folder may point at any file of
@@ -34,7 +35,7 @@ namespace platform {
 enum class ProfileProblem {
     None,        // readable, or missing (the defaults, created on the first write)
     NotAFile,    // a directory, FIFO, device or socket
-    TooLarge,    // more than ProfileFile::kMaxSize bytes
+    TooLarge,    // more than the file's size limit
     CannotRead,  // open or read failed (permission, a loop of links, an I/O error)
     Link,        // a symbolic link where links are refused
 };
@@ -48,13 +49,17 @@ class ProfileFile {
 public:
     static constexpr std::size_t kMaxSize = std::size_t{1024} * 1024;
 
-    explicit ProfileFile(std::string fileName, ProfileLinks links = ProfileLinks::Follow);
+    // `maxSize`: files larger than this many bytes are TooLarge (settings files are small; a
+    // file of many records, such as a sheet, may allow more).
+    explicit ProfileFile(std::string fileName, ProfileLinks links = ProfileLinks::Follow,
+                         std::size_t maxSize = kMaxSize);
     virtual ~ProfileFile();
     ProfileFile(const ProfileFile&) = delete;
     ProfileFile& operator=(const ProfileFile&) = delete;
 
     const std::string& FileName() const { return fileName_; }
     ProfileLinks Links() const { return links_; }
+    std::size_t MaxSize() const { return maxSize_; }
 
     // What keeps the file from being read now (during an update: when the update began).
     ProfileProblem Problem() const;
@@ -72,6 +77,13 @@ public:
     void WriteInteger(const std::string& section, const std::string& ident, int value);
     void WriteBool(const std::string& section, const std::string& ident, bool value);
     void EraseSection(const std::string& section);
+
+    // The file's lines (without their line ends) as they are now, and all of them replaced
+    // at once in the file's own line end, for a writer of many records that would cost a pass
+    // over the file per value. Both raise InOutError when the file has a Problem, as every
+    // write does; WriteLines follows the rules of every write (atomic, links, updates).
+    std::vector<std::string> ReadLines() const;
+    void WriteLines(std::vector<std::string> lines);
     void DeleteKey(const std::string& section, const std::string& ident);
 
     // The update behind ProfileUpdate, for callers that cannot use a scope. BeginUpdate reads
@@ -96,6 +108,7 @@ private:
 
     std::string fileName_;
     ProfileLinks links_;
+    std::size_t maxSize_;
     std::unique_ptr<Contents> pending_;  // during an update
     bool changed_ = false;
 };

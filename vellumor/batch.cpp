@@ -30,6 +30,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -246,8 +247,8 @@ QString PageName(const QString& pngDir, int page) {
 
 // Page by page in `jobs` processes; each page is written as it arrives. `mismatch` when a
 // page's section drew no page or more than one: nothing is trusted then.
-int RunPaged(const Call& call, const common::postscript::DocumentIndex& index, int jobs,
-             const QString& pngDir, const ViewerSettings& settings, bool& mismatch) {
+int RunPaged(const Call& call, const common::postscript::DocumentIndex& index, RenderPool& pool,
+             const QString& pngDir, bool& mismatch) {
     const int count = static_cast<int>(index.pages.size());
     std::vector<int> wanted = call.pages;
     int status = 0;
@@ -265,7 +266,6 @@ int RunPaged(const Call& call, const common::postscript::DocumentIndex& index, i
     }
     if (wanted.empty()) return status;
 
-    RenderPool pool(call.file, LayoutOf(index), OptionsFor(call, settings, jobs));
     QEventLoop loop;
     std::map<int, common::render::CompressedPage> held;  // --no-png: the pages, compressed
     bool writeFailed = false;
@@ -314,6 +314,7 @@ int RunPaged(const Call& call, const common::postscript::DocumentIndex& index, i
             loop.quit();
         });
     try {
+        pool.SetLayout(LayoutOf(index));
         pool.Want(wanted);
     } catch (const std::exception& failure) {
         Complain(failure.what());
@@ -484,6 +485,16 @@ int RunBatch(const std::vector<std::string>& args) {
                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const bool parallel = jobs > 1 || !call->pages.empty();
     if (parallel && fs::exists(status)) {
+        // The first render process starts while the document is indexed: for a long document
+        // both take about as long.
+        std::unique_ptr<RenderPool> pool;
+        try {
+            pool = std::make_unique<RenderPool>(call->file, RenderPool::LayoutToCome{},
+                                                OptionsFor(*call, settings, jobs));
+        } catch (const std::exception& failure) {
+            Complain(failure.what());
+            return 1;
+        }
         common::postscript::DocumentIndex index;
         try {
             index = common::postscript::IndexFile(call->file);
@@ -491,9 +502,11 @@ int RunBatch(const std::vector<std::string>& args) {
             index.pageByPage = false;
             index.whyNot = failure.what();
         }
+        if (!index.pageByPage) pool.reset();
         if (index.pageByPage) {
             bool mismatch = false;
-            const int done = RunPaged(*call, index, jobs, pngDir, settings, mismatch);
+            const int done = RunPaged(*call, index, *pool, pngDir, mismatch);
+            pool.reset();
             if (!mismatch) return done;
             Complain("vellumor: " + call->file +
                      ": the pages do not follow the structure comments; rendered in sequence");

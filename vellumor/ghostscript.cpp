@@ -62,7 +62,10 @@ TGhostScript::TGhostScript(int screenDepth) : screenDepth_(screenDepth) {
     revision_.revisionDate = revision.revisiondate;
 }
 
-TGhostScript::~TGhostScript() = default;
+TGhostScript::~TGhostScript() {
+    // The index's thread posts to this component: it ends first.
+    JoinIndexing();
+}
 
 std::string TGhostScript::RendererProgram() {
     return DefaultProgram().empty() ? ProgramPath() : DefaultProgram();
@@ -185,17 +188,24 @@ void TGhostScript::ExitInterpreter() {
     initialised_ = false;
     process_->Send(common::render::Msg::Exit, {});
     common::render::Message answer;
-    Await(common::render::Msg::Exited, answer);
+    exited_ = Await(common::render::Msg::Exited, answer);
 }
 
 void TGhostScript::DeleteInstance() {
     if (!active_) return;
     LibraryCall call(state_.libraryCalls);
     try {
-        // The render process deletes its instance when the requests end, then ends itself.
-        process_->Finish(2000);
+        if (exited_) {
+            // The interpreter has ended: nothing of the process is left to keep, and waiting
+            // for it to wind down would only add to every rendering.
+            process_->Kill();
+        } else {
+            // The render process deletes its instance when the requests end, then ends itself.
+            process_->Finish(2000);
+        }
     } catch (...) {
     }
+    exited_ = false;
     EndProcess();
 }
 

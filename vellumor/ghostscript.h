@@ -10,12 +10,14 @@
 #include "common/render/render_process.h"
 
 #include <QImage>
+#include <QObject>
 
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vellumor {
@@ -143,6 +145,13 @@ public:
     int AwaitedPage() const { return awaited_; }
     // The render processes of the open document, for tests.
     std::vector<pid_t> DocumentPids() const;
+    // The document is indexed: its page count is known, or it renders in sequence. Raised
+    // within OpenDocument for a short document, from the event loop for a long one, which is
+    // indexed beside the start of its render process.
+    void SetOnIndexed(std::function<void()> handler) { onIndexed_ = std::move(handler); }
+    bool Indexing() const { return indexing_; }
+    // Documents larger than this are indexed in the background (for tests).
+    void SetIndexInBackgroundAbove(std::uintmax_t bytes) { indexInBackgroundAbove_ = bytes; }
     // Raised whenever the progress changes, and when a rendering ends.
     void SetOnProgress(std::function<void()> handler) { onProgress_ = std::move(handler); }
     // Raised when a rendering in sequence ends (`done`: without an error) or a process fails;
@@ -196,7 +205,12 @@ private:
     // A page or a refusal arriving, from the cycle or from the open document.
     void TakePage(int number, common::render::CompressedPage page);
     void TakeRefusal(int number, const std::string& reason);
-    void StartPool(bool sequential);
+    enum class PoolMode { Sequential, PageByPage, LayoutToCome };
+    void StartPool(PoolMode mode);
+    static common::postscript::DocumentIndex IndexOf(const std::string& file);
+    void Indexed(int generation, common::postscript::DocumentIndex index, bool sequential);
+    void JoinIndexing();
+    void RetirePool();
     void WantAround(int page);
     void Progressed();
     void PoolFailed(const std::string& message);
@@ -222,10 +236,18 @@ private:
     int awaited_ = 0;
     bool failed_ = false;
     std::function<void()> onProgress_;
+    std::function<void()> onIndexed_;
+    bool indexing_ = false;
+    int generation_ = 0;
+    std::uintmax_t indexInBackgroundAbove_ = std::uintmax_t{4} << 20;
+    std::thread indexThread_;
+    // Receives the index from its thread; parent of the pools that are being deleted.
+    std::unique_ptr<QObject> indexReceiver_ = std::make_unique<QObject>();
     std::function<void(bool, const std::string&)> onDocumentEnd_;
     int screenDepth_;
     bool active_ = false;
     bool initialised_ = false;
+    bool exited_ = false;  // the interpreter answered its exit
     std::unique_ptr<common::render::RenderProcess> process_;
     GsRevision revision_;
     int resolution_ = 75;

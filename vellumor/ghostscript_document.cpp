@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -35,6 +36,9 @@ void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
     if (fs::is_directory(path, error))
         throw std::runtime_error(fileName + " is a folder, not a document.");
     Stop();
+    JoinIndexing();
+    ++generation_;
+    indexing_ = false;
     pool_.reset();
     cache_.reset();
     index_.reset();
@@ -47,18 +51,62 @@ void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
     unpacked_.reset();
     unpacked_ = std::make_unique<UnpackedFile>(path.lexically_normal().string());
     documentFile_ = unpacked_->Path();
-    auto index = std::make_unique<common::postscript::DocumentIndex>();
-    try {
-        *index = common::postscript::IndexFile(documentFile_);
-    } catch (const std::exception& failure) {
-        index->pageByPage = false;
-        index->whyNot = failure.what();
+    const std::uintmax_t size = fs::file_size(fs::path(documentFile_), error);
+    if (sequential || error || size <= indexInBackgroundAbove_) {
+        Indexed(generation_, IndexOf(documentFile_), sequential);
+        return;
     }
-    index_ = std::move(index);
+    // A long document is indexed beside the start of its first render process: both take
+    // about as long, and the first page needs both.
+    const int generation = ++generation_;
+    indexing_ = true;
+    StartPool(PoolMode::LayoutToCome);
+    QObject* receiver = indexReceiver_.get();
+    const std::string file = documentFile_;
+    indexThread_ = std::thread([this, receiver, generation, file] {
+        auto index = std::make_shared<common::postscript::DocumentIndex>(IndexOf(file));
+        QMetaObject::invokeMethod(
+            receiver, [this, generation, index] { Indexed(generation, std::move(*index), false); },
+            Qt::QueuedConnection);
+    });
+}
+
+common::postscript::DocumentIndex TGhostScript::IndexOf(const std::string& file) {
+    common::postscript::DocumentIndex index;
+    try {
+        index = common::postscript::IndexFile(file);
+    } catch (const std::exception& failure) {
+        index.pageByPage = false;
+        index.whyNot = failure.what();
+    }
+    return index;
+}
+
+void TGhostScript::Indexed(int generation, common::postscript::DocumentIndex index,
+                           bool sequential) {
+    if (generation != generation_) return;  // a document opened since
+    indexing_ = false;
+    index_ = std::make_unique<common::postscript::DocumentIndex>(std::move(index));
     if (!sequential && !index_->pageByPage)
         note_ = index_->whyNot.empty() ? "The document cannot be rendered page by page."
                                        : index_->whyNot;
-    StartPool(sequential || !index_->pageByPage);
+    const bool byPage = !sequential && index_->pageByPage;
+    if (pool_ && byPage) {
+        // The process started beside the index takes its sections now.
+        cache_ = std::make_unique<PageCache>(pageBudget_);
+        pool_->SetLayout(LayoutOf(*index_));
+    } else {
+        if (pool_) {
+            pool_->Stop();
+            RetirePool();
+        }
+        StartPool(byPage ? PoolMode::PageByPage : PoolMode::Sequential);
+    }
+    if (onIndexed_) onIndexed_();
+}
+
+void TGhostScript::JoinIndexing() {
+    if (indexThread_.joinable()) indexThread_.join();
 }
 
 bool TGhostScript::PageByPage() const {
@@ -66,14 +114,15 @@ bool TGhostScript::PageByPage() const {
 }
 
 bool TGhostScript::Busy() const {
-    return pool_ && !pool_->Idle();
+    return indexing_ || (pool_ && !pool_->Idle());
 }
 
 std::vector<pid_t> TGhostScript::DocumentPids() const {
     return pool_ ? pool_->Pids() : std::vector<pid_t>();
 }
 
-void TGhostScript::StartPool(bool sequential) {
+void TGhostScript::StartPool(PoolMode mode) {
+    const bool sequential = mode == PoolMode::Sequential;
     PoolOptions options;
     options.program = RendererProgram();
     options.limits = limits_;
@@ -89,6 +138,8 @@ void TGhostScript::StartPool(bool sequential) {
     if (sequential) {
         cache_.reset();
         pool_ = std::make_unique<RenderPool>(documentFile_, options);
+    } else if (mode == PoolMode::LayoutToCome) {
+        pool_ = std::make_unique<RenderPool>(documentFile_, RenderPool::LayoutToCome{}, options);
     } else {
         if (!cache_) cache_ = std::make_unique<PageCache>(pageBudget_);
         pool_ = std::make_unique<RenderPool>(documentFile_, LayoutOf(*index_), options);
@@ -133,11 +184,11 @@ void TGhostScript::StartPool(bool sequential) {
             "The pages of this document do not follow its structure comments, so it is "
             "rendered in sequence.";
         const int shown = currentPage_;
-        pool_.release()->deleteLater();
+        RetirePool();
         cache_.reset();
         ClearPages();
         awaited_ = std::max(1, shown);
-        StartPool(true);
+        StartPool(PoolMode::Sequential);
         Progressed();
     });
     QObject::connect(pool, &RenderPool::failed, pool,
@@ -175,9 +226,13 @@ void TGhostScript::PoolFailed(const std::string& message) {
 void TGhostScript::WantAround(int page) {
     if (!pool_ || !cache_) return;
     std::vector<int> wanted;
+    // The page shown alone first: its neighbours' processes would only slow it down; they
+    // are asked for once it is there.
+    const bool shownHeld = cache_->Has(page);
     for (int step : kAround) {
         const int n = page + step;
         if (n >= 1 && n <= PageCount() && !cache_->Has(n)) wanted.push_back(n);
+        if (!shownHeld) break;
     }
     const int before = pool_->Outstanding();
     pool_->Want(wanted);
@@ -185,6 +240,13 @@ void TGhostScript::WantAround(int page) {
     if (before == 0) progressDone_ = progressAsked_ = 0;
     progressAsked_ = std::max(progressAsked_, progressDone_ + now);
     Progressed();
+}
+
+void TGhostScript::RetirePool() {
+    // Deleted later: this may run inside one of the pool's signals; the component's receiver
+    // deletes it at the latest, should no event loop run again.
+    pool_->setParent(indexReceiver_.get());
+    pool_.release()->deleteLater();
 }
 
 void TGhostScript::Progressed() {
@@ -196,7 +258,7 @@ void TGhostScript::RenderShownAgain() {
     const bool sequential = !cache_;
     if (pool_) {
         pool_->Stop();
-        pool_.release()->deleteLater();
+        RetirePool();
     }
     if (sequential) {
         ReplacePages();
@@ -204,7 +266,7 @@ void TGhostScript::RenderShownAgain() {
     } else {
         cache_->Clear();  // pictures at the old settings; the one shown stays on screen
     }
-    StartPool(sequential);
+    StartPool(sequential ? PoolMode::Sequential : PoolMode::PageByPage);
 }
 
 void TGhostScript::Stop() {

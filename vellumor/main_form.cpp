@@ -114,6 +114,7 @@ void TF_Main::FormCreate(int screenDepth) {
         F_View->ShowProgress();
         F_View->ShowNote(QString::fromStdString(GS->SequenceNote()));
     });
+    GS->SetOnIndexed([this] { DocumentIndexed(); });
     GS->SetOnDocumentEnd([this](bool done, const std::string& failure) {
         Rendered = true;
         F_View->ShowProgress();
@@ -140,7 +141,7 @@ void TF_Main::Button1Click() {
     platform::FileRequest request;
     request.directory = QDir::currentPath();
     request.filter = QStringLiteral(
-        "PostScript and PDF (*.ps *.eps *.ps.gz *.eps.gz *.pdf)|*.ps *.eps *.ps.gz *.eps.gz "
+        "PostScript and PDF (*.ps *.eps *.ps.gz *.eps.gz *.pdf)|*.ps;*.eps;*.ps.gz;*.eps.gz;"
         "*.pdf|All Files (*.*)|*.*");
     request.parent = this;
     const QStringList chosen = platform::Dialogs().openFiles(request);
@@ -200,6 +201,12 @@ void TF_Main::RenderFile() {
         F_View->ShowProgress();
         throw;
     }
+    // DocumentIndexed follows from the component: at once for a short document, once its
+    // index is there for a long one.
+    F_View->ShowProgress();
+}
+
+void TF_Main::DocumentIndexed() {
     F_View->ShowNote(QString::fromStdString(GS->SequenceNote()));
     if (GS->PageByPage()) {
         // The count is known at once; the first page comes first.

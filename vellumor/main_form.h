@@ -76,6 +76,8 @@ private:
     void FormCreate(int screenDepth);
     // Tells the user why a finished rendering shows nothing or not everything.
     void ReportRendering(bool done, const std::string& failure);
+    // The document's structure is known: page by page its count and first page are shown.
+    void DocumentIndexed();
     // Says why the page shown is blank, once per page of a document.
     void ExplainShownPage();
 

@@ -43,6 +43,29 @@ RenderPool::RenderPool(const std::string& fileName, PageLayoutOfFile layout, Poo
     for (const Span& span : layout_.preamble) preamble_ += Read(span);
 }
 
+RenderPool::RenderPool(const std::string& fileName, LayoutToCome, PoolOptions options,
+                       QObject* parent)
+    : QObject(parent),
+      fileName_(fileName),
+      fd_(OpenForReading(fileName)),
+      laidOut_(false),
+      options_(std::move(options)) {
+    options_.processes = std::max(1, options_.processes);
+    Spawn();
+}
+
+void RenderPool::SetLayout(PageLayoutOfFile layout) {
+    layout_ = std::move(layout);
+    preamble_.clear();
+    for (const Span& span : layout_.preamble) preamble_ += Read(span);
+    laidOut_ = true;
+    for (auto& worker : workers_)
+        if (!worker->prologSent) {
+            worker->prologSent = true;
+            worker->channel->RunBytes(preamble_, 0);
+        }
+}
+
 RenderPool::RenderPool(const std::string& fileName, PoolOptions options, QObject* parent)
     : QObject(parent), fileName_(fileName), sequential_(true), options_(std::move(options)) {
     running_ = true;
@@ -91,7 +114,6 @@ void RenderPool::Want(const std::vector<int>& pages) {
     while (static_cast<int>(workers_.size()) < options_.processes &&
            starting < static_cast<int>(wanted_.size())) {
         Spawn();
-        workers_.back()->channel->RunBytes(preamble_, 0);
         ++starting;
     }
 }
@@ -110,6 +132,9 @@ void RenderPool::Stop() {
     for (auto& worker : workers_) {
         worker->channel->disconnect(this);
         worker->channel->Kill();
+        // Deleted later: this may run inside one of its signals. Its parent deletes it at the
+        // latest, should no event loop run again.
+        worker->channel->setParent(this);
         worker->channel.release()->deleteLater();
     }
     workers_.clear();
@@ -127,6 +152,10 @@ void RenderPool::Spawn() {
     worker->channel = std::make_unique<RenderChannel>(options_.program, options_.limits);
     Connect(*worker);
     worker->channel->Init(options_.arguments, options_.reduce);
+    if (!sequential_ && laidOut_) {
+        worker->prologSent = true;
+        worker->channel->RunBytes(preamble_, 0);
+    }
     workers_.push_back(std::move(worker));
 }
 
@@ -232,7 +261,6 @@ void RenderPool::Ended(Worker* worker, const std::string& how) {
     // Another process takes what is left.
     if (!stopped_ && !wanted_.empty()) {
         Spawn();
-        workers_.back()->channel->RunBytes(preamble_, 0);
     } else if (!stopped_ && Outstanding() == 0) {
         emit finished(true);
     }
@@ -244,6 +272,7 @@ void RenderPool::Remove(Worker* worker) {
     if (found == workers_.end()) return;
     (*found)->channel->disconnect(this);
     (*found)->channel->Kill();
+    (*found)->channel->setParent(this);
     (*found)->channel.release()->deleteLater();
     workers_.erase(found);
 }

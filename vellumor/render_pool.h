@@ -54,6 +54,12 @@ public:
                QObject* parent = nullptr);
     // In sequence: the whole file in one process, started at once.
     RenderPool(const std::string& fileName, PoolOptions options, QObject* parent = nullptr);
+    // Page by page, the sections to come (SetLayout) while the document is still being
+    // indexed: one process starts at once, so that its start and the index overlap.
+    struct LayoutToCome {};
+    RenderPool(const std::string& fileName, LayoutToCome, PoolOptions options,
+               QObject* parent = nullptr);
+    void SetLayout(PageLayoutOfFile layout);
     ~RenderPool() override;
 
     bool Sequential() const { return sequential_; }
@@ -88,9 +94,10 @@ signals:
 private:
     struct Worker {
         std::unique_ptr<common::render::RenderChannel> channel;
-        bool ready = false;  // its prolog has run
-        int page = 0;        // being rendered
-        int drawn = 0;       // pages its section drew
+        bool ready = false;       // its prolog has run
+        bool prologSent = false;  // its prolog was asked for
+        int page = 0;             // being rendered
+        int drawn = 0;            // pages its section drew
     };
 
     void Spawn();
@@ -108,6 +115,7 @@ private:
     bool sequential_ = false;
     bool running_ = false;  // in sequence: the run goes on
     bool stopped_ = false;
+    bool laidOut_ = true;  // the sections are known
     PageLayoutOfFile layout_;
     PoolOptions options_;
     std::string preamble_;

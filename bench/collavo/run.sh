@@ -68,4 +68,24 @@ while read -r name ms; do
     BM_OutlineStep) bench_target "outline step (ms)" "$ms" '<=' 2 ;;
   esac
 done <view.txt
+
+# Saving and loading a sheet of 10,000 boxes (target: well under a second; <= 250 ms each).
+sheets="$build/bench/collavo/collavo_sheet_file_bench"
+need_built "$sheets"
+"$sheets" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+  --benchmark_format=json >sheets.json
+python3 - <<'PY' >sheets.txt
+import json
+runs = {b["run_name"]: b for b in json.load(open("sheets.json"))["benchmarks"]
+        if b.get("aggregate_name") == "median"}
+for name in ("BM_SaveSheet", "BM_LoadSheet"):
+    print(name, runs[name]["real_time"])
+PY
+echo "sheet file of 10,000 boxes (medians of $reps repetitions):"
+while read -r name ms; do
+  case $name in
+    BM_SaveSheet) bench_target "save (ms)" "$ms" '<=' 250 ;;
+    BM_LoadSheet) bench_target "load (ms)" "$ms" '<=' 250 ;;
+  esac
+done <sheets.txt
 bench_finish

@@ -28,6 +28,8 @@ struct Bench {
     Bench() {
         form = std::make_unique<collavo::TCollavoForm>(
             "collavo", QFile::encodeName(home.path()).toStdString());
+        // The boxes name no files: the paint itself is measured, without previews.
+        form->VorschauItem->setChecked(false);
         form->show();
         form->FormActivate();
         form->resize(form->size() + QSize(1280, 1024) - form->GrafikFeld->size());

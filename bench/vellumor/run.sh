@@ -70,7 +70,7 @@ make_doc() {
       print text
     }
   }' >"$work/text.txt"
-  enscript -q -B -p "$2" "$work/text.txt"
+  enscript -q -B -L 66 -c -p "$2" "$work/text.txt"  # 66 lines a page, none wrapped
 }
 make_doc 11003 "$work/long.ps"
 pages=$(grep -c '^%%Page:' "$work/long.ps")
@@ -80,7 +80,7 @@ echo "document: $pages pages of text (enscript), $(($(stat -c %s "$work/long.ps"
 # The first page on screen, in the window's process, against gs on page 1 alone; pair by pair.
 lines=""
 for i in 0 1 2 3 4 5 6 7; do
-  ours=$("$window" "$work/long.ps" 75 | sed -n 's/^first \([0-9.]*\) ms$/\1/p')
+  ours=$("$window" "$work/long.ps" 75 2>/dev/null | sed -n 's/^first \([0-9.]*\) ms$/\1/p')
   [ -n "$ours" ] || { echo "the window bench failed" >&2; exit 1; }
   start=$EPOCHREALTIME
   gs_ppm -r75 -o /dev/null "$work/page1.ps"
@@ -93,7 +93,7 @@ bench_target "first page on screen / gs page 1 alone" "$BENCH_RATIO" '<=' 1.2
 # The last page after End, the window's peak memory and its page file.
 lasts="" peaks="" files=""
 for i in 1 2 3 4 5 6 7; do
-  out=$("$window" "$work/long.ps" 75 --end)
+  out=$("$window" "$work/long.ps" 75 --end 2>/dev/null)
   lasts+="$(sed -n 's/^last \([0-9.]*\) ms$/\1/p' <<<"$out")"$'\n'
   peaks+="$(sed -n 's/^peak \([0-9.]*\) MB$/\1/p' <<<"$out")"$'\n'
   files+="$(sed -n 's/^pagefile \([0-9]*\)$/\1/p' <<<"$out")"$'\n'

@@ -75,8 +75,8 @@ TEST(Batch, WritesTheSheetJob) {
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string job = ReadFile(home.File("job.ps"));
     EXPECT_EQ(job.rfind("%!PS-Adobe\r\n%%Creator: Collavo-Print-Utility\r\n", 0), 0u);
-    // 15.5 less the 50 pt of the bounding box corner: a comma read
-    EXPECT_NE(job.find(" 0.2 cm 13.7 cm translate\r\n"), std::string::npos);
+    // The box origin (a comma read), then the bounding box corner taken off in points.
+    EXPECT_NE(job.find(" 2.0 cm 15.5 cm translate\r\n-50 -50 translate\r\n"), std::string::npos);
     EXPECT_NE(job.find("(Gr\xF6\xDF"
                        "e) show\r\n"),
               std::string::npos);
@@ -122,6 +122,17 @@ TEST(Batch, MissingFilesFailBeforeTheOutputIsTouched) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("gone.eps nicht gefunden!"), std::string::npos) << run.output;
     EXPECT_EQ(ReadFile(home.File("job.ps")), "old job");
+
+    // A file that is no PostScript (any more): a file of NUL bytes, once 2 GB were copied.
+    home.Write("nul.eps", std::string(4096, '\0'));
+    Sheet(home, home.File("nul.eps"));
+    run = Collavo(home, "--print blatt.kvd --output job.ps");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("Kein Postscript in "), std::string::npos) << run.output;
+    EXPECT_EQ(ReadFile(home.File("job.ps")), "old job");
+    run = Collavo(home, "--print blatt.kvd --output nul.ps");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(home.File("nul.ps")));
 
     run = Collavo(home, "--print nichts.kvd --output neu.ps");
     EXPECT_EQ(run.status, 1);

@@ -135,7 +135,7 @@ TEST_F(Form, TheWholeMenu) {
     EXPECT_EQ(Captions(SubMenu(f.menuBar(), "&Text")),
               (QStringList{"&Neu Einfügen", "-", "PS-&Font"}));
     EXPECT_EQ(Captions(SubMenu(f.menuBar(), "&Anzeige")),
-              (QStringList{"&anpassen", "&größer", "&kleiner"}));
+              (QStringList{"&anpassen", "&größer", "&kleiner", "-", "&Vorschau"}));
     EXPECT_EQ(Captions(SubMenu(f.menuBar(), "&Einstellungen")),
               (QStringList{"&Pfad für EPS-Dateien", "Datei-&Filter", "-", "Papier-F&ormat",
                            "&Raster", "&Standard-Boxgröße", "-", "&Drucker"}));

@@ -70,8 +70,14 @@ class FormTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(home.isValid()); }
 
-    TestForm& Open() {
+    // `previews`: EPS boxes show their figures, rendered by the program's render process;
+    // off for the tests of everything else, which need no interpreter.
+    TestForm& Open(bool previews = false) {
+#ifdef COLLAVO_PROGRAM
+        TCollavoForm::SetRendererProgram(COLLAVO_PROGRAM);
+#endif
         form = std::make_unique<TestForm>("collavo", Home());
+        form->VorschauItem->setChecked(previews);
         form->show();
         form->FormActivate();
         Paint();
@@ -93,8 +99,12 @@ protected:
         form->ApplyZoom();
         return form->Plot.LogicalToDevice(QPoint(logicalX, logicalY));
     }
-    std::string Home() const { return QFile::encodeName(home.path()).toStdString(); }
-    std::string IniPath() const { return Home() + "/collavo.INI"; }
+    std::string Home() const {
+        return QFile::encodeName(home.path()).toStdString();
+    }
+    std::string IniPath() const {
+        return Home() + "/collavo.INI";
+    }
     // Writes a small EPS file into the home folder; `bbox` empty writes none.
     std::string WriteEps(const std::string& name, const std::string& bbox) {
         const std::string path = Home() + "/" + name;
@@ -106,7 +116,9 @@ protected:
         std::fclose(f);
         return path;
     }
-    TEPSBox& Box(std::size_t i) { return form->Blatt.Boxes.at(i); }
+    TEPSBox& Box(std::size_t i) {
+        return form->Blatt.Boxes.at(i);
+    }
     // A box of w x h cm at (x, y), appended to the sheet.
     void AddBox(double x, double y, double w, double h, std::uint8_t kind = bkBoundingBox,
                 const std::string& name = "/tmp/bild.eps") {
@@ -120,7 +132,9 @@ protected:
         Paint();
     }
     // The paint box pixel of a sheet point (cm from the ruler origin).
-    QPoint SheetPixel(double x, double y) { return form->SheetToScreen(x, y); }
+    QPoint SheetPixel(double x, double y) {
+        return form->SheetToScreen(x, y);
+    }
 
     QTemporaryDir home;
     platform::testing::ScopedRecordingAnswerer answers;

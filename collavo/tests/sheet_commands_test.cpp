@@ -1,7 +1,9 @@
 // The window's sheet files and printing: saving and loading through the dialogs, the "L&iste"
 // of recent sheets, files that cannot be sheets, the print command to a port and a file, and
 // the sample sheet of `make run`.
+#include "collavo/sheet_file.h"
 #include "collavo/tests/form_test_support.h"
+#include "common/core/win_sub.h"
 
 #include "common/widgets/history_list.h"
 #include "common/widgets/notice_window.h"
@@ -22,6 +24,7 @@
 
 #include <cerrno>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -139,6 +142,32 @@ TEST_F(SheetCommands, LoadingAsksFirstAndUsesTheDialog) {
     EXPECT_EQ(answers.fileRequests.at(1).directory, home.path());
 }
 
+TEST_F(SheetCommands, AWindows1252SheetKeepsItsCharactersThroughEditAndSave) {
+    // The older program wrote its texts in Windows-1252: loaded, changed with "ändern" and
+    // saved, no character turns into U+FFFD.
+    TestForm& f = Open();
+    const std::string sheet = Home() + "/alt.kvd";
+    {
+        std::ofstream out(sheet, std::ios::binary);
+        out << "[Global]\nCount=1\n[Frame01]\nName=ged\xE4mpfte \x80 \x96\nBBox=2\n"
+               "XOrigin=3.0\nYOrigin=5.0\n";
+    }
+    answers.openAnswers = {{QString::fromStdString(sheet)}};
+    f.LoadBtnClick();
+    ASSERT_EQ(f.Blatt.Boxes.size(), 1u);
+    f.popupChoice = "&ändern";
+    answers.inputs = {QString::fromUtf8("ged\xC3\xA4mpfte \xE2\x82\xAC \xE2\x80\x93 neu")};
+    Click(f, SheetPixel(3.1, 5.1), Qt::RightButton);
+    ASSERT_FALSE(answers.inputRequests.empty());
+    EXPECT_EQ(answers.inputRequests.back().value,
+              QString::fromUtf8("ged\xC3\xA4mpfte \xE2\x82\xAC \xE2\x80\x93"));
+    f.SaveItemClick();
+    const std::string saved = ReadAll(sheet);
+    EXPECT_EQ(saved.find("\xEF\xBF\xBD"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Name=ged\xC3\xA4mpfte \xE2\x82\xAC \xE2\x80\x93 neu"), std::string::npos)
+        << saved;
+}
+
 TEST_F(SheetCommands, AMissingListEntryIsReportedAndRemoved) {
     TestForm& f = Open();
     AddBox(1, 1, 2, 2);
@@ -159,11 +188,13 @@ TEST_F(SheetCommands, FilesThatCannotBeSheetsAreReportedAndKeptApart) {
     f.SaveAsBtnClick();
     const std::string dir = Home() + "/ordner.kvd";
     QDir().mkpath(QString::fromStdString(dir));
+    // Beyond the largest sheet file (a sparse file: it takes no room on the disk).
     const std::string huge = Home() + "/riesig.kvd";
     {
         std::ofstream out(huge, std::ios::binary);
-        out << "[Global]\nCount=1\n" << std::string(2 * 1024 * 1024, 'x');
+        out << "[Global]\nCount=1\n";
     }
+    std::filesystem::resize_file(huge, kMaxSheetFileSize + 1);
     const std::string binary = Home() + "/bild.kvd";
     {
         std::ofstream out(binary, std::ios::binary);
@@ -177,6 +208,12 @@ TEST_F(SheetCommands, FilesThatCannotBeSheetsAreReportedAndKeptApart) {
         f.LoadBtnClick();
         ASSERT_EQ(answers.messages.size(), 1u) << bad;
         EXPECT_EQ(answers.messages[0].type, platform::MsgType::Error);
+        EXPECT_EQ(answers.messages[0].text.toStdString(),
+                  bad == huge
+                      ? "Datei " + common::ShortenPath(huge, 20) + " ist zu groß für Blattdaten!"
+                  : bad == binary ? "Keine Blattdaten in " + common::ShortenPath(binary, 20)
+                                  : "Datei " + common::ShortenPath(bad, 20) + " ist keine Datei!")
+            << bad;
         EXPECT_EQ(f.Blatt.Boxes.size(), 1u) << bad;
         EXPECT_EQ(f.Blatt.SheetFile, sheet) << bad;
         EXPECT_EQ(ListEntries(f).size(), 1) << bad;  // only the good one is listed

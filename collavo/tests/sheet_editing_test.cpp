@@ -55,8 +55,9 @@ TEST_F(Editing, PlacingSnapsTheCentreToTheGrid) {
     EXPECT_EQ(f.MousePos, QPoint(700, 1250));
     Click(f, PixelAt(734, 1298));
     EXPECT_EQ(f.MovingIndex, -1);
-    EXPECT_NEAR(Box(0).XOrigin, 1.5, 1e-9);
-    EXPECT_NEAR(Box(0).YOrigin, 7.0, 1e-9);
+    // The centre (7.0, 12.5) cm from the page corner, less half the box.
+    EXPECT_NEAR(Box(0).XOrigin, 2.0, 1e-9);
+    EXPECT_NEAR(Box(0).YOrigin, 7.5, 1e-9);
     EXPECT_TRUE(f.Blatt.Modified);
     Paint();
     EXPECT_EQ(f.GrafikFeld->cursor().shape(), Qt::ArrowCursor);
@@ -69,15 +70,15 @@ TEST_F(Editing, EnterPutsDownAndOtherKeysLeaveTheBoxWhereItIs) {
     MoveMouse(f, PixelAt(1234, 1534));
     PressKey(&f, Qt::Key_Return);
     EXPECT_EQ(f.MovingIndex, -1);
-    EXPECT_NEAR(Box(0).XOrigin, 12.0 - 0.5 - 2, 1e-9);
-    EXPECT_NEAR(Box(0).YOrigin, 15.0 - 0.5 - 2, 1e-9);
+    EXPECT_NEAR(Box(0).XOrigin, 12.0 - 2, 1e-9);
+    EXPECT_NEAR(Box(0).YOrigin, 15.0 - 2, 1e-9);
 
     Click(f, SheetPixel(Box(0).XOrigin + 1, Box(0).YOrigin + 1));
     ASSERT_EQ(f.MovingIndex, 0);
     MoveMouse(f, PixelAt(500, 500));
     PressKey(&f, Qt::Key_A);
     EXPECT_EQ(f.MovingIndex, -1);
-    EXPECT_NEAR(Box(0).XOrigin, 9.5, 1e-9);  // unmoved
+    EXPECT_NEAR(Box(0).XOrigin, 10.0, 1e-9);  // unmoved
 }
 
 TEST_F(Editing, EscapeRemovesANewBoxAndPutsAMovedOneBack) {
@@ -348,8 +349,8 @@ TEST_F(Editing, TheOutlineStaysOnThePage) {
     EXPECT_EQ(f.RubberBand.cy, 2960 - 150);  // half the height from the top
     Click(f, QPoint(0, 0));
     // The box goes where the outline showed it: inside the page's top-left corner.
-    EXPECT_NEAR(Box(0).XOrigin, -0.5, 1e-9);
-    EXPECT_NEAR(Box(0).YOrigin, 29.6 - 0.5 - 3, 1e-9);
+    EXPECT_NEAR(Box(0).XOrigin, 0, 1e-9);
+    EXPECT_NEAR(Box(0).YOrigin, 29.6 - 3, 1e-9);
 }
 
 }  // namespace

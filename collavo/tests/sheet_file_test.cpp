@@ -2,8 +2,14 @@
 #include "collavo/sheet_file.h"
 #include "collavo/tests/test_support.h"
 #include "platform/io_error.h"
+#include "platform/profile_file.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace collavo {
 namespace {
@@ -219,6 +225,183 @@ TEST(SheetFile, RefusedWriteIntoADirectoryKeepsTheSheetModified) {
     Sheet sheet = ExampleSheet();
     EXPECT_THROW(SaveSheet(sheet, dir.path().string(), '.'), platform::InOutError);
     EXPECT_TRUE(sheet.Modified);
+}
+
+}  // namespace
+}  // namespace collavo
+
+namespace collavo {
+namespace {
+
+using testing::FixedMeasure;
+using testing::ReadFile;
+using testing::ScratchDir;
+
+// How the settings-file object writes a sheet value by value (the way the sheet was saved
+// before it was written in one go): the file must come out with the same lines in the same
+// order (blank lines between sections may differ).
+void SaveValueByValue(const Sheet& sheet, const std::string& fileName) {
+    platform::ProfileFile ini(fileName, platform::ProfileLinks::Follow, kMaxSheetFileSize);
+    platform::ProfileUpdate update(ini);
+    auto number = [&](const std::string& section, const char* key, double x) {
+        ini.WriteString(section, key, SheetNumber(x, '.'));
+    };
+    ini.WriteInteger("Global", "Count", static_cast<int>(sheet.Boxes.size()));
+    ini.WriteInteger("Global", "Landscape", sheet.Landscape ? 1 : 0);
+    number("Global", "PaperHeight", sheet.PaperHeight);
+    number("Global", "PaperWidth", sheet.PaperWidth);
+    int i = 0;
+    for (const TEPSBox& box : sheet.Boxes) {
+        const std::string section = FrameSection(++i);
+        ini.EraseSection(section);
+        ini.WriteString(section, "Name", box.Name);
+        ini.WriteInteger(section, "BBox", box.BBox);
+        number(section, "XOrigin", box.XOrigin);
+        number(section, "YOrigin", box.YOrigin);
+        number(section, "XSize", box.XSize);
+        number(section, "YSize", box.YSize);
+        if (box.IsText()) {
+            ini.WriteInteger(section, "FontType", box.Font.FontType);
+            ini.WriteInteger(section, "FontSize", box.Font.FontSize);
+            ini.WriteInteger(section, "FontStyle", box.Font.FontStyle);
+            ini.WriteInteger(section, "FontColor", static_cast<int>(box.Font.FontColor));
+        }
+    }
+    update.Commit();
+}
+
+TEST(SheetFile, SavedInOneGoAsValueByValue) {
+    // Into a new file, over a longer sheet with keys and sections of its own and CR LF line
+    // ends, into a file without "Global" whose frames stand first, into one with blank lines.
+    const std::string existing[] = {
+        "",
+        "; kommentar\r\n[Global]\r\nCount=5\r\nOwn=1\r\n\r\n[Frame01]\r\nName=alt\r\nExtra=x\r\n"
+        "[frame02]\r\nName=alt2\r\n[Frame03]\r\nName=drei\r\n[Other]\r\nKey=v\r\n"
+        "[Frame02]\r\nName=again\r\n",
+        "[Frame01]\nName=a\n[Frame1]\nName=not the same\n",
+        "[Global]\n\n\nPaperWidth=10.0\n\n[Frame05]\nName=e\n\n",
+    };
+    Sheet sheet = ExampleSheet();
+    sheet.Boxes.push_back(sheet.Boxes[0]);
+    sheet.Boxes[2].Name = "zeilen\nende.eps";
+    ScratchDir dir;
+    int n = 0;
+    for (const std::string& before : existing) {
+        const std::string a = dir.File("a" + std::to_string(n) + ".kvd");
+        const std::string b = dir.File("b" + std::to_string(n) + ".kvd");
+        ++n;
+        if (!before.empty()) {
+            dir.Write(a.substr(a.rfind('/') + 1), before);
+            dir.Write(b.substr(b.rfind('/') + 1), before);
+        }
+        Sheet s = sheet;
+        SaveSheet(s, a, '.');
+        SaveValueByValue(sheet, b);
+        auto lines = [](std::string text) {
+            std::string out;
+            for (std::size_t at; (at = text.find("\r\n\r\n")) != std::string::npos;)
+                text.erase(at, 2);
+            for (std::size_t at; (at = text.find("\n\n")) != std::string::npos;) text.erase(at, 1);
+            return text;
+        };
+        EXPECT_EQ(lines(ReadFile(a)), lines(ReadFile(b))) << before;
+    }
+}
+
+TEST(SheetFile, HundredThousandBoxesRoundTrip) {
+    // Far beyond a settings file's size (about 12 MB): saved and loaded whole.
+    ScratchDir dir;
+    Sheet sheet;
+    for (int i = 0; i < 100000; ++i) {
+        TEPSBox box = TEPSBox::Create({10, 10});
+        box.Name = "/bilder/kurve" + std::to_string(i) + ".eps";
+        box.XOrigin = i % 200 / 10.0;
+        box.YOrigin = i % 290 / 10.0;
+        sheet.Boxes.push_back(box);
+    }
+    const std::string file = dir.File("gross.kvd");
+    SaveSheet(sheet, file, '.');
+    EXPECT_GT(std::filesystem::file_size(file), platform::ProfileFile::kMaxSize);
+    EXPECT_EQ(SheetFileProblem(file, "gross.kvd"), "");
+    Sheet loaded;
+    FixedMeasure measure;
+    LoadSheet(loaded, file, measure);
+    ASSERT_EQ(loaded.Boxes.size(), sheet.Boxes.size());
+    EXPECT_EQ(loaded.Boxes[99999], sheet.Boxes[99999]);
+    EXPECT_EQ(loaded.Boxes[12345].Name, "/bilder/kurve12345.eps");
+}
+
+TEST(SheetFile, ProblemsAreReportedWithTheirReason) {
+    ScratchDir dir;
+    const std::string none = dir.File("fehlt.kvd");
+    EXPECT_EQ(SheetFileProblem(none, "fehlt.kvd"), "Datei:fehlt.kvd nicht gefunden!");
+    const std::string huge = dir.Write("riesig.kvd", "[Global]\n");
+    std::filesystem::resize_file(huge, kMaxSheetFileSize + 1);  // sparse
+    EXPECT_EQ(SheetFileProblem(huge, "riesig.kvd"), "Datei riesig.kvd ist zu groß für Blattdaten!");
+    // 50 MB is a sheet like any other.
+    const std::string big = dir.Write("gross.kvd", "[Global]\nCount=0\n");
+    std::filesystem::resize_file(big, 50u * 1024 * 1024);
+    EXPECT_EQ(SheetFileProblem(big, "gross.kvd"), "");
+    EXPECT_EQ(SheetFileProblem(dir.path().string(), "ordner"), "Datei ordner ist keine Datei!");
+    EXPECT_EQ(SheetFileProblem(dir.Write("bild.kvd", "\x89PNG"), "bild.kvd"),
+              "Keine Blattdaten in bild.kvd");
+    if (::geteuid() != 0) {  // root reads anything
+        const std::string locked = dir.Write("zu.kvd", "[Global]\n");
+        ::chmod(locked.c_str(), 0);
+        EXPECT_EQ(
+            SheetFileProblem(locked, "zu.kvd").rfind("Datei zu.kvd kann nicht gelesen werden: ", 0),
+            0u);
+    }
+}
+
+TEST(SheetFile, Windows1252TextsKeepTheirCharacters) {
+    // A sheet of the older program holds its texts in Windows-1252; they are read as such,
+    // kept through a save (as UTF-8) and read back the same. An EPS file's name names a file
+    // of this system: its bytes stay.
+    ScratchDir dir;
+    const std::string file =
+        dir.Write("alt.kvd",
+                  "[Global]\nCount=3\n[Frame01]\nName=ged\xE4mpfte \x80 \x96 \x93z\x94\nBBox=2\n"
+                  "[Frame02]\nName=Gr\xC3\xBC\xC3\x9F"
+                  "e\nBBox=2\n[Frame03]\nName=/bilder/k\xE4se.eps\nBBox=1\n");
+    Sheet sheet;
+    FixedMeasure measure;
+    LoadSheet(sheet, file, measure);
+    ASSERT_EQ(sheet.Boxes.size(), 3u);
+    const std::string damped =
+        "ged\xC3\xA4mpfte \xE2\x82\xAC \xE2\x80\x93 \xE2\x80\x9Cz\xE2\x80\x9D";
+    EXPECT_EQ(sheet.Boxes[0].Name, damped);
+    EXPECT_EQ(sheet.Boxes[1].Name,
+              "Gr\xC3\xBC\xC3\x9F"
+              "e");  // UTF-8 already
+    EXPECT_EQ(sheet.Boxes[2].Name, "/bilder/k\xE4se.eps");
+    EXPECT_EQ(measure.calls.at(0).text, damped);  // measured as shown
+    SaveSheet(sheet, file, '.');
+    EXPECT_EQ(ReadFile(file).find("\xEF\xBF\xBD"), std::string::npos);  // no U+FFFD
+    Sheet again;
+    LoadSheet(again, file, measure);
+    EXPECT_EQ(again.Boxes, sheet.Boxes);
+}
+
+TEST(SheetFile, ValuesAreClampedToWhatAPageHolds) {
+    ScratchDir dir;
+    const std::string file =
+        dir.Write("wild.kvd",
+                  "[Global]\nCount=2\nPaperWidth=1e300\nPaperHeight=-5\n"
+                  "[Frame01]\nName=a.eps\nXOrigin=1e300\nYOrigin=-1e300\nXSize=1e300\nYSize=-3\n"
+                  "[Frame02]\nName=Text\nBBox=2\nXOrigin=1e61\nYOrigin=2.5\n");
+    Sheet sheet;
+    FixedMeasure measure;
+    LoadSheet(sheet, file, measure);
+    EXPECT_EQ(sheet.PaperWidth, kMaxPaperCm);
+    EXPECT_EQ(sheet.PaperHeight, kMinPaperCm);
+    ASSERT_EQ(sheet.Boxes.size(), 2u);
+    EXPECT_EQ(sheet.Boxes[0].XOrigin, kMaxPaperCm);
+    EXPECT_EQ(sheet.Boxes[0].YOrigin, -kMaxPaperCm);
+    EXPECT_EQ(sheet.Boxes[0].XSize, kMaxPaperCm);
+    EXPECT_EQ(sheet.Boxes[0].YSize, 0);
+    EXPECT_EQ(sheet.Boxes[1].XOrigin, kMaxPaperCm);
+    EXPECT_EQ(sheet.Boxes[1].YOrigin, 2.5);
 }
 
 }  // namespace

@@ -154,3 +154,25 @@ TEST(RemoveBox, KeepsThePlacedBoxIndexValid) {
 
 }  // namespace
 }  // namespace collavo
+
+namespace collavo {
+namespace {
+
+TEST(PrintedText, ThePreviewShowsWhatThePrinterPrints) {
+    // Windows-1252 has ü, ß, €, – and the curly quotes; not α, which prints as "?". Control
+    // characters have no glyph; a Symbol text keeps its bytes, the font's own codes.
+    TEPSBox box = TEPSBox::Create({10, 10});
+    box.BBox = bkText;
+    box.Name =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE2\x82\xAC \xE2\x80\x93 \xE2\x80\x9Cx\xE2\x80\x9D \xCE\xB1\x01";
+    EXPECT_EQ(PrintedText(box),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e \xE2\x82\xAC \xE2\x80\x93 \xE2\x80\x9Cx\xE2\x80\x9D ?");
+    box.Font.FontType = 3;
+    box.Name = "abg \xC2\xB1\xE2\x82\xAC";  // 0xB1 is Symbol's plus-minus; 0x80 has no glyph
+    EXPECT_EQ(PrintedText(box), "abg \xC2\xB1");
+}
+
+}  // namespace
+}  // namespace collavo

@@ -1,6 +1,8 @@
 // The sheet view: fitting the page to the paint box, the zoom steps and their scroll bars,
 // the paint (page, grid, boxes, the outline) seen as pixels, and pictures at several zooms.
+#include "collavo/figure_previews.h"
 #include "collavo/tests/form_test_support.h"
+#include "collavo/tests/test_support.h"
 
 #include "collavo/plot_text_measure.h"
 #include "platform/testing/layout_check.h"
@@ -8,6 +10,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <fstream>
 
 namespace collavo::testing {
 namespace {
@@ -115,15 +119,17 @@ QImage Picture(TCollavoForm& f) {
     return f.GrafikFeld->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-TEST_F(View, BoxesAreDrawnFromTheRulerOrigin) {
+TEST_F(View, BoxesAreDrawnFromThePageCorner) {
+    // As the job prints them: a box at (1, 2) has its lower-left corner 1 cm right of and 2 cm
+    // above the page corner (not of the rulers' corner, 0.5 cm inside it), and the pointer
+    // there reads (1, 2).
     TestForm& f = Open();
     SetPaintBoxSize({600, 800});
-    AddBox(0, 0, 5, 3);
+    AddBox(1, 2, 5, 3);
     const QImage image = Picture(f);
-    // The lower-left corner of a box at (0, 0) lies 0.5 cm inside the page corner, on the
-    // rulers; its right edge is a dashed red line 5 cm further right.
-    const QPoint corner = PixelAt(50, 50);
-    const QPoint right = PixelAt(550, 50);
+    // Its right edge is a dashed red line 5 cm further right.
+    const QPoint corner = PixelAt(100, 200);
+    const QPoint right = PixelAt(600, 200);
     int red = 0;
     for (int dy = 4; dy < 60; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
@@ -138,8 +144,71 @@ TEST_F(View, BoxesAreDrawnFromTheRulerOrigin) {
     // The page itself is white where nothing is drawn, the free part of the box is not.
     EXPECT_EQ(image.pixelColor(PixelAt(1525, 2025)), QColor(Qt::white));
     EXPECT_NE(image.pixelColor(599, 10), QColor(Qt::white));
-    EXPECT_NEAR(f.ScreenToSheet(corner).x(), 0, 0.05);
-    EXPECT_NEAR(f.ScreenToSheet(corner).y(), 0, 0.05);
+    EXPECT_NEAR(f.ScreenToSheet(corner).x(), 1, 0.05);
+    EXPECT_NEAR(f.ScreenToSheet(corner).y(), 2, 0.05);
+}
+
+TEST_F(View, EpsBoxesShowTheirFiguresAndSayWhyNot) {
+    // gnuplot's plot, rendered in the background by the render process, fills its box (its
+    // filled curve is purple); a file that stops with an error keeps its outline and its label
+    // names the error. View > "Vorschau" switches the pictures off.
+    TestForm& f = Open(true);
+    SetPaintBoxSize({600, 800});
+    RecordedMessages messages;
+    ASSERT_EQ(InsertEpsFile(f.Blatt, Fixture("gnuplot-sine.eps"), messages), 0);
+    const std::string bad = Home() + "/kaputt.eps";
+    {
+        std::ofstream out(bad, std::ios::binary);
+        out << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\nundefinedname\n%%EOF\n";
+    }
+    ASSERT_EQ(InsertEpsFile(f.Blatt, bad, messages), 1);
+    f.Blatt.Boxes[0].XOrigin = 2, f.Blatt.Boxes[0].YOrigin = 18;
+    f.Blatt.Boxes[1].XOrigin = 2, f.Blatt.Boxes[1].YOrigin = 8;
+    f.Repaint();
+    Paint();
+    // However long the interpreter takes: the figures come, or fail, in the end.
+    for (int i = 0; i < 600000 && !f.Previews()->Idle(); ++i)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_TRUE(f.Previews()->Idle());
+    Paint();
+    auto purple = [&](const QImage& image) {
+        const QRect box = QRect(PixelAt(200, 1800 + 497), PixelAt(200 + 797, 1800)).normalized();
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 100 && c.green() < 60 && c.blue() > 150) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(purple(Picture(f)), 500);
+    const FigurePreviews::Figure* failed = f.Previews()->AnyOf(bad);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->state, FigurePreviews::Figure::State::Failed);
+    EXPECT_NE(failed->why.find("undefined"), std::string::npos) << failed->why;
+
+    f.VorschauItem->trigger();
+    EXPECT_FALSE(f.PreviewOn());
+    Paint();
+    EXPECT_EQ(purple(Picture(f)), 0);
+}
+
+TEST_F(View, RulersCountFromThePageCorner) {
+    // The bottom ruler's tick labelled "1" stands 1 cm from the page's left edge: its long
+    // tick reaches below the ruler line, which lies 0.5 cm above the page's bottom edge.
+    TestForm& f = Open();
+    SetPaintBoxSize({600, 800});
+    const QImage image = Picture(f);
+    auto dark = [&](QPoint p) { return image.pixelColor(p).lightness() < 128; };
+    const QPoint tick1 = PixelAt(100, 50 - 12);  // 1.2 mm below the ruler: long ticks only
+    const QPoint tick15 = PixelAt(150, 50 - 12);
+    bool at1 = false, at15 = false;
+    for (int dx = -1; dx <= 1; ++dx) {
+        at1 = at1 || dark(tick1 + QPoint(dx, 0));
+        at15 = at15 || dark(tick15 + QPoint(dx, 0));
+    }
+    EXPECT_TRUE(at1);
+    EXPECT_FALSE(at15);
 }
 
 TEST_F(View, RulerLabelsStayInsideThePage) {

@@ -249,6 +249,41 @@ bool BufOpenRead(TBufFile& f, const std::string& fileName) {
     return f.fd >= 0;
 }
 
+void BufReadRest(TBufFile& f, std::string& bytes) {
+    if (f.fd < 0) RaiseCode(EBADF, "read", f.name);
+    // What the current block still holds (a block taken up to its end is fetched anew).
+    if (!(f.position == 0 && f.fillCount == BufSizeBytes) && f.position < f.fillCount) {
+        bytes.append(reinterpret_cast<const char*>(f.buffer + f.position),
+                     static_cast<std::size_t>(f.fillCount - f.position));
+    }
+    if (f.aheadPos < f.aheadLen) {
+        bytes.append(reinterpret_cast<const char*>(f.readAhead.data() + f.aheadPos),
+                     f.aheadLen - f.aheadPos);
+        f.fetched += static_cast<long long>(f.aheadLen - f.aheadPos);
+        f.aheadPos = f.aheadLen;
+    }
+    constexpr std::size_t kChunk = 1 << 20;  // for a file that showed no size
+    for (;;) {
+        std::size_t want = kChunk;
+        if (f.unread >= 0) want = static_cast<std::size_t>(f.unread);
+        if (want == 0) break;
+        const std::size_t old = bytes.size();
+        bytes.resize(old + want);
+        const ssize_t n = ::read(f.fd, bytes.data() + old, want);
+        if (n < 0) {
+            bytes.resize(old);
+            if (errno == EINTR) continue;
+            Raise("read", f.name);
+        }
+        bytes.resize(old + static_cast<std::size_t>(n));
+        if (n == 0) break;
+        if (f.unread >= 0) f.unread -= n;
+        f.fetched += n;
+    }
+    f.position = 0;
+    f.fillCount = 0;  // at the end
+}
+
 unsigned char BufReadChar(TBufFile& f) {
     if (f.position == 0 && f.fillCount == BufSizeBytes) FetchBlock(f);
     if (f.position >= f.fillCount) return 0;
@@ -275,17 +310,18 @@ void BufReadLine(TBufFile& f, std::string& line) {
         const unsigned char* p = f.buffer + pos;
         std::size_t n = static_cast<std::size_t>(fill - pos);
         if (skipLF) {
-            std::size_t k = 0;
-            while (k < n && p[k] == LF) ++k;
-            pos += static_cast<int>(k);
-            if (k == n) {
-                if (fill != BufSizeBytes) break;  // only LFs were left: the line ends here
-                pos = 0;
-                continue;
-            }
+            // The LF of a CR LF pair, and only that one: a further LF ends an empty line.
             skipLF = false;
-            p += k;
-            n -= k;
+            if (p[0] == LF) {
+                ++pos;
+                if (n == 1) {
+                    if (fill != BufSizeBytes) break;  // the LF was the last byte: line ends
+                    pos = 0;
+                    continue;
+                }
+                ++p;
+                --n;
+            }
         }
         const std::size_t k = FindLineEnd(p, n);
         line.append(reinterpret_cast<const char*>(p), k);

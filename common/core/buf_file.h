@@ -1,6 +1,7 @@
 // TBufFile: a file read or written through a 1024-byte buffer, byte by byte or line by line.
 // The line reader of the text programs ends lines at CR, LF, form feed and NUL, skips the LF
-// of a CR LF pair and remembers which byte ended the line; the raw line reader keeps every
+// of a CR LF pair (one LF: CR LF LF is a line end and an empty line) and remembers which
+// byte ended the line; the raw line reader keeps every
 // byte, line ends included. Failed system calls raise platform::InOutError.
 // A TBufFile closes itself when it goes out of scope: what is still buffered for writing is
 // written, a program writing into is waited for, and failures there are not reported (call
@@ -69,6 +70,9 @@ unsigned char BufLastLineEnd();
 // the data a line may have none. FF and NUL are data here. Returns the length of the end
 // (0, 1 or 2). The line ends of BufReadLine are not involved: LastLineEnd becomes 0.
 std::size_t BufReadRawLine(TBufFile& f, std::string& line);
+// The rest of the data (as much as the file held when opened) appended to `bytes` in large
+// reads, past the 1024-byte buffer; afterwards BufEof is true. For whole documents.
+void BufReadRest(TBufFile& f, std::string& bytes);
 bool BufEof(const TBufFile& f);
 long long BufPos(const TBufFile& f);
 long long BufSize(const TBufFile& f);

@@ -78,4 +78,33 @@ std::string Utf8ToWin1252(const std::string& utf8) {
     return out;
 }
 
+std::string Win1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (const char ch : bytes) {
+        const char32_t c = Win1252ToChar(static_cast<unsigned char>(ch));
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+bool IsValidUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t c;
+        const std::size_t n = DecodeUtf8(s, i, c);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 }  // namespace common

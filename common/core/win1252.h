@@ -13,6 +13,13 @@ namespace common {
 // an older program).
 std::string Utf8ToWin1252(const std::string& utf8);
 
+// Windows-1252 bytes as UTF-8, every byte one character (the five without one as their C1
+// control codes), so that nothing is lost and nothing becomes U+FFFD.
+std::string Win1252ToUtf8(std::string_view bytes);
+
+// Whether `s` is valid UTF-8 throughout.
+bool IsValidUtf8(std::string_view s);
+
 // The character of the Windows-1252 byte `b`; the five bytes that have none give their C1
 // control code, as the system's conversion does.
 char32_t Win1252ToChar(unsigned char b);

@@ -863,6 +863,16 @@ ByteRange LineAt(std::string_view bytes, std::uint64_t at, std::uint64_t limit) 
     return {at, lfPos < limit ? lfPos + 1 : limit};
 }
 
+std::uint64_t NextLineStart(std::string_view bytes, std::uint64_t at, std::uint64_t limit) {
+    limit = std::min<u64>(limit, bytes.size());
+    if (at == 0) return 0;
+    if (at >= limit) return limit;
+    const char before = bytes[at - 1];
+    if (before == '\n' || (before == '\r' && bytes[at] != '\n')) return at;
+    // Inside a line (or between the CR and LF of its end): where that line ends.
+    return LineAt(bytes, at, limit).end;
+}
+
 DocumentIndex IndexDocument(std::string_view bytes) {
     return IndexDocument(bytes, IndexOptions{});
 }

@@ -146,4 +146,8 @@ std::size_t LineEndLength(std::string_view line);
 // (at most the size of `bytes`) when it has none before. For walking the ranges above.
 ByteRange LineAt(std::string_view bytes, std::uint64_t at, std::uint64_t limit);
 
+// The first line start at or after `at` (0 and `limit` count as line starts), for copying
+// whole lines in runs.
+std::uint64_t NextLineStart(std::string_view bytes, std::uint64_t at, std::uint64_t limit);
+
 }  // namespace common::postscript

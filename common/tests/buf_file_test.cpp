@@ -64,7 +64,7 @@ std::vector<Line> ReadLinesBytewise(const std::string& file) {
         for (;;) {
             if (BufEof(f)) break;
             unsigned char c = BufReadChar(f);
-            while (c == 10 && last == 13) c = BufReadChar(f);
+            if (c == 10 && last == 13) c = BufReadChar(f);
             last = 0;
             if (c == 0 || c == 10 || c == 12 || c == 13) {
                 end = c;
@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"NoFinalLineEnd", "A\nB", {{"A", 10}, {"B", 0}}},
         LineCase{"CrCr", "A\r\rB", {{"A", 13}, {"", 13}, {"B", 0}}},
         LineCase{"LfCr", "A\n\rB", {{"A", 10}, {"", 13}, {"B", 0}}},
-        LineCase{"CrLfLfSkipsEveryLf", "A\r\n\nB", {{"A", 13}, {"B", 0}}},
+        // Only the LF of the pair is skipped: the second LF ends an empty line.
+        LineCase{"CrLfLfKeepsTheEmptyLine", "A\r\n\nB", {{"A", 13}, {"", 10}, {"B", 0}}},
+        LineCase{"CrLfLfCrLf", "A\r\n\n\r\nB", {{"A", 13}, {"", 10}, {"", 13}, {"B", 0}}},
         LineCase{"CrLfCrLf", "A\r\n\r\nB", {{"A", 13}, {"", 13}, {"B", 0}}},
         LineCase{"FormFeed", "A\fB", {{"A", 12}, {"B", 0}}},
         LineCase{"ZeroByteEndsLine", "A\0B"s, {{"A", 0}, {"B", 0}}},
@@ -121,7 +123,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CrLfEndingExactly1024", Rep('a', 1022) + "\r\n", {{Rep('a', 1022), 13}, {"", 0}}},
         LineCase{"LfRunAcrossBlockAfterCr",
                  Rep('a', 1020) + "\r" + Rep('\n', 10) + "b",
-                 {{Rep('a', 1020), 13}, {"b", 0}}},
+                 {{Rep('a', 1020), 13},
+                  {"", 10},
+                  {"", 10},
+                  {"", 10},
+                  {"", 10},
+                  {"", 10},
+                  {"", 10},
+                  {"", 10},
+                  {"", 10},
+                  {"", 10},
+                  {"b", 0}}},
+        LineCase{"CrAt1024LfLfAt1025",
+                 Rep('a', 1023) + "\r\n\nb",
+                 {{Rep('a', 1023), 13}, {"", 10}, {"b", 0}}},
         LineCase{"LongLineOverBlocks", Rep('z', 5000) + "\nq", {{Rep('z', 5000), 10}, {"q", 0}}},
         LineCase{"FormFeedAt1024",
                  Rep('p', 1023) + "\f" + Rep('q', 1024) + "\r",
@@ -142,8 +157,8 @@ TEST(LineReaderModel, AgreesWithBytewiseReaderOnRandomFiles) {
             const std::string file = dir.Write("r", bytes);
             const auto lines = ReadLines(file);
             ASSERT_EQ(lines, ReadLinesBytewise(file)) << "length " << len << " round " << round;
-            // Lines and their ends give the input back, less every LF that follows a CR
-            // (directly or through further LFs); the last line's 0 is the end of the data.
+            // Lines and their ends give the input back, less the one LF that directly follows
+            // each CR; the last line's 0 is the end of the data.
             std::string rebuilt, expected;
             for (std::size_t i = 0; i < lines.size(); ++i)
                 rebuilt += lines[i].text + (lines[i].end || i + 1 < lines.size()
@@ -151,9 +166,9 @@ TEST(LineReaderModel, AgreesWithBytewiseReaderOnRandomFiles) {
                                                 : std::string());
             bool afterCr = false;
             for (char ch : bytes) {
-                if (ch == '\n' && afterCr) continue;
+                const bool skipped = ch == '\n' && afterCr;
                 afterCr = ch == '\r';
-                expected += ch;
+                if (!skipped) expected += ch;
             }
             // A NUL as the very last byte and the end of the data look alike.
             if (rebuilt + '\0' == expected) rebuilt += '\0';
@@ -332,6 +347,43 @@ TEST(BufOpenRead, ReadsTheFileAsLongAsItWasWhenOpened) {
         BufClose(f);
         ASSERT_EQ(::truncate(file.c_str(), 40006), 0);
     }
+}
+
+// The rest in one go: after some lines (the first block read and the blocks read ahead
+// partly taken), from the start, and of an empty file; never beyond the size at opening.
+TEST(BufReadRest, TakesWhatTheLinesLeaveUpToTheSizeWhenOpened) {
+    ScratchDir dir;
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\r\n";
+    const std::string file = dir.Write("doc.ps", text);
+    for (const int linesFirst : {0, 1, 30, 5000}) {
+        TBufFile f;
+        ASSERT_TRUE(BufOpenRead(f, file));
+        std::string line, all;
+        for (int i = 0; i < linesFirst; ++i) {
+            BufReadRawLine(f, line);
+            all += line;
+        }
+        {
+            const int more = ::open(file.c_str(), O_WRONLY | O_APPEND);
+            ASSERT_GE(more, 0);
+            ASSERT_EQ(::write(more, "grown\n", 6), 6);
+            ::close(more);
+        }
+        BufReadRest(f, all);
+        EXPECT_TRUE(all == text) << linesFirst;
+        EXPECT_TRUE(BufEof(f));
+        EXPECT_EQ(BufPos(f), static_cast<long long>(text.size()));
+        BufClose(f);
+        ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(text.size())), 0);
+    }
+    TBufFile empty;
+    ASSERT_TRUE(BufOpenRead(empty, dir.Write("empty.ps", "")));
+    std::string none;
+    BufReadRest(empty, none);
+    EXPECT_EQ(none, "");
+    EXPECT_TRUE(BufEof(empty));
+    BufClose(empty);
 }
 
 TEST(BufWriter, WritesThroughTheBufferOnlyWhenFullOrFlushed) {

@@ -149,16 +149,16 @@ TFilterDialog::TFilterDialog(QWidget* parent) : QDialog(parent) {
         button->setIconSize(button->size() - QSize(10, 10));
         return button;
     };
-    UpBtn = makeSpeedButton("UpBtn", Picture::Up, QStringLiteral("Nach oben"), 35);
-    DownBtn = makeSpeedButton("DownBtn", Picture::Down, QStringLiteral("Nach unten"), 75);
-    DeleteBtn = makeSpeedButton("DeleteBtn", Picture::Delete, QStringLiteral("Löschen"), 130);
-    InsertBtn = makeSpeedButton("InsertBtn", Picture::Insert, QStringLiteral("Einfügen"), 170);
-    ReplBtn = makeSpeedButton("ReplBtn", Picture::Replace, QStringLiteral("Ersetzen"), 210);
+    UpBtn = makeSpeedButton("UpBtn", Picture::Up, QString(), 35);
+    DownBtn = makeSpeedButton("DownBtn", Picture::Down, QString(), 75);
+    DeleteBtn = makeSpeedButton("DeleteBtn", Picture::Delete, QString(), 130);
+    InsertBtn = makeSpeedButton("InsertBtn", Picture::Insert, QString(), 170);
+    ReplBtn = makeSpeedButton("ReplBtn", Picture::Replace, QString(), 210);
 
-    Label2 = new QLabel(QStringLiteral("Neuer Filtername:"), this);
+    Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     s.PlaceAt(Label2, 45, 200);
-    Label3 = new QLabel(QStringLiteral("Neuer Filter:"), this);
+    Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
     s.PlaceAt(Label3, 210, 200);
 
@@ -196,7 +196,27 @@ TFilterDialog::TFilterDialog(QWidget* parent) : QDialog(parent) {
     setTabOrder(FilterEdit, OKBtn);
     setTabOrder(OKBtn, CancelBtn);
     setTabOrder(CancelBtn, FilterListe);
+    SetLanguage(platform::Language::German);
     SetRow(1);
+}
+
+void TFilterDialog::SetLanguage(platform::Language language) {
+    language_ = language;
+    const bool english = language == platform::Language::English;
+    auto t = [english](const char* german, const char* inEnglish) {
+        return QString::fromUtf8(english ? inEnglish : german);
+    };
+    UpBtn->setToolTip(t("Nach oben", "Move up"));
+    DownBtn->setToolTip(t("Nach unten", "Move down"));
+    DeleteBtn->setToolTip(t("Löschen", "Delete"));
+    InsertBtn->setToolTip(t("Einfügen", "Insert"));
+    ReplBtn->setToolTip(t("Ersetzen", "Replace"));
+    Label2->setText(t("Neuer Filtername:", "New filter name:"));
+    Label2->adjustSize();
+    Label3->setText(t("Neuer Filter:", "New filter:"));
+    Label3->adjustSize();
+    CancelBtn->setText(t("Abbrechen", "Cancel"));
+    FilterListe->setHorizontalHeaderLabels({t("Filtername", "Filter name"), t("Filter", "Filter")});
 }
 
 QString TFilterDialog::Cell(int col, int row) const {

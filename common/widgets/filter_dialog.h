@@ -3,6 +3,8 @@
 // and deleted. It takes and returns the list in the file dialogs' "|" form.
 #pragma once
 
+#include "platform/language.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -18,6 +20,11 @@ class TFilterDialog : public QDialog {
 
 public:
     explicit TFilterDialog(QWidget* parent = nullptr);
+
+    // The language of the dialog's own texts (labels, header, buttons and their hints);
+    // German unless set. The caption is the caller's.
+    void SetLanguage(platform::Language language);
+    platform::Language Language() const { return language_; }
 
     // Shows the dialog on `filter` under `caption` ("Filter Dialog" when empty). True after
     // OK, and only then is `filter` replaced by the edited list.
@@ -77,6 +84,7 @@ private:
 
     int row_ = 1;
     bool settingRow_ = false;
+    platform::Language language_ = platform::Language::German;
 };
 
 }  // namespace common

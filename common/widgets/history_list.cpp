@@ -1,5 +1,7 @@
 #include "common/widgets/history_list.h"
 
+#include "common/widgets/byte_text.h"
+
 #include "platform/application.h"
 #include "platform/profile_file.h"
 
@@ -7,8 +9,11 @@
 #include <QActionGroup>
 #include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopedValueRollback>
+#include <QWheelEvent>
 
 #include <exception>
 #include <stdexcept>
@@ -23,12 +28,9 @@ std::string IniKey(int i) {
     return "History" + std::to_string(i);
 }
 
-// File names and entries are the system's bytes in the settings file.
+// File and section names are the system's bytes.
 std::string ToBytes(const QString& s) {
     return QFile::encodeName(s).toStdString();
-}
-QString FromBytes(const std::string& s) {
-    return QFile::decodeName(QByteArray::fromStdString(s));
 }
 
 bool SameText(const QString& a, const QString& b) {
@@ -58,7 +60,9 @@ void THistoryList::LoadFromIni(const QString& fileName, const QString& section,
     const platform::ProfileFile ini(ToBytes(fileName), links);
     const std::string sect = ToBytes(section);
     for (int i = 0; i < maxItems_; ++i) {
-        QString value = FromBytes(ini.ReadString(sect, IniKey(i), ""));
+        const std::string raw = ini.ReadString(sect, IniKey(i), "");
+        QString value = TextOfBytes(raw);
+        if (!ShownAsIs(raw)) bytes_.insert(value, raw);
         if (variant_.blankAsQuestionMark && value == QLatin1String("?"))
             value = QStringLiteral(" ");
         if (!value.isEmpty()) append(value);
@@ -79,9 +83,21 @@ void THistoryList::SaveToIni(platform::ProfileFile& ini, const QString& section,
     if (erase) ini.EraseSection(sect);
     for (int i = 0; i < size(); ++i) {
         if (variant_.blankAsQuestionMark && at(i) == QLatin1String(" ")) (*this)[i] = "?";
-        ini.WriteString(sect, IniKey(i), ToBytes(at(i)));
+        ini.WriteString(sect, IniKey(i), Bytes(at(i)));
     }
     update.Commit();
+}
+
+std::string THistoryList::Bytes(const QString& entry) const {
+    const auto raw = bytes_.constFind(entry);
+    return raw != bytes_.cend() ? *raw : BytesOfText(entry);
+}
+
+void THistoryList::SetBytes(const QString& entry, const std::string& bytes) {
+    if (ShownAsIs(bytes))
+        bytes_.remove(entry);
+    else
+        bytes_.insert(entry, bytes);
 }
 
 void THistoryList::AddEntry(const QString& text) {
@@ -197,7 +213,32 @@ THistoryCombo::THistoryCombo(QWidget* parent, THistoryVariant variant)
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     connect(lineEdit(), &QLineEdit::textEdited, this, &THistoryCombo::Change);
-    connect(this, &QComboBox::activated, this, &THistoryCombo::Change);
+    // An editable combo box also activates the entry that matches its text when editing
+    // finishes (the focus leaves, Enter): that is no choice of the user's and must not
+    // reset what depends on the field.
+    connect(this, &QComboBox::activated, this, &THistoryCombo::Activated);
+}
+
+void THistoryCombo::Activated(int index) {
+    if (finishing_ || itemText(index) == textBeforePick_) return;
+    emit Change();
+}
+
+void THistoryCombo::showPopup() {
+    textBeforePick_ = currentText();
+    QComboBox::showPopup();
+}
+
+void THistoryCombo::keyPressEvent(QKeyEvent* event) {
+    textBeforePick_ = currentText();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QScopedValueRollback finishing(finishing_, finishing_ || enter);
+    QComboBox::keyPressEvent(event);
+}
+
+void THistoryCombo::wheelEvent(QWheelEvent* event) {
+    textBeforePick_ = currentText();
+    QComboBox::wheelEvent(event);
 }
 
 THistoryCombo::~THistoryCombo() {
@@ -244,7 +285,10 @@ void THistoryCombo::Loaded() {
 }
 
 void THistoryCombo::focusOutEvent(QFocusEvent* event) {
-    QComboBox::focusOutEvent(event);
+    {
+        const QScopedValueRollback finishing(finishing_, true);
+        QComboBox::focusOutEvent(event);
+    }
     // Opening the drop-down list or switching to another window does not leave the field.
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <QComboBox>
+#include <QHash>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QAction;
 class QActionGroup;
@@ -61,6 +63,11 @@ public:
     void AddEntry(const QString& text);
     void RemoveEntry(const QString& text);
     void SetMenu(QMenu* menu);
+    // The bytes `entry` stands for: those it was loaded from (a name that is no UTF-8 is
+    // shown in Windows-1252 and written back as it was), else its UTF-8.
+    std::string Bytes(const QString& entry) const;
+    // Makes `entry` stand for `bytes` (a name that came from elsewhere as bytes).
+    void SetBytes(const QString& entry, const std::string& bytes);
 
     int MaxItems() const { return maxItems_; }
     // Values outside 1..100 are ignored; the menu is not rebuilt.
@@ -86,6 +93,8 @@ private:
     void FillLines();
 
     THistoryVariant variant_;
+    // Entries loaded from bytes that are no UTF-8, by the text they are shown as.
+    QHash<QString, std::string> bytes_;
     QPointer<QMenu> menu_;
     int menuFixed_ = 0;
     int maxItems_ = 15;
@@ -129,17 +138,29 @@ public:
     // Set before SetIniFile: Refuse neither reads nor writes the list through a link.
     platform::ProfileLinks IniLinks = platform::ProfileLinks::Follow;
 
+    void showPopup() override;
+
 signals:
     // The input focus has left the field (the form's exit handler).
     void Exit();
-    // The user edited the text or picked an entry of the list.
+    // The user edited the text, or picked an entry of the list that put another text into
+    // the field. Leaving the field, or Enter, on a text that matches an entry is no pick.
     void Change();
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void Activated(int index);
+
     std::unique_ptr<THistoryList> list_;
+    // The text before the user's last pick could start (popup, keys, wheel).
+    QString textBeforePick_;
+    // Set while the field finishes editing: the combo box then activates a matching entry
+    // by itself.
+    bool finishing_ = false;
 };
 
 }  // namespace common

@@ -14,6 +14,9 @@
 #include "platform/testing/layout_check.h"
 #include "platform/testing/recording_answerer.h"
 #include "platform/testing/scripted_dialog.h"
+#include "platform/testing/user_input.h"
+
+#include <QAbstractItemView>
 
 #include <QApplication>
 #include <QDir>
@@ -200,6 +203,64 @@ TEST_F(HauptFormTest, TypingInTheDirectoryFieldResetsTheFileField) {
     EXPECT_EQ(f.FileEdit->History(), QStringList{"*.ps;*.eps"});
 }
 
+// The user's own steps on the shown window: the file chosen in the file dialog, or named at
+// start, is the one that prints, however the focus moves through the fields before
+// "Drucken"; only another directory brings back the patterns.
+TEST_F(HauptFormTest, TheChosenFileIsTheFileThatPrints) {
+    using platform::testing::ClickInto;
+    const QString folder = Path("ps");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const char* name : {"tides.ps", "harbour.ps"})
+        ASSERT_TRUE(QFile::copy(QString(SUITE_TESTDATA_DIR) + '/' + name, folder + '/' + name));
+    // The folder is an older entry of the directory history, not the newest.
+    WriteText(Ini(), "[Config]\nPrinter=0\nPrintFile=" + Path("out.ps") +
+                         "\n[Directories]\nHistory0=" + dir.path() + "/\nHistory1=" + folder +
+                         "/\n");
+    auto printed = [&] {
+        const QString out = ReadText(Path("out.ps"));
+        QFile::remove(Path("out.ps"));
+        QStringList jobs;
+        if (out.contains("%%Creator: GNU Enscript")) jobs << "tides";
+        if (out.contains("%%Creator: groff")) jobs << "harbour";
+        return jobs.join(' ').toStdString();
+    };
+    THauptForm& f = Start();
+    // "Drucken" starts the run; the window takes its outcome once it is over.
+    auto print = [&] {
+        ClickInto(f.DruckBtn);
+        platform::testing::RunEventsUntil([&] { return !f.Run()->Running(); });
+    };
+    ASSERT_TRUE(platform::testing::ShowActive(&f));
+    answerer.openAnswers = {{folder + "/tides.ps"}};
+    ClickInto(f.FileBtn);
+    EXPECT_EQ(f.FileEdit->currentText(), "tides.ps");
+    ClickInto(f.VerzEdit);
+    print();
+    EXPECT_EQ(f.FileEdit->currentText(), "tides.ps");
+    EXPECT_EQ(printed(), "tides");
+
+    // Named at start (dorrith ps/harbour.ps), then Enter in the directory field.
+    f.TakeFiles({folder + "/harbour.ps"});
+    ClickInto(f.VerzEdit);
+    QTest::keyClick(f.VerzEdit, Qt::Key_Return);
+    ClickInto(f.FileEdit);
+    print();
+    EXPECT_EQ(f.FileEdit->currentText(), "harbour.ps");
+    EXPECT_EQ(printed(), "harbour");
+
+    // Another directory picked from the list: the patterns.
+    f.VerzEdit->showPopup();
+    QAbstractItemView* view = f.VerzEdit->view();
+    const QRect item =
+        view->visualRect(view->model()->index(f.VerzEdit->findText(folder + '/'), 0));
+    f.VerzEdit->hidePopup();
+    f.VerzEdit->setEditText(dir.path() + '/');
+    f.VerzEdit->showPopup();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+    EXPECT_EQ(f.VerzEdit->currentText(), folder + '/');
+    EXPECT_EQ(f.FileEdit->currentText(), "*.ps;*.eps");
+}
+
 TEST_F(HauptFormTest, LeavingAFieldAddsItsTextToItsHistory) {
     THauptForm& f = Start();
     f.VerzEdit->setEditText("/daten");
@@ -278,7 +339,7 @@ TEST_F(HauptFormTest, DirectoryDialogSetsTheDirectoryAndThePatterns) {
 TEST_F(HauptFormTest, PaperSizeDialogWorksOnThePaper) {
     THauptForm& f = Start();
     sizeDialog.script = [](ScriptedSizeDialog& d) {
-        EXPECT_EQ(d.windowTitle(), "Postcript-Drucker");
+        EXPECT_EQ(d.windowTitle(), "Postscript-Drucker");
         d.HeightEdit->SetValue(42.0);
         d.WidthEdit->SetValue(29.7);
         return int(QDialog::Accepted);

@@ -76,7 +76,7 @@ TEST_F(PrintLoopTest, NoticePerFileAndClosedAfterEachPattern) {
     EXPECT_EQ(n.text, dir_ / "a.ps");
     EXPECT_EQ(n.desc, "Datei:");
     EXPECT_EQ(n.suffix, "");
-    EXPECT_EQ(n.caption, "Postcriptdruck");
+    EXPECT_EQ(n.caption, "Postscriptdruck");
     EXPECT_EQ(n.prompt, "wird auf " + dir_ / "out.prn" + " gedruckt!");
     EXPECT_EQ(n.progress, 0);
     EXPECT_EQ(n.x, 150);

@@ -62,7 +62,7 @@ TEST(WindowPrintEnvironment, NoticeShowsTheFileWhileItPrintsAndClosesAfter) {
     EXPECT_TRUE(visible);
     EXPECT_EQ(text, QString::fromStdString(dir / "Überblick.ps"));
     EXPECT_EQ(prompt, QString::fromStdString("wird auf " + dir / "out.prn" + " gedruckt!"));
-    EXPECT_EQ(notice.windowTitle(), "Postcriptdruck");
+    EXPECT_EQ(notice.windowTitle(), "Postscriptdruck");
     int x = 150;
     int y = 250;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

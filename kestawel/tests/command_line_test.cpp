@@ -60,6 +60,10 @@ TEST(CommandLine, ArgumentsOneByOne) {
         {{"/E\xC3\xA4rger-\xC3\x9F"},
          "",
          "prog= opt= ext=\xC3\x84RGER-SS prompt=Parameter: filter=1 lang=1"},
+        // Prompts and options may hold a "/".
+        {{"/PDatei (txt/ps):"}, "", "prog= opt= ext= prompt=Datei (txt/ps): filter=0 lang=1"},
+        {{"/O-o_/tmp/x"}, "", "prog= opt=-o /tmp/x ext= prompt=Parameter: filter=0 lang=1"},
+        {{"/Le/x"}, "", "prog= opt= ext= prompt=Parameter: filter=0 lang=2"},
         // Unknown letters and a lone slash are ignored.
         {{"/X", "/", "/Q1"}, "", "prog=" + base},
     };
@@ -68,6 +72,21 @@ TEST(CommandLine, ArgumentsOneByOne) {
         for (const std::string& a : c.args) call += a + " ";
         EXPECT_EQ(Show(Apply(c.args, c.ext)), c.options) << call;
     }
+}
+
+// An argument that begins with "/" is the program when it names an existing file.
+TEST(CommandLine, AnExistingFileIsTheProgram) {
+    platform::testing::ScratchDir dir;
+    const std::string tool = dir.Write("Ptool", "");  // "/…/Ptool": a program, not a prompt
+    EXPECT_EQ(Apply({"/PFrage:", tool}).progFile, tool);
+    EXPECT_EQ(Apply({"/PFrage:", tool}).prompt, "Frage:");
+    const std::string rsp = dir.Write("call.rsp", tool + "\n/PDatei (txt/ps):\n/O-o_/tmp/x\n");
+    const LaunchOptions o = Apply({"@" + rsp});
+    EXPECT_EQ(o.progFile, tool);
+    EXPECT_EQ(o.prompt, "Datei (txt/ps):");
+    EXPECT_EQ(o.progOptions, "-o /tmp/x");
+    // A folder is no program: "/tmp" is the option /t, which is none.
+    EXPECT_EQ(Apply({"/tmp"}).progFile, "");
 }
 
 TEST(CommandLine, UpperCaseExtension) {

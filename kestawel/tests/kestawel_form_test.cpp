@@ -6,20 +6,30 @@
 #include "common/widgets/filter_dialog.h"
 #include "common/widgets/history_list.h"
 #include "kestawel/startup.h"
+#include "kestawel/texts.h"
 #include "platform/profile_file.h"
 #include "platform/testing/layout_check.h"
 #include "platform/testing/recording_answerer.h"
 #include "platform/testing/scratch_dir.h"
+#include "platform/testing/x_server.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -52,6 +62,12 @@ protected:
         EXPECT_EQ(l.stop, Launcher::Stop::None) << l.message;
         return l;
     }
+    // A program the launcher may start (it does nothing).
+    std::string Tool(const std::string& name) {
+        const std::string file = dir.Write(name, "#!/bin/sh\n");
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+        return file;
+    }
     std::string Ini(const std::string& section, const std::string& key) {
         return platform::ProfileFile(dir.File("kestawel.INI")).ReadString(section, key, "<none>");
     }
@@ -61,7 +77,7 @@ protected:
 };
 
 TEST_F(KestawelForm, LayoutInBothLanguagesAndModes) {
-    const std::string tool = dir.Write("lettrun", "");
+    const std::string tool = Tool("lettrun");
     struct Case {
         std::vector<std::string> args;
         const char* png;
@@ -113,10 +129,12 @@ TEST_F(KestawelForm, OkStartsTheProgramWithThePlainText) {
         std::string args;
     };
     const Case cases[] = {
-        // Blanks separate arguments; shell characters are plain text, nothing runs.
+        // The file is one argument; shell characters are plain text, nothing runs.
         {{writer},
          "my report; $(touch pwned) `touch pwned` > x",
-         "[my]\n[report;]\n[$(touch]\n[pwned)]\n[`touch]\n[pwned`]\n[>]\n[x]\n"},
+         "[my report; $(touch pwned) `touch pwned` > x]\n"},
+        {{writer, "/O-c_\"a_b\"_/x"}, "\"quoted\" name", "[-c]\n[a b]\n[/x]\n[\"quoted\" name]\n"},
+        {{writer}, "--print --printer PDF x.txt", "[./--print --printer PDF x.txt]\n"},
         {{writer, "/O-p_%q", "/Etxt"}, "report", "[-p]\n[/q]\n[report.TXT]\n"},
         {{writer, "/Etxt"}, "", "[.TXT]\n"},
         {{writer}, "", ""},
@@ -143,7 +161,7 @@ TEST_F(KestawelForm, OkStartsTheProgramWithThePlainText) {
 }
 
 TEST_F(KestawelForm, EnterStartsAndTheHistoryIsTheProgramsOwn) {
-    const std::string tool = dir.Write("Tool.v2", "");
+    const std::string tool = Tool("Tool.v2");
     platform::ProfileFile(dir.File("kestawel.INI")).WriteString("Tool", "History0", "a.txt");
     TKestawelForm form(Settle({tool}));
     std::vector<std::vector<std::string>> started;
@@ -160,7 +178,7 @@ TEST_F(KestawelForm, EnterStartsAndTheHistoryIsTheProgramsOwn) {
 }
 
 TEST_F(KestawelForm, AProgramThatHasVanishedIsReportedAndNothingStarts) {
-    const std::string tool = dir.Write("tool", "");
+    const std::string tool = Tool("tool");
     platform::ProfileFile(dir.File("kestawel.INI")).WriteString("tool", "LastFile", "old.txt");
     TKestawelForm form(Settle({tool, "/LE"}));
     int started = 0;
@@ -179,19 +197,42 @@ TEST_F(KestawelForm, AProgramThatHasVanishedIsReportedAndNothingStarts) {
     EXPECT_EQ(form.TextEdit->History().value(0), "new.txt");
 }
 
-TEST_F(KestawelForm, AProgramThatCannotStartIsReported) {
-    const std::string tool = dir.Write("tool", "not a program");  // not executable
-    TKestawelForm form(Settle({tool}));
-    form.show();
-    form.TextEdit->setEditText("a.txt");
-    form.OKBtn->click();
-    ASSERT_EQ(answers.messages.size(), 1u);
-    EXPECT_TRUE(answers.messages[0].text.contains(QString::fromStdString(tool)))
-        << answers.messages[0].text.toStdString();
+// A program that can no longer be run is said so with the reason, in the window's language,
+// and the last file stays what it was.
+TEST_F(KestawelForm, AProgramThatCannotStartIsReportedWithTheReason) {
+    struct Case {
+        const char* lang;
+        bool remove;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"/LD", false, " kann nicht gestartet werden: keine Berechtigung"},
+        {"/LE", false, " cannot be started: permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        answers.messages.clear();
+        const std::string tool = Tool("tool");
+        platform::ProfileFile(dir.File("kestawel.INI")).WriteString("tool", "LastFile", "old.txt");
+        {
+            TKestawelForm form(Settle({tool, c.lang}));
+            form.show();
+            form.TextEdit->setEditText("new.txt");
+            std::filesystem::permissions(
+                tool, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            form.OKBtn->click();
+            ASSERT_EQ(answers.messages.size(), 1u);
+            EXPECT_EQ(answers.messages[0].text, QString::fromStdString(tool) + c.reason);
+            EXPECT_EQ(answers.messages[0].type, platform::MsgType::Error);
+            EXPECT_FALSE(form.isVisible());
+        }
+        EXPECT_EQ(Ini("tool", "LastFile"), "old.txt");
+        EXPECT_EQ(Ini("tool", "History0"), "new.txt");
+    }
 }
 
 TEST_F(KestawelForm, CancelAfterBrowsingStartsNothing) {
-    const std::string tool = dir.Write("tool", "");
+    const std::string tool = Tool("tool");
     platform::ProfileFile(dir.File("kestawel.INI")).WriteString("tool", "LastFile", "old.txt");
     TKestawelForm form(Settle({tool, "/E"}));
     int started = 0;
@@ -229,7 +270,7 @@ protected:
 };
 
 TEST_F(KestawelForm, TheFilterButtonAsksForTheExtensionOrEditsTheFilters) {
-    const std::string tool = dir.Write("tool", "");
+    const std::string tool = Tool("tool");
     TKestawelForm form(Settle({tool, "/Etxt"}));
     ScriptedFilterDialog filterDialog;
     form.SetFilterDialog(&filterDialog);
@@ -277,7 +318,7 @@ TEST_F(KestawelForm, TheFilterButtonAsksForTheExtensionOrEditsTheFilters) {
 }
 
 TEST_F(KestawelForm, InfoShowsTheUsageText) {
-    const std::string tool = dir.Write("tool", "");
+    const std::string tool = Tool("tool");
     TKestawelForm form(Settle({tool, "/LE"}));
     form.InfoBtn->click();
     ASSERT_EQ(answers.messages.size(), 1u);
@@ -296,7 +337,7 @@ TEST_F(KestawelForm, InfoShowsTheUsageText) {
 // A settings file that is no file, or a link (to someone else's file, perhaps): read as empty,
 // neither replaced nor written through, and closing says once that it could not be written.
 TEST_F(KestawelForm, ASettingsFileThatIsNoFileOrALinkIsReadAsEmptyAndNotWritten) {
-    const std::string tool = dir.Write("tool", "");
+    const std::string tool = Tool("tool");
     const std::string ini = dir.File("kestawel.INI");
     const std::string elsewhere = dir.File("elsewhere.ini");
     const std::string held = "[tool]\nLastFile=secret.txt\nHistory0=secret.txt\n";
@@ -333,6 +374,258 @@ TEST_F(KestawelForm, ASettingsFileThatIsNoFileOrALinkIsReadAsEmptyAndNotWritten)
     }
 }
 
+// Keys as the user presses them, sent to the widget that has the focus in `window`.
+void Press(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           const QString& text = QString()) {
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
+void Type(QWidget* window, const QString& text) {
+    for (const QChar c : text)
+        Press(window, c.unicode() < 128 ? c.toUpper().unicode() : 0, Qt::NoModifier, QString(c));
+}
+
+// Hiding and showing again, or minimising and restoring, changes nothing the user typed.
+TEST_F(KestawelForm, ShowingAgainKeepsWhatWasTyped) {
+    const std::string out = dir.File("args.txt");
+    const std::string writer = ArgumentWriter(dir, out);
+    platform::ProfileFile(dir.File("kestawel.INI")).WriteString("writer", "LastFile", "stored.txt");
+    {
+        TKestawelForm form(Settle({writer, "/E"}));
+        form.show();
+        EXPECT_EQ(form.TextEdit->currentText(), "stored.txt");
+        const QSize size = form.size();
+        Press(&form, Qt::Key_A, Qt::ControlModifier);
+        Type(&form, "typed by user.txt");
+        EXPECT_EQ(form.TextEdit->currentText(), "typed by user.txt");
+        form.hide();
+        form.show();
+        EXPECT_EQ(form.TextEdit->currentText(), "typed by user.txt");
+        form.showMinimized();
+        form.showNormal();
+        EXPECT_EQ(form.TextEdit->currentText(), "typed by user.txt");
+        EXPECT_EQ(form.size(), size);
+        Press(&form, Qt::Key_Return, Qt::NoModifier, "\r");
+        EXPECT_FALSE(form.isVisible());
+    }
+    EXPECT_EQ(AwaitFile(out), "[typed by user.txt]\n");
+    EXPECT_EQ(Ini("writer", "LastFile"), "typed by user.txt");
+}
+
+// Names that are no UTF-8 travel as their bytes: from the settings to the program's argument
+// and back, never as U+FFFD.
+TEST_F(KestawelForm, NamesKeepTheirBytes) {
+    const std::string out = dir.File("args.txt");
+    const std::string writer = ArgumentWriter(dir, out);
+    const std::string latin = dir.Write("caf\xe9.txt", "x");
+    const std::string older = dir.File("na\xefve.txt");
+    // Only the last file: the history gets its bytes too.
+    platform::ProfileFile(dir.File("kestawel.INI")).WriteString("writer", "LastFile", latin);
+    {
+        TKestawelForm form(Settle({writer}));
+        form.show();
+        form.OKBtn->click();
+    }
+    EXPECT_EQ(AwaitFile(out), "[" + latin + "]\n");
+    EXPECT_EQ(Ini("writer", "History0"), latin);
+    platform::ProfileFile(dir.File("kestawel.INI")).WriteString("writer", "History1", older);
+    for (const int pick : {-1, 1}) {
+        SCOPED_TRACE(pick);
+        std::filesystem::remove(out);
+        const std::string expected = pick < 0 ? latin : older;
+        {
+            TKestawelForm form(Settle({writer}));
+            form.show();
+            // Shown in Windows-1252, as an older program wrote it.
+            EXPECT_EQ(form.TextEdit->currentText(), QString::fromStdString(dir.path().string()) +
+                                                        QString::fromUtf16(u"/caf\u00e9.txt"));
+            if (pick >= 0) form.TextEdit->setCurrentIndex(pick);
+            EXPECT_TRUE(form.CommandLabel->toolTip().endsWith(
+                QString::fromUtf16(pick < 0 ? u"caf\u00e9.txt" : u"na\u00efve.txt")));
+            form.OKBtn->click();
+        }
+        EXPECT_EQ(AwaitFile(out), "[" + expected + "]\n");
+        const std::string ini = ScratchDir::Read(dir.File("kestawel.INI"));
+        EXPECT_NE(ini.find("LastFile=" + expected + "\n"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("History0=" + expected + "\n"), std::string::npos) << ini;
+        EXPECT_EQ(ini.find("\xef\xbf\xbd"), std::string::npos) << ini;
+    }
+    EXPECT_NE(ScratchDir::Read(dir.File("kestawel.INI")).find("History1=" + latin + "\n"),
+              std::string::npos);
+
+    // Picked in the file dialog, which reads the name with U+FFFD: the file's own bytes.
+    std::filesystem::create_directory(dir.File("sub dir"));
+    const std::string picked = dir.Write("sub dir/r\xe9sum\xe9 1.txt", "x");
+    std::filesystem::remove(out);
+    {
+        TKestawelForm form(Settle({writer, "/E"}));
+        form.show();
+        answers.openAnswers.push_back({QFile::decodeName(QByteArray::fromStdString(picked))});
+        form.BrowseBtn->click();
+        EXPECT_TRUE(
+            form.TextEdit->currentText().endsWith(QString::fromUtf16(u"/r\u00e9sum\u00e9 1.txt")));
+        form.OKBtn->click();
+    }
+    EXPECT_EQ(AwaitFile(out), "[" + picked + "]\n");
+    EXPECT_EQ(Ini("writer", "LastFile"), picked);
+    EXPECT_EQ(Ini("writer", "History0"), picked);
+}
+
+// Of a pasted text only the first line is taken, so what starts is what is saved.
+TEST_F(KestawelForm, APastedTextIsCutAtItsFirstLineEnd) {
+    const std::string out = dir.File("args.txt");
+    const std::string writer = ArgumentWriter(dir, out);
+    {
+        TKestawelForm form(Settle({writer}));
+        form.show();
+        Type(&form, "pre-.txt");
+        Press(&form, Qt::Key_Left);
+        Press(&form, Qt::Key_Left);
+        Press(&form, Qt::Key_Left);
+        Press(&form, Qt::Key_Left);
+        QGuiApplication::clipboard()->setText("pasted\r\n--print x\nmore");
+        Press(&form, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(form.TextEdit->currentText(), "pre-pasted.txt");
+        form.OKBtn->click();
+    }
+    EXPECT_EQ(AwaitFile(out), "[pre-pasted.txt]\n");
+    EXPECT_EQ(Ini("writer", "LastFile"), "pre-pasted.txt");
+    EXPECT_EQ(Ini("writer", "History0"), "pre-pasted.txt");
+}
+
+// A folder's settings file names program and options: the window shows them as they will be
+// passed, and the file as it is typed, before anything runs.
+TEST_F(KestawelForm, TheWindowShowsTheWholeCommand) {
+    dir.Write("kestawel.INI", "[Config]\nProgram=sh\nOptions=-c \"touch pwned; echo $0\" -\n");
+    const Launcher l = Settle({});
+    for (const int lang : {kGerman, kEnglish}) {
+        Launcher call = l;
+        call.options.langIndex = lang;
+        TKestawelForm form(call);
+        int started = 0;
+        form.Start = [&](const std::vector<std::string>&) { ++started; };
+        form.show();
+        const QString caption = lang == kGerman ? "Befehl: " : "Command: ";
+        EXPECT_EQ(form.CommandLabel->toolTip(), caption + "sh -c \"touch pwned; echo $0\" -");
+        EXPECT_EQ(form.CommandLabel->text(), form.CommandLabel->toolTip());
+        Type(&form, "my file.txt");
+        EXPECT_EQ(form.CommandLabel->toolTip(),
+                  caption + "sh -c \"touch pwned; echo $0\" - \"my file.txt\"");
+        for (const std::string& problem : testing_support::LayoutProblems(&form))
+            ADD_FAILURE() << problem;
+        form.reject();
+        EXPECT_EQ(started, 0);
+    }
+    // Long options are cut in the middle, the whole command in the tooltip.
+    Launcher call = l;
+    call.options.progOptions = "-c \"" + std::string(300, 'x') + " y\" tail";
+    TKestawelForm form(call);
+    form.show();
+    const QString shown = form.CommandLabel->text();
+    EXPECT_TRUE(shown.startsWith("Befehl: sh -c \"xxx")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("x y\" tail")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u'\u2026'));
+    EXPECT_TRUE(form.CommandLabel->toolTip().contains(QString(300, 'x')));
+    EXPECT_LE(form.CommandLabel->fontMetrics().horizontalAdvance(shown),
+              form.CommandLabel->width());
+    EXPECT_LE(form.CommandLabel->geometry().right(), form.TextBevel->geometry().right());
+    testing_support::SaveGrab(&form, "kestawel_command_de");
+    form.reject();
+}
+
+// Counts the replaces of files in a folder (each is a rename of a hidden temporary file).
+class ReplaceCounter {
+public:
+    explicit ReplaceCounter(const std::filesystem::path& folder)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        inotify_add_watch(fd_, folder.c_str(), IN_MOVED_FROM);
+    }
+    ~ReplaceCounter() { ::close(fd_); }
+    int Count() {
+        alignas(inotify_event) char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fd_, buf, sizeof buf)) > 0)
+            for (char* p = buf; p < buf + n;) {
+                ++count_;
+                p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len;
+            }
+        return count_;
+    }
+
+private:
+    int fd_;
+    int count_ = 0;
+};
+
+// What the window writes at closing (last file, filters, history) is one replace of the file.
+TEST_F(KestawelForm, ClosingWritesEverythingInOneReplace) {
+    const std::string tool = Tool("tool");
+    platform::ProfileFile(dir.File("kestawel.INI")).WriteString("tool", "History0", "a.txt");
+    ReplaceCounter replaces(dir.path());
+    {
+        TKestawelForm form(Settle({tool, "/E"}));
+        form.Start = [](const std::vector<std::string>&) {};
+        form.show();
+        form.TextEdit->setEditText("b.txt");
+        form.OKBtn->click();
+    }
+    EXPECT_EQ(replaces.Count(), 1);
+    EXPECT_EQ(Ini("tool", "LastFile"), "b.txt");
+    EXPECT_EQ(Ini("tool", "History0"), "b.txt");
+    EXPECT_EQ(Ini("tool", "History1"), "a.txt");
+    EXPECT_EQ(Ini("tool", "FilterCount"), "2");
+}
+
+// A prompt too long for the screen wraps: the window stays on the screen, nothing is cut.
+TEST_F(KestawelForm, ALongPromptWraps) {
+    const std::string tool = Tool("tool");
+    std::string prompt;
+    while (prompt.size() < 218) prompt += "Bitte den Namen der Datei angeben, ";
+    prompt.resize(218);
+    TKestawelForm form(Settle({tool, "/E", "/P" + prompt}));
+    form.show();
+    const QRect screen = form.screen()->availableGeometry();
+    EXPECT_LE(form.width(), screen.width());
+    EXPECT_GT(form.TextLabel->height(), 2 * form.TextLabel->fontMetrics().height());
+    EXPECT_LE(form.CancelBtn->geometry().right(), form.width());
+    EXPECT_GT(form.OKBtn->y(), form.TextLabel->geometry().bottom());
+    const QString png = testing_support::SaveGrab(&form, "kestawel_long_prompt_de");
+    for (const std::string& problem : testing_support::LayoutProblems(&form))
+        ADD_FAILURE() << problem << " (see " << png.toStdString() << ")";
+}
+
+// In English the filter dialog speaks English too.
+TEST_F(KestawelForm, TheFilterDialogFollowsTheLanguage) {
+    const std::string tool = Tool("tool");
+    for (const char* lang : {"/LE", "/LD"}) {
+        TKestawelForm form(Settle({tool, "/E", lang}));
+        ScriptedFilterDialog filterDialog;
+        form.SetFilterDialog(&filterDialog);
+        QString cancel, label, hint, header;
+        filterDialog.script = [&](ScriptedFilterDialog& d) {
+            cancel = d.CancelBtn->text();
+            label = d.Label2->text();
+            hint = d.InsertBtn->toolTip();
+            header = d.Cell(0, 0);
+            return QDialog::Rejected;
+        };
+        form.show();
+        form.ErwBtn->click();
+        const bool english = lang == std::string("/LE");
+        EXPECT_EQ(filterDialog.seenCaption, english ? "File-Filter" : "Datei-Filter");
+        EXPECT_EQ(cancel, english ? "Cancel" : "Abbrechen");
+        EXPECT_EQ(label, english ? "New filter name:" : "Neuer Filtername:");
+        EXPECT_EQ(hint, english ? "Insert" : "Einfügen");
+        EXPECT_EQ(header, english ? "Filter name" : "Filtername");
+        EXPECT_EQ(form.BrowseBtn->toolTip(), english ? "Select file" : "Datei wählen");
+        form.reject();
+    }
+}
+
 // The program itself: the checks that end it show their box and end with 0, writing nothing.
 TEST(KestawelProgram, EndsWithABoxBeforeItsWindow) {
     ScratchDir dir;
@@ -352,6 +645,112 @@ TEST(KestawelProgram, EndsWithABoxBeforeItsWindow) {
             << args.join(' ').toStdString();
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
+}  // namespace kestawel
+
+namespace kestawel {
+namespace {
+
+// The program under a real X server with a window manager, typed into with real key events:
+// minimising and restoring keeps the typed name, and that name, blanks and all, is the one
+// argument the program gets.
+TEST(KestawelProgramOnX, MinimisingAndRestoringKeepsTheTypedName) {
+    platform::testing::XServer x;
+    if (x.Missing()) GTEST_SKIP() << x.Why().toStdString();
+    const QString tools = platform::testing::XServer::MissingTools({"xdotool"});
+    if (!tools.isEmpty()) GTEST_SKIP() << "not installed: " << tools.toStdString();
+    ASSERT_TRUE(x.Running()) << x.Why().toStdString();
+
+    ScratchDir dir;
+    const std::string out = dir.File("args.txt");
+    const std::string writer = ArgumentWriter(dir, out);
+    dir.Write("kestawel.INI", "[writer]\nLastFile=stored-last.txt\n");
+    QProcess program;
+    program.setWorkingDirectory(QString::fromStdString(dir.path().string()));
+    QProcessEnvironment env = x.Environment();
+    env.insert("LC_ALL", "C.UTF-8");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KESTAWEL_PROGRAM), {QString::fromStdString(writer), "/E"});
+    ASSERT_TRUE(program.waitForStarted());
+
+    const QString window =
+        x.Run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Aufruf: "}, 60000)
+            .section('\n', 0, 0)
+            .trimmed();
+    ASSERT_FALSE(window.isEmpty());
+    auto state = [&] { return x.Run("xprop", {"-id", window, "WM_STATE"}); };
+    x.Run("xdotool", {"windowactivate", "--sync", window});
+    x.Run("xdotool", {"key", "--clearmodifiers", "ctrl+a"});
+    x.Run("xdotool", {"type", "--delay", "30", "typed by user.txt"});
+    x.Run("xdotool", {"windowminimize", "--sync", window});
+    EXPECT_TRUE(state().contains("Iconic")) << state().toStdString();
+    x.Run("xdotool", {"windowactivate", "--sync", window});
+    EXPECT_TRUE(state().contains("Normal")) << state().toStdString();
+    const QString pngs = qEnvironmentVariable("SUITE_PNG_DIR");
+    if (!pngs.isEmpty()) x.Run("import", {"-window", "root", pngs + "/kestawel_x_restored.png"});
+    x.Run("xdotool", {"key", "Return"});
+
+    EXPECT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(AwaitFile(out), "[typed by user.txt]\n");
+    EXPECT_EQ(platform::ProfileFile(dir.File("kestawel.INI")).ReadString("writer", "LastFile", ""),
+              "typed by user.txt");
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished();
+    }
+}
+
+// The default-extension query under a window manager: its caption has room in the title bar
+// beside the frame's buttons.
+TEST(KestawelProgramOnX, TheExtensionQueryShowsItsWholeCaption) {
+    platform::testing::XServer x;
+    if (x.Missing()) GTEST_SKIP() << x.Why().toStdString();
+    const QString tools = platform::testing::XServer::MissingTools({"xdotool"});
+    if (!tools.isEmpty()) GTEST_SKIP() << "not installed: " << tools.toStdString();
+    ASSERT_TRUE(x.Running()) << x.Why().toStdString();
+
+    ScratchDir dir;
+    const std::string writer = ArgumentWriter(dir, dir.File("args.txt"));
+    QProcess program;
+    program.setWorkingDirectory(QString::fromStdString(dir.path().string()));
+    program.setProcessEnvironment(x.Environment());
+    program.start(QStringLiteral(KESTAWEL_PROGRAM), {QString::fromStdString(writer), "/Etxt"});
+    ASSERT_TRUE(program.waitForStarted());
+    const QString window =
+        x.Run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Aufruf: "}, 60000)
+            .section('\n', 0, 0)
+            .trimmed();
+    ASSERT_FALSE(window.isEmpty());
+    x.Run("xdotool", {"windowactivate", "--sync", window});
+    // Field, OK, Abbruch, then the filter button.
+    x.Run("xdotool", {"key", "Tab", "Tab", "Tab", "space"});
+    const QString caption = QString::fromUtf8("Standardeinstellung für Typ");
+    const QString query =
+        x.Run("xdotool", {"search", "--sync", "--onlyvisible", "--name", caption}, 60000)
+            .section('\n', 0, 0)
+            .trimmed();
+    ASSERT_FALSE(query.isEmpty());
+    const QString geometry = x.Run("xdotool", {"getwindowgeometry", "--shell", query});
+    const int width = geometry.section("WIDTH=", 1).section('\n', 0, 0).toInt();
+    // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom: the title bar's height.
+    const QString extents = x.Run("xprop", {"-id", query, "_NET_FRAME_EXTENTS"});
+    const int titleBar = extents.section(',', 2, 2).trimmed().toInt();
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int text = QFontMetrics(bold).horizontalAdvance(caption);
+    EXPECT_GT(width, text + 4 * std::max(titleBar, 16))
+        << geometry.toStdString() << extents.toStdString();
+    const QString pngs = qEnvironmentVariable("SUITE_PNG_DIR");
+    if (!pngs.isEmpty()) x.Run("import", {"-window", "root", pngs + "/kestawel_x_query.png"});
+    x.Run("xdotool", {"key", "Escape"});
+    x.Run("xdotool", {"windowactivate", "--sync", window});
+    x.Run("xdotool", {"key", "Escape"});
+    if (!program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished();
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "kestawel/launch.h"
 
+#include "platform/process.h"
 #include "platform/testing/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,16 +32,43 @@ TEST(Launch, CommandLineAsFormed) {
             << c.text;
 }
 
-TEST(Launch, ArgumentsSplitWithoutAShell) {
+// The options split as a C runtime splits them; the file is one argument whatever it holds.
+TEST(Launch, OptionsSplitTheFileIsOneArgument) {
     using Args = std::vector<std::string>;
-    EXPECT_EQ(StartArguments("edit", "-p", "report.TXT"), (Args{"edit", "-p", "report.TXT"}));
-    EXPECT_EQ(StartArguments("edit", "", "report.TXT"), (Args{"edit", "report.TXT"}));
-    EXPECT_EQ(StartArguments("edit", "", ""), (Args{"edit"}));
-    EXPECT_EQ(StartArguments("edit", "-a  -b", "my report"),
-              (Args{"edit", "-a", "-b", "my", "report"}));
-    EXPECT_EQ(StartArguments("/opt/My Tools/edit", "", "a;b"), (Args{"/opt/My Tools/edit", "a;b"}));
-    EXPECT_EQ(StartArguments("edit", "", "\"my report\" $(rm)"),
-              (Args{"edit", "my report", "$(rm)"}));
+    struct Case {
+        std::string program, options, file;
+        Args argv;
+    };
+    const Case cases[] = {
+        {"edit", "-p", "report.TXT", {"edit", "-p", "report.TXT"}},
+        {"edit", "", "report.TXT", {"edit", "report.TXT"}},
+        {"edit", "", "", {"edit"}},
+        {"edit", "-a  -b", "my report", {"edit", "-a", "-b", "my report"}},
+        {"edit", "-c \"echo a b\" x\\\"y", "", {"edit", "-c", "echo a b", "x\"y"}},
+        {"/opt/My Tools/edit", "", "a;b", {"/opt/My Tools/edit", "a;b"}},
+        {"edit", "", "\"my report\" $(rm)", {"edit", "\"my report\" $(rm)"}},
+        {"edit", "", "/srv/my dir/file one.txt", {"edit", "/srv/my dir/file one.txt"}},
+        // A name that begins with "-" is no option of the program.
+        {"edit",
+         "-p",
+         "--print --printer PDF x.txt",
+         {"edit", "-p", "./--print --printer PDF x.txt"}},
+        {"edit", "", "-", {"edit", "./-"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StartArguments(c.program, c.options, c.file), c.argv) << c.file;
+}
+
+// What the window shows splits back into what is started.
+TEST(Launch, QuotedArgumentsSplitBack) {
+    const std::vector<std::vector<std::string>> lists = {
+        {"sh", "-c", "rm -rf ~/x; echo \"done\""},
+        {"edit", "", "a\\", "b\\\"c", "tab\there", "plain"},
+        {"/opt/My Tools/edit", "caf\xe9 1.txt"},
+    };
+    for (const auto& argv : lists)
+        EXPECT_EQ(platform::SplitCommandLine(QuoteArguments(argv)), argv) << QuoteArguments(argv);
+    EXPECT_EQ(QuoteArguments({"sh", "-c", "echo hi"}), "sh -c \"echo hi\"");
 }
 
 TEST(Launch, ProgramsAreFoundAsAShellFindsThem) {
@@ -55,6 +84,15 @@ TEST(Launch, ProgramsAreFoundAsAShellFindsThem) {
     EXPECT_EQ(ResolveProgram("sub"), "");
     EXPECT_EQ(ResolveProgram("sh"), "sh");
     EXPECT_EQ(ResolveProgram(""), "");
+    // Why a program cannot be started.
+    const std::string noexec = dir.Write("noexec", "#!/bin/sh\n");
+    EXPECT_EQ(platform::StartProblem(noexec), EACCES);
+    EXPECT_EQ(platform::StartProblem(dir.File("sub")), EISDIR);
+    EXPECT_EQ(platform::StartProblem(dir.File("none")), ENOENT);
+    EXPECT_EQ(platform::StartProblem("no-such-program-here"), ENOENT);
+    EXPECT_EQ(platform::StartProblem("sh"), 0);
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    EXPECT_EQ(platform::StartProblem(tool), 0);
     // An installed program wins over a file of the same name in the folder.
     dir.Write("sh", "");
     EXPECT_EQ(ResolveProgram("sh"), "sh");

@@ -16,6 +16,13 @@ namespace {
 
 using platform::testing::ScratchDir;
 
+// A program the launcher may start.
+std::string Program(const ScratchDir& dir, const std::string& name) {
+    const std::string file = dir.Write(name, "#!/bin/sh\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    return file;
+}
+
 TEST(Settings, FileAndSectionNames) {
     EXPECT_EQ(IniFileName("/work/", "/opt/tools/kestawel"), "/work/kestawel.INI");
     EXPECT_EQ(IniFileName("/work/", "starter.bin"), "/work/starter.INI");
@@ -93,18 +100,23 @@ TEST(Settings, BrokenCountsGiveTheDefault) {
                                         "[a]\nFilterCount=0\nFilter00=Texte|*.txt\n"
                                         "[b]\nFilterCount=viele\nFilter00=Texte|*.txt\n"
                                         "[c]\nFilterCount=1\n"
-                                        "[d]\nFilterCount=2000000000\nFilter00=x|y\n"));
+                                        "[d]\nFilterCount=2000000000\nFilter00=Texte|*.txt\n"
+                                        "Filter02=\nFilter03=Vorgabe (*.)|*.\n"));
     for (const char* section : {"a", "b", "c"})
         EXPECT_EQ(ComposeFilterList(ini, section, "", kGerman), "Vorgabe (*.)|*.|alle|*.*");
+    // Only the entries that are there: a count far beyond them adds no empty ones, and what
+    // is written back counts the real entries.
     const std::string d = ComposeFilterList(ini, "d", "", kGerman);
-    EXPECT_EQ(d.substr(0, 4), "x|y|");
-    EXPECT_EQ(d.size(), 3u + kMaxStoredFilters - 1);
+    EXPECT_EQ(d, "Texte|*.txt|Vorgabe (*.)|*.");
+    SaveSettings(ini, "d", "", "", d);
+    EXPECT_EQ(ini.ReadInteger("d", "FilterCount", -1), 2);
+    EXPECT_EQ(ini.ReadString("d", "Filter01", ""), "Vorgabe (*.)|*.");
 }
 
 // The call without arguments reads Config; any argument leaves it unread.
 TEST(Startup, ConfigOnlyWithoutArguments) {
     ScratchDir dir;
-    const std::string tool = dir.Write("tool.sh", "");
+    const std::string tool = Program(dir, "tool.sh");
     dir.Write("kestawel.INI", "[Config]\nProgram=" + tool +
                                   "\nLanguage=2\nPrompt=Brief:\nFilter=1\nExtension=md\n"
                                   "Options=-a_b %c\n[tool]\nLastFile=old.md\n");
@@ -136,6 +148,14 @@ TEST(Startup, ConfigOnlyWithoutArguments) {
 TEST(Startup, ChecksThatEndTheLauncher) {
     ScratchDir dir;
     const std::string cwd = dir.path().string();
+    // A program that is there but may not be run: said with the reason, in the language.
+    const std::string noexec = dir.Write("noexec", "#!/bin/sh\n");
+    Launcher l0 = Startup({noexec}, cwd, "kestawel");
+    EXPECT_EQ(l0.stop, Launcher::Stop::ProgramCannotStart);
+    EXPECT_EQ(l0.message, noexec + " kann nicht gestartet werden: keine Berechtigung");
+    l0 = Startup({noexec, "/LE"}, cwd, "kestawel");
+    EXPECT_EQ(l0.message, noexec + " cannot be started: permission denied");
+
     Launcher l = Startup({}, cwd, "kestawel");
     EXPECT_EQ(l.stop, Launcher::Stop::Usage);
     EXPECT_EQ(l.message, UsageBoxText(kGerman));
@@ -157,7 +177,7 @@ TEST(Startup, ChecksThatEndTheLauncher) {
 
 TEST(Startup, EachDirectoryHasItsOwnSettings) {
     ScratchDir one, two;
-    const std::string tool = one.Write("tool", "");
+    const std::string tool = Program(one, "tool");
     for (const ScratchDir* dir : {&one, &two}) {
         const Launcher l = Startup({tool}, dir->path().string(), "kestawel");
         platform::ProfileFile ini(l.iniName);

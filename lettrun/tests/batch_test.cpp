@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -135,24 +136,23 @@ TEST_F(LettrunBatch, LicencePrintsWithHeadLinesFormFeedsAndEveryLine) {
         // A4 portrait, 1.5 cm top and bottom: a head line and 75 lines at most.
         EXPECT_LE(pages[i].size(), 1u + 75u);
     }
-    // Every line that a form feed ends opens a page.
+    // The text behind every form feed opens a page.
     std::size_t at = 0;
     int formFeeds = 0;
     while ((at = licence.find('\f', at)) != std::string::npos) {
-        const std::size_t begin = licence.rfind('\n', at) + 1;
-        const std::string line = Words(licence.substr(begin, at - begin));
         ++formFeeds;
         ++at;
-        if (line.empty()) continue;
+        const std::vector<std::string> behind = NonEmptyInputLines(licence.substr(at));
+        if (behind.empty()) continue;
         bool opensPage = false;
         for (const auto& page : pages) {
             for (std::size_t k = 1; k < page.size(); ++k) {
                 if (Words(page[k]).empty()) continue;
-                opensPage = opensPage || Words(page[k]) == line;
+                opensPage = opensPage || Words(page[k]) == behind.front();
                 break;
             }
         }
-        EXPECT_TRUE(opensPage) << line;
+        EXPECT_TRUE(opensPage) << behind.front();
     }
     EXPECT_EQ(formFeeds, 4);
     EXPECT_EQ(NonEmptyWords(pages, 1), NonEmptyInputLines(licence));
@@ -265,6 +265,93 @@ TEST_F(LettrunBatch, FailuresAreReportedAndLeaveNoPdf) {
     EXPECT_EQ(Lettrun("--print --pdf-dir pdf a.txt").status, 0);
     EXPECT_EQ(ScratchDir::Read(victim), "keep");
     EXPECT_FALSE(std::filesystem::is_symlink(out + "/a.txt.pdf"));
+}
+
+// Two texts of the same name within one run are two documents: the second one's PDF is
+// numbered, nothing is overwritten, and the run succeeds.
+TEST_F(LettrunBatch, TextsOfTheSameNameGetPdfsOfTheirOwn) {
+    std::filesystem::create_directories(home.File("x"));
+    std::filesystem::create_directories(home.File("y"));
+    std::filesystem::create_directories(home.File("z"));
+    home.Write("x/readme.txt", "erstes\n");
+    home.Write("y/readme.txt", "zweites\n");
+    home.Write("z/readme.txt", "drittes\n");
+    const RunResult r = Lettrun("--print --pdf-dir pdf x/readme.txt y/readme.txt z/readme.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Words(PageLines(out + "/readme.txt.pdf").at(0).at(0)), "erstes");
+    EXPECT_EQ(Words(PageLines(out + "/readme.txt (2).pdf").at(0).at(0)), "zweites");
+    EXPECT_EQ(Words(PageLines(out + "/readme.txt (3).pdf").at(0).at(0)), "drittes");
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(out)) ++files;
+    EXPECT_EQ(files, 3);
+    // The next run prints over its own documents again.
+    ASSERT_EQ(Lettrun("--print --pdf-dir pdf y/readme.txt").status, 0);
+    EXPECT_EQ(Words(PageLines(out + "/readme.txt.pdf").at(0).at(0)), "zweites");
+}
+
+// Without a settings file the texts are read as UTF-8, the system's own; a stored character
+// set stays as it was.
+TEST_F(LettrunBatch, ANewSettingsFileReadsUtf8AndAStoredCharsetStays) {
+    home.Write("gruss.txt",
+               "Gr\xC3\xBC\xC3\x9F"
+               "e f\xC3\xBCr alle\n");
+    ASSERT_EQ(Lettrun("--print --pdf-dir pdf gruss.txt").status, 0);
+    EXPECT_EQ(Words(PageLines(out + "/gruss.txt.pdf").at(0).at(0)), "Grüße für alle");
+    std::filesystem::create_directories(home.File("Documents"));
+    home.Write("Documents/lettrun.ini", "[Config]\nCharset=0\n");
+    ASSERT_EQ(Lettrun("--print --pdf-dir pdf gruss.txt").status, 0);
+    EXPECT_EQ(Words(PageLines(out + "/gruss.txt.pdf").at(0).at(0)), "GrÃ¼ÃŸe fÃ¼r alle");
+}
+
+// The head line of a long file name at every font size the window offers, on the printed
+// PDF: the name's text ends left of "Seite", and no word runs past the right margin.
+TEST_F(LettrunBatch, HeadLineFitsAtEverySize) {
+    const std::string folder = "Dokumente/Korrespondenz/Jahr-2026/Dezember/Rechnungen-und-Belege";
+    std::filesystem::create_directories(home.File(folder));
+    home.Write(folder + "/eine-recht-lange-rechnung-mit-noch-mehr-namen.txt", "Text\n");
+    struct Word {
+        double xMin, yMin, xMax;
+        std::string text;
+    };
+    for (const int orientation : {0, 1}) {
+        for (int size = 6; size <= 14; ++size) {
+            SCOPED_TRACE("size " + std::to_string(size) + " orientation " +
+                         std::to_string(orientation));
+            const RunResult r =
+                Lettrun("--print --pdf-dir pdf --layout 1 --size " + std::to_string(size) +
+                        " --orientation " + std::to_string(orientation) + " --dir " +
+                        Quote(home.File(folder)) + " '*.txt'");
+            ASSERT_EQ(r.status, 0) << r.err;
+            const std::string html = Capture(
+                "pdftotext -bbox -enc UTF-8 " +
+                Quote(out + "/eine-recht-lange-rechnung-mit-noch-mehr-namen.txt.pdf") + " -");
+            std::vector<Word> words;
+            std::size_t at = 0;
+            while ((at = html.find("<word ", at)) != std::string::npos) {
+                Word w;
+                std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\"",
+                            &w.xMin, &w.yMin, &w.xMax);
+                const std::size_t open = html.find('>', at) + 1;
+                w.text = html.substr(open, html.find('<', open) - open);
+                words.push_back(w);
+                at = open;
+            }
+            ASSERT_FALSE(words.empty());
+            // The head is the top line; A4, right margin 1.0 cm (portrait) or 1.5 cm.
+            const double pageWidth = orientation == 0 ? 595.3 : 841.9;
+            const double rightEdge = pageWidth - (orientation == 0 ? 1.0 : 1.5) * 72 / 2.54;
+            double seite = -1;
+            for (const Word& w : words)
+                if (w.text == "Seite") seite = w.xMin;
+            ASSERT_GT(seite, 0);
+            for (const Word& w : words) {
+                EXPECT_LE(w.xMax, rightEdge + 0.5) << w.text;
+                if (std::abs(w.yMin - words.front().yMin) < 1 && w.xMin < seite) {
+                    EXPECT_LT(w.xMax, seite) << w.text;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(LettrunBatch, WrongCallsExitWithTwo) {

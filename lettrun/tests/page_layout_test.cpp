@@ -118,16 +118,28 @@ TEST(PageLayout, DosCharactersAreConvertedWhenAsked) {
     EXPECT_EQ(PrintBytes("\x84\x15\n", o).canvas.Body(200).at(0).text, "\x84^U");
 }
 
-TEST(PageLayout, FormFeedStartsThePageOfItsLine) {
+TEST(PageLayout, FormFeedEndsItsPageAndTheNextTextBeginsTheNext) {
     struct Case {
         const char* name;
         std::string bytes;
         std::vector<std::pair<int, std::string>> body;  // page, text
+        int pages;
     };
     const Case cases[] = {
-        {"line ended by FF", "a\nb\fc\n", {{1, "a"}, {2, "b"}, {2, "c"}}},
-        {"FF CR LF alone", "a\n\f\r\nb\n", {{1, "a"}, {2, ""}, {2, ""}, {2, "b"}}},
-        {"first line ends with FF", "a\fb\n", {{2, "a"}, {2, "b"}}},
+        {"text before a form feed stays", "abc\fdef", {{1, "abc"}, {2, "def"}}, 2},
+        {"form feed between lines", "a\nb\fc\n", {{1, "a"}, {1, "b"}, {2, "c"}}, 2},
+        {"form feed on a line of its own", "a\r\n\fb\r\n", {{1, "a"}, {2, "b"}}, 2},
+        // As on a printer: the line end behind the form feed moves one line down.
+        {"form feed, CR LF alone", "a\n\f\r\nb\n", {{1, "a"}, {2, ""}, {2, "b"}}, 2},
+        {"final form feed", "a\nb\f", {{1, "a"}, {1, "b"}}, 1},
+        {"final form feed and line ends", "a\f\r\n\n", {{1, "a"}}, 1},
+        {"two form feeds: a page between", "a\f\fb", {{1, "a"}, {3, "b"}}, 3},
+        {"blank lines behind a form feed go along",
+         "a\f\n\nb",
+         {{1, "a"}, {2, ""}, {2, ""}, {2, "b"}},
+         2},
+        {"a file that begins with a form feed", "\fa\n", {{2, "a"}}, 2},
+        {"only a form feed", "\f", {}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,19 +147,40 @@ TEST(PageLayout, FormFeedStartsThePageOfItsLine) {
         std::vector<std::pair<int, std::string>> got;
         for (const DrawnText& t : p.canvas.Body(200)) got.emplace_back(t.page, t.text);
         EXPECT_EQ(got, c.body);
-        EXPECT_EQ(p.canvas.Body(200).front().y, 202);
+        EXPECT_EQ(p.stats.pages, c.pages);
+        // Every page begins at the top, below its head.
+        int page = 0;
+        for (const DrawnText& t : p.canvas.Body(200)) {
+            if (t.page != page) {
+                EXPECT_EQ(t.y, 202) << t.text;
+            }
+            page = t.page;
+        }
     }
-    // A long line ended by a form feed and broken into three pieces starts one page.
-    std::string word = "wort ";
+    // A long line ended by a form feed and broken into three pieces stays on its page; the
+    // next line starts one new page, not three.
     std::string longLine;
-    while (longLine.size() < 200) longLine += word;
+    while (longLine.size() < 200) longLine += "wort ";
     const Printed p = PrintBytes("a\n" + longLine + "\fb\n", Example());
     const std::vector<DrawnText> body = p.canvas.Body(200);
     ASSERT_EQ(body.size(), 5u);
-    EXPECT_EQ(body[1].page, 2);
-    EXPECT_EQ(body[3].page, 2);
+    EXPECT_EQ(body[3].page, 1);
     EXPECT_EQ(body[4].page, 2);
+    EXPECT_EQ(body[4].y, 202);
     EXPECT_EQ(p.stats.pages, 2);
+    // A form feed behind a full page: the page that follows is the next one, no blank page.
+    const Printed full = PrintBytes(Lines(72) + "\f" + "b\n", Example());
+    EXPECT_EQ(full.stats.pages, 2);
+    EXPECT_EQ(full.canvas.Body(200).back().page, 2);
+}
+
+// Exactly one LF behind a CR belongs to it: CR LF LF is a line end and an empty line.
+TEST(PageLayout, NoBlankLineIsLostAfterCrLf) {
+    std::vector<std::string> texts;
+    for (const DrawnText& t :
+         PrintBytes("first\r\n\r\nsecond\r\n\nthird\r\n", Example()).canvas.Body(200))
+        texts.push_back(t.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"first", "", "second", "", "third"}));
 }
 
 // The texts of the pieces of one line, with every piece inside the text width.
@@ -232,6 +265,27 @@ TEST(PageLayout, HugeLineEndsAndIsNotMeasuredOverAndOver) {
     EXPECT_LT(p.canvas.measured, 50'000'000);
 }
 
+// A line of 1 MiB, with blanks or without: every piece is measured about twice its own
+// length, whatever is left of the line, and the progress is told again between the pieces,
+// so the window's events keep their rhythm while one line is broken.
+TEST(PageLayout, BreakingAHugeLineMeasuresOnlyWhatFitsAndLetsEventsRun) {
+    std::string words;
+    while (words.size() < (1u << 20)) words += "abcdefg ";
+    const std::string word(1u << 20, 'x');
+    for (const std::string* line : std::vector<const std::string*>{&words, &word}) {
+        for (const int charset : {kCharsetWindows, kCharsetUtf8}) {
+            SCOPED_TRACE(std::to_string(charset) + (line == &word ? " without blanks" : " words"));
+            LayoutOptions o = Example();
+            o.charset = charset;
+            const Printed p = PrintBytes(*line + "\n", o);
+            const std::size_t pieces = p.canvas.texts.size();
+            EXPECT_GE(pieces, line->size() / 85);
+            EXPECT_LE(p.canvas.measured, static_cast<int>(3 * line->size()));
+            EXPECT_GE(p.progress.size(), pieces);
+        }
+    }
+}
+
 TEST(PageLayout, HeadLinesAndPageNumbers) {
     LayoutOptions o = Example();
     o.layout = 2;
@@ -263,6 +317,56 @@ TEST(PageLayout, HeadLinesAndPageNumbers) {
     EXPECT_EQ(rule.x2, 1900);
     EXPECT_EQ(rule.y1, 150 + 35 + 2);
     EXPECT_EQ(rule.y2, rule.y1);
+}
+
+// However wide the characters, the file name of the head line gives way: the left part ends
+// two blanks before the page number, and nothing runs past the right margin.
+TEST(PageLayout, HeadLineNameIsShortenedToItsSpace) {
+    for (const char* name :
+         {"/home/ute/Dokumente/Korrespondenz/2026/Dezember/ein-recht-langer-dateiname.txt",
+          "/home/ute/"
+          "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+          "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+          "\xC3\xA4"
+          "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+          "\xC3\xA4"
+          "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+          ".txt"}) {
+        for (int charWidth : {20, 28, 34, 48, 120}) {
+            SCOPED_TRACE(std::to_string(charWidth) + " " + name);
+            LayoutOptions o = Example();
+            o.layout = 1;
+            o.name = name;
+            const Printed p = PrintBytes(Lines(12 * 72), o, charWidth);
+            int heads = 0;
+            for (std::size_t i = 0; i < p.canvas.texts.size(); ++i) {
+                const DrawnText& right = p.canvas.texts[i];
+                if (right.align != Align::Right) continue;
+                ++heads;
+                EXPECT_EQ(right.x, 1900);
+                const int rightWidth =
+                    static_cast<int>(CountChars(right.text, TextCode::Utf8)) * charWidth;
+                ASSERT_LE(rightWidth, 1700);
+                if (i == 0) continue;  // no room for the left part at all
+                const DrawnText& left = p.canvas.texts[i - 1];
+                if (left.page != right.page || left.y != right.y) continue;
+                const int leftWidth =
+                    static_cast<int>(CountChars(left.text, TextCode::Utf8)) * charWidth;
+                EXPECT_LE(200 + leftWidth + 2 * charWidth, 1900 - rightWidth) << left.text;
+                EXPECT_EQ(left.text.rfind("***   ", 0), 0u) << left.text;
+                EXPECT_TRUE(left.text.ends_with(" - 22.12.26") || left.text == "***   22.12.26")
+                    << left.text;
+                // No character is cut in two.
+                EXPECT_EQ(left.text.find("\xEF\xBF\xBD"), std::string::npos);
+                for (std::size_t k = 0; k < left.text.size(); k += Utf8SequenceLength(left.text, k))
+                    ASSERT_GT(Utf8SequenceLength(left.text, k), 0u) << left.text;
+                if (charWidth == 20) {
+                    EXPECT_NE(left.text.find(".txt - "), std::string::npos);
+                }
+            }
+            EXPECT_EQ(heads, 12);
+        }
+    }
 }
 
 TEST(PageLayout, EmptyFilePrintsOnePageWithItsHead) {

@@ -9,10 +9,11 @@
 #include <cstdlib>
 
 // Under LeakSanitizer: fontconfig keeps a cache of its own, allocated when Qt first lays out
-// text, until the process ends; only that library's allocations are let through.
+// text, until the process ends, and so does libdbus, which Qt's X11 platform opens (tests
+// under a real X server); only those libraries' allocations are let through.
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the name LeakSanitizer looks for.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 
 int main(int argc, char** argv) {

@@ -27,6 +27,16 @@ std::optional<QString> RecordingAnswerer::input(const InputRequest& request) {
     return TakeFront(inputs, std::optional<QString>());
 }
 
+std::optional<QFont> RecordingAnswerer::font(const FontRequest& request) {
+    fontRequests.push_back(request);
+    return TakeFront(fontAnswers, std::optional<QFont>());
+}
+
+std::optional<PrinterSetup> RecordingAnswerer::printerSetup(const PrinterSetupRequest& request) {
+    setupRequests.push_back(request);
+    return TakeFront(setupAnswers, std::optional<PrinterSetup>());
+}
+
 QStringList RecordingAnswerer::openFiles(const FileRequest& request) {
     fileRequests.push_back(request);
     return TakeFront(openAnswers, QStringList());

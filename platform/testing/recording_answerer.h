@@ -15,20 +15,25 @@ public:
     std::vector<MessageRequest> messages;
     std::vector<InputRequest> inputRequests;
     std::vector<FileRequest> fileRequests;
+    std::vector<FontRequest> fontRequests;
+    std::vector<PrinterSetupRequest> setupRequests;
 
     // The answers, taken from the front; an empty queue answers Ok, cancel or "no file".
     std::deque<MsgResult> messageAnswers;
     std::deque<std::optional<QString>> inputs;
     std::deque<QStringList> openAnswers;
     std::deque<std::optional<QString>> saveAnswers;
+    // A font dialog or set-up left without an answer is cancelled.
+    std::deque<std::optional<QFont>> fontAnswers;
+    std::deque<std::optional<PrinterSetup>> setupAnswers;
 
     MsgResult message(const MessageRequest& request) override;
     std::optional<QString> input(const InputRequest& request) override;
     QStringList openFiles(const FileRequest& request) override;
     std::optional<QString> saveFile(const FileRequest& request) override;
-    std::optional<QFont> font(const QFont&, QWidget*) override { return std::nullopt; }
+    std::optional<QFont> font(const FontRequest& request) override;
     std::optional<QColor> color(const QColor&, QWidget*) override { return std::nullopt; }
-    bool printerSetup(QPrinter&, QWidget*) override { return false; }
+    std::optional<PrinterSetup> printerSetup(const PrinterSetupRequest& request) override;
 
     // The texts of the recorded messages.
     QStringList messageTexts() const;

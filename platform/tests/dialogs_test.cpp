@@ -65,5 +65,21 @@ TEST(SetNameFilters, ShowsTheProgramsTextsAndListsFilesWithoutAPoint) {
     EXPECT_EQ(Listed(dialog, {"doc.ps", "noext", "notes.txt"}), "doc.ps noext notes.txt");
 }
 
+// "*." lists the files without an extension, in an entry of its own or beside other masks.
+TEST(SetNameFilters, PointAloneListsTheFilesWithoutAnExtension) {
+    testing::ScratchDir dir;
+    for (const char* name : {"noext", "Makefile", "a.txt", "b.ps"}) dir.Write(name, "x\n");
+    QFileDialog dialog(nullptr, "Open", QString::fromStdString(dir.path().string()));
+    SetNameFilters(dialog, "Vorgabe (*.)|*.|Texte|*.;*.TXT|alle|*.*");
+    EXPECT_EQ(dialog.nameFilters(),
+              (QStringList{"Vorgabe (*.) (*)", "Texte (* *.TXT)", "alle (*)"}));
+    dialog.selectNameFilter(dialog.nameFilters().at(0));
+    EXPECT_EQ(Listed(dialog, {"Makefile", "noext"}), "Makefile noext");
+    dialog.selectNameFilter(dialog.nameFilters().at(1));
+    EXPECT_EQ(Listed(dialog, {"Makefile", "a.txt", "noext"}), "Makefile a.txt noext");
+    dialog.selectNameFilter(dialog.nameFilters().at(2));
+    EXPECT_EQ(Listed(dialog, {"Makefile", "a.txt", "b.ps", "noext"}), "Makefile a.txt b.ps noext");
+}
+
 }  // namespace
 }  // namespace platform

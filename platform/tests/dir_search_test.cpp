@@ -29,6 +29,12 @@ TEST(MatchesMask, StarsAndQuestionMarksAgainstTheSpelling) {
              Case{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
              Case{"abc", "abc", true},
              Case{"abc", "*", true},
+             // "*." names the files without an extension.
+             Case{"noext", "*.", true},
+             Case{"a.txt", "*.", false},
+             Case{"trailing.", "*.", true},
+             Case{"Makefile", "M*.", true},
+             Case{"notes", "M*.", false},
          })
         EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
 }

@@ -2,7 +2,9 @@
 
 #include "platform/io_error.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -272,6 +276,43 @@ TEST_F(ProfileFileTest, UpdateGoesToDiskAsOneReplace) {
     EXPECT_EQ(Read(file), now);
     EXPECT_EQ(replaces.Count(), 1);
     EXPECT_FALSE(ini.Updating());
+}
+
+// Temporary files that killed saves left beside a settings file go at its next save; nothing
+// else does: not another file's, not another name, not a link or a folder, not one a running
+// save holds, not one of another user.
+TEST_F(ProfileFileTest, TheNextSaveRemovesWhatKilledSavesLeft) {
+    namespace fs = std::filesystem;
+    const std::string file = Write("kestawel.INI", "[a]\nx=1\n");
+    const std::string target = Write("target", "keep");
+    for (const char* name : {".kestawel.INI.AbC123", ".kestawel.INI.zz9ZZ0"}) Write(name, "[a]\n");
+    const std::vector<std::string> kept = {".kestawel.INI.abc",    ".kestawel.INI.AbC1234",
+                                           ".other.INI.AbC123",    "kestawel.INI.AbC123",
+                                           ".kestawel.INI.Held00", ".kestawel.INI.Lnk456",
+                                           ".kestawel.INI.Dir789", ".kestawel.INI.Nobody"};
+    for (const std::string& name : kept)
+        if (name.find("Lnk") == std::string::npos && name.find("Dir") == std::string::npos)
+            Write(name, "x");
+    fs::create_symlink(target, dir_ / ".kestawel.INI.Lnk456");
+    fs::remove(dir_ / ".kestawel.INI.Dir789");
+    fs::create_directory(dir_ / ".kestawel.INI.Dir789");
+    const int held = ::open((dir_ / ".kestawel.INI.Held00").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((dir_ / ".kestawel.INI.Nobody").c_str(), 65534, 65534), 0);
+    }
+
+    ProfileFile(file).WriteString("a", "x", "2");
+    ::close(held);
+    EXPECT_FALSE(fs::exists(dir_ / ".kestawel.INI.AbC123"));
+    EXPECT_FALSE(fs::exists(dir_ / ".kestawel.INI.zz9ZZ0"));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(fs::symlink_status(dir_ / name))) << name;
+    EXPECT_EQ(Read(target), "keep");
+    EXPECT_EQ(ProfileFile(file).ReadString("a", "x", ""), "2");
+    if (!root) GTEST_SKIP() << "files of another user can be made only as root";
 }
 
 // A settings file that is not one is never read past a limit, never blocks, reads as empty

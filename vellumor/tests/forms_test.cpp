@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "platform/dialogs.h"
 #include "platform/testing/recording_answerer.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,28 @@ TEST_F(FormsTest, PageByPageShowsTheCountAtOnceAndTheFirstPageFirst) {
     EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4}));
 }
 
+// A long document is indexed beside the start of its first render process; the count and
+// the first page come as soon as the index is there.
+TEST_F(FormsTest, LongDocumentIsIndexedInTheBackground) {
+    form->GS->SetIndexInBackgroundAbove(0);
+    const std::string file = Numbered(30);
+    answerer.openAnswers.push_back({QString::fromStdString(file)});
+    form->Button1Click();
+    EXPECT_TRUE(form->GS->Indexing());
+    EXPECT_TRUE(form->Rendering());
+    Settle();
+    EXPECT_EQ(Counter(), "1 of 30");
+    EXPECT_EQ(Shown(), form->GS->GetPage(1));
+    EXPECT_FALSE(Shown().isNull());
+    // Another document while one is being indexed: only the latest counts.
+    answerer.openAnswers.push_back({QString::fromStdString(file)});
+    form->Button1Click();
+    Open(Fixture("lying-structure.ps"));
+    Settle();
+    EXPECT_EQ(form->GS->PageCount(), 4);
+    EXPECT_FALSE(form->F_View->L_Note->isHidden());
+}
+
 TEST_F(FormsTest, FirstPageShowsAsSoonAsItExistsInSequence) {
     form->F_View->A_Sequential->trigger();
     EXPECT_TRUE(form->Sequential());
@@ -225,7 +248,14 @@ TEST_F(FormsTest, SecondFileReplacesThePagesAndTheLogKeepsBoth) {
 
 TEST_F(FormsTest, CancelledDialogChangesNothing) {
     form->Button1Click();
-    EXPECT_EQ(answerer.fileRequests.size(), 1u);
+    ASSERT_EQ(answerer.fileRequests.size(), 1u);
+    // Compressed PostScript and PDF are offered too, and every file.
+    EXPECT_EQ(platform::QtNameFilters(answerer.fileRequests[0].filter),
+              (QStringList{"PostScript and PDF (*.ps *.eps *.ps.gz *.eps.gz *.pdf) (*.ps *.eps "
+                           "*.ps.gz *.eps.gz *.pdf)",
+                           "All Files (*.*) (*)"}));
+    form->F_View->A_Open->trigger();  // File > Open in the page window asks the same
+    EXPECT_EQ(answerer.fileRequests.size(), 2u);
     EXPECT_FALSE(form->F_View->isVisible());
     EXPECT_TRUE(form->PSFile.empty());
 }

@@ -58,8 +58,8 @@ TEST(SizeDialog, HandsValuesBackOnlyOnOk) {
     TPaperSize size{21.0, 29.6};
     dialog.HeightEdit->setLocale(QLocale::c());
     dialog.WidthEdit->setLocale(QLocale::c());
-    ASSERT_TRUE(dialog.Execute("Postcript-Drucker", "Papiergröße", size));
-    EXPECT_EQ(dialog.windowTitle(), "Postcript-Drucker");
+    ASSERT_TRUE(dialog.Execute("Postscript-Drucker", "Papiergröße", size));
+    EXPECT_EQ(dialog.windowTitle(), "Postscript-Drucker");
     EXPECT_EQ(dialog.GroupBox->title(), "Papiergröße");
     EXPECT_DOUBLE_EQ(size.Width, 29.7);
     EXPECT_DOUBLE_EQ(size.Height, 42.0);

@@ -1,5 +1,8 @@
 #include "common/widgets/history_list.h"
 
+#include "platform/testing/user_input.h"
+
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -7,7 +10,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -335,6 +340,25 @@ TEST_F(HistoryComboTest, LoadsWhenNamedAndSavesWhenDestroyed) {
     EXPECT_EQ(again.History(), (QStringList{"c.ps", "a.ps", "b.ps"}));
 }
 
+// Entries that are no UTF-8 (written by an older program) are shown in Windows-1252 and
+// written back with their own bytes, never as U+FFFD.
+TEST_F(HistoryComboTest, EntriesThatAreNoUtf8KeepTheirBytes) {
+    WriteFile(ini, "[Files]\nHistory0=caf\xe9.ps\nHistory1=\xc3\xa4.ps\nHistory2=\x80\x81.ps\n");
+    {
+        THistoryCombo combo(nullptr, kPlain);
+        combo.SetIniFile(ini, "Files");
+        EXPECT_EQ(combo.History(), (QStringList{QString::fromUtf16(u"caf\u00e9.ps"),
+                                                QString::fromUtf16(u"\u00e4.ps"),
+                                                QString::fromUtf16(u"\u20ac\u0081.ps")}));
+        EXPECT_EQ(combo.History().Bytes(combo.History().at(0)), "caf\xe9.ps");
+        EXPECT_EQ(combo.History().Bytes(combo.History().at(1)), "\xc3\xa4.ps");
+        combo.AddEntry("new.ps");
+    }
+    EXPECT_EQ(ReadFile(ini),
+              "[Files]\nHistory0=new.ps\nHistory1=caf\xe9.ps\nHistory2=\xc3\xa4.ps\n"
+              "History3=\x80\x81.ps\n");
+}
+
 TEST_F(HistoryComboTest, LeavingTheFieldRunsTheExitHandlerAndAddsOnlyWithAutoUpdate) {
     for (const THistoryVariant& variant : {kFull, kPlain}) {
         THistoryCombo combo(nullptr, variant);
@@ -356,20 +380,67 @@ TEST_F(HistoryComboTest, LeavingTheFieldRunsTheExitHandlerAndAddsOnlyWithAutoUpd
     }
 }
 
-TEST_F(HistoryComboTest, ChangeIsRaisedByTheUserOnly) {
-    THistoryCombo combo(nullptr, kPlain);
-    combo.AddEntry("/a");
-    combo.AddEntry("/b");
+// The field in a shown window beside a button, driven by real input events.
+class HistoryComboInWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(combo);
+        layout->addWidget(other);
+        other->setFocusPolicy(Qt::StrongFocus);
+        ASSERT_TRUE(platform::testing::ShowActive(&window));
+        combo->AddEntry("/b/");
+        combo->AddEntry("/a/");
+        QObject::connect(combo, &THistoryCombo::Change, [this] { ++changes; });
+    }
+
+    QWidget window;
+    THistoryCombo* combo = new THistoryCombo(&window, THistoryVariant::Lettrun());
+    QPushButton* other = new QPushButton("weiter", &window);
     int changes = 0;
-    QObject::connect(&combo, &THistoryCombo::Change, [&] { ++changes; });
-    combo.setEditText("/set/by/the/program");
-    combo.setCurrentIndex(1);
+};
+
+TEST_F(HistoryComboInWindow, ChangeIsAnEditOrAPickOfAnotherTextOnly) {
+    using platform::testing::ClickInto;
+    // The program's own changes are none.
+    combo->setEditText("/b/");
+    combo->setCurrentIndex(0);
+    combo->setCurrentIndex(-1);
+    combo->setEditText("/b/");
     EXPECT_EQ(changes, 0);
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
-    QApplication::sendEvent(&combo, &key);
+    // Into the field and out again, or Enter, on a text that matches an entry: no pick, also
+    // when the entry is not the newest.
+    ClickInto(combo);
+    ASSERT_TRUE(combo->hasFocus());
+    QTest::keyClick(combo, Qt::Key_Return);
+    ClickInto(other);
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(combo->currentText(), "/b/");
+    // Typing is a change.
+    ClickInto(combo);
+    QTest::keyClick(combo, Qt::Key_End);
+    QTest::keyClicks(combo, "x");
     EXPECT_EQ(changes, 1);
-    emit combo.activated(0);
+    EXPECT_EQ(combo->currentText(), "/b/x");
+    // Another entry by the arrow keys (leaving the field made "/b/" the newest entry).
+    ASSERT_EQ(combo->History(), (QStringList{"/b/", "/a/"}));
+    combo->setCurrentIndex(0);
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentText(), "/a/");
     EXPECT_EQ(changes, 2);
+    // From the list: another entry is a change, the text the field holds already is none.
+    for (const auto& [entry, expected] :
+         {std::pair{"/b/", 3}, std::pair{"/b/", 3}, std::pair{"/a/", 4}}) {
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(view->isVisible());
+        const QRect item = view->visualRect(view->model()->index(combo->findText(entry), 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+        QApplication::processEvents();
+        EXPECT_EQ(combo->currentText(), entry);
+        EXPECT_EQ(changes, expected) << entry;
+    }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ void ExpectTidy(QWidget* window, const QString& name) {
 
 TEST(DialogLayout, SizeDialog) {
     TSizeDialog dialog;
-    dialog.setWindowTitle("Postcript-Drucker");
+    dialog.setWindowTitle("Postscript-Drucker");
     ExpectTidy(&dialog, "size_dialog");
 }
 

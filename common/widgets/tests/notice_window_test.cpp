@@ -21,7 +21,8 @@ const QString kPath = QStringLiteral("/home/ute/Dokumente/Rechnungen/rechnung-20
 void ShowDorrithNotice(THinweis& w, const QString& path, int x = 100, int y = 100,
                        int progress = 0) {
     w.ShowNotice(path, 0, Qt::AlignHCenter, progress, QStringLiteral("Datei:"), QString(),
-                 QStringLiteral("Postcriptdruck"), QStringLiteral("wird auf LPT1 gedruckt!"), x, y);
+                 QStringLiteral("Postscriptdruck"), QStringLiteral("wird auf LPT1 gedruckt!"), x,
+                 y);
 }
 
 // What a user would call broken: a text cut off by its label, a control outside the
@@ -42,7 +43,7 @@ TEST(THinweis, FirstShowingLaysOutAroundTheText) {
     THinweis w;
     ShowDorrithNotice(w, kPath);
     ASSERT_TRUE(w.isVisible());
-    EXPECT_EQ(w.windowTitle(), "Postcriptdruck");
+    EXPECT_EQ(w.windowTitle(), "Postscriptdruck");
     EXPECT_EQ(w.MsgDesc->x(), 20);
     EXPECT_EQ(w.MsgText->x(), 20 + w.MsgDesc->width() + 5);
     EXPECT_EQ(w.MsgText->width(), w.MsgText->sizeHint().width());
@@ -71,7 +72,7 @@ TEST(THinweis, FirstShowingLaysOutAroundTheText) {
 TEST(THinweis, ShortPromptOrLongPromptSetsTheFrame) {
     THinweis w;
     w.ShowNotice(QStringLiteral("a.ps"), 0, Qt::AlignHCenter, 0, QStringLiteral("Datei:"),
-                 QString(), QStringLiteral("Postcriptdruck"),
+                 QString(), QStringLiteral("Postscriptdruck"),
                  QStringLiteral("wird auf /home/ute/Ausgabe/sammelauftrag.ps gedruckt!"), 10, 10);
     EXPECT_EQ(w.Rahmen->width(), w.MsgPrompt->sizeHint().width());
     ExpectWhole(w);
