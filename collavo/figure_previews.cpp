@@ -118,7 +118,10 @@ void FigurePreviews::Next() {
         run += bytes;
         run += "\ncleardictstack clear userdict /CollavoPreviewSave get restore showpage\n";
         try {
-            if (!channel_ || channelDpi_ != key.second) {
+            // A process renders pages of one size at one resolution: the render service
+            // gives no usable raster for a page whose size differs from the one before.
+            const std::pair<double, double> pageSize{w, h};
+            if (!channel_ || channelDpi_ != key.second || channelPage_ != pageSize) {
                 if (channel_) {
                     channel_->Kill();
                     channel_.release()->deleteLater();
@@ -127,6 +130,7 @@ void FigurePreviews::Next() {
                 limits.memoryBytes = std::uint64_t{1024} << 20;
                 channel_ = std::make_unique<common::render::RenderChannel>(program_, limits);
                 channelDpi_ = key.second;
+                channelPage_ = pageSize;
                 auto* channel = channel_.get();
                 connect(channel, &common::render::RenderChannel::page, this,
                         [this](int, const common::render::CompressedPage& page) { Page(page); });

@@ -71,6 +71,7 @@ private:
     std::string program_;
     std::unique_ptr<common::render::RenderChannel> channel_;
     int channelDpi_ = 0;
+    std::pair<double, double> channelPage_;  // points
     std::map<Key, Figure> figures_;
     std::deque<std::pair<Key, TEPSBox>> queue_;
     bool busy_ = false;

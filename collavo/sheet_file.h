@@ -10,7 +10,7 @@
 namespace collavo {
 
 // The largest sheet file read: far more than a sheet of 100,000 boxes takes (about 12 MB).
-inline constexpr std::size_t kMaxSheetFileSize = 256u * 1024 * 1024;
+inline constexpr std::size_t kMaxSheetFileSize = std::size_t{256} * 1024 * 1024;
 
 // What a page can hold: values read from a sheet file are clamped to these, so that no file
 // gives a job that an interpreter refuses (paper 1 cm to 10 m; box origins within 10 m of the

@@ -131,9 +131,12 @@ void WriteProlog(common::TBufFile& out, const Sheet& sheet) {
         const std::string name = PSNameOf(box.Font);
         if (std::find(fonts.begin(), fonts.end(), name) != fonts.end()) continue;
         fonts.push_back(name);
-        common::BufWriteLn(out, name == "Symbol"
-                                    ? "/Symbol CollavoKeep"
-                                    : "/" + name + " /Collavo-" + name + " CollavoReencode");
+        common::BufWriteLn(out, name == "Symbol" ? "/Symbol CollavoKeep"
+                                                 : std::string("/")
+                                                       .append(name)
+                                                       .append(" /Collavo-")
+                                                       .append(name)
+                                                       .append(" CollavoReencode"));
     }
 }
 

@@ -260,7 +260,7 @@ private:
             const char* save = last ? kSave : "save";
             if (half == 0) {
                 const std::string s = std::to_string(sheet);
-                Put("%%Page: " + s + " " + s);
+                Put(std::string("%%Page: ").append(s).append(" ").append(s));
                 Put(turnLine);
                 ++sheet;
                 Put(save);
@@ -329,8 +329,9 @@ private:
     // 1024-byte buffer would have made it.
     void Progress(std::uint64_t at) {
         const long long size = static_cast<long long>(doc_.size());
-        long long pos = static_cast<long long>((at + common::BufSizeBytes - 1) /
-                                               common::BufSizeBytes * common::BufSizeBytes);
+        const std::uint64_t block = common::BufSizeBytes;
+        const std::uint64_t rounded = (at + block - 1) / block * block;
+        long long pos = static_cast<long long>(rounded);
         if (pos > size) pos = size;
         if (pos == lastPos_) return;
         lastPos_ = pos;

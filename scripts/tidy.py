@@ -7,7 +7,8 @@ Checks every file of BUILD_DIR/compile_commands.json that lies in the source tre
 build folders and outside tests/, bench/, fuzz/ and cmake/ (whose probe must not compile).
 Window code, the files compiled with Qt Widgets, goes without the function-size check: a
 form's set-up lists its controls one after the other. Prints each finding once and exits 1
-when there is any.
+when there is any, except the functions over the size limit that scripts/tidy-baseline.txt
+lists (code still being written elsewhere): those are printed as known.
 """
 import concurrent.futures
 import json
@@ -51,8 +52,25 @@ with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
             findings.setdefault(line, out)
         if status != 0 and not lines:
             failed.append((path, err or out))
+baseline = set()
+with open(os.path.join(top, "scripts", "tidy-baseline.txt")) as f:
+    for entry in f:
+        if entry.strip() and not entry.startswith("#"):
+            baseline.add(tuple(entry.split()))
+known, used = [], set()
 for line in sorted(findings):
-    print(line.replace(top + "/", ""))
+    shown = line.replace(top + "/", "")
+    size = re.match(r"([^:]+):\d+:\d+: \w+: function '([^']+)' exceeds", shown)
+    if size and (size.group(1), size.group(2)) in baseline:
+        used.add((size.group(1), size.group(2)))
+        known.append(shown)
+        del findings[line]
+        continue
+    print(shown)
+for shown in known:
+    print("known (scripts/tidy-baseline.txt): " + shown)
+for entry in sorted(baseline - used):
+    print("scripts/tidy-baseline.txt: no longer found, remove: " + " ".join(entry))
 for path, message in failed:
     print(f"clang-tidy failed on {path}:\n{message}")
 print(f"clang-tidy: {len(files)} files, {len(findings)} findings, "

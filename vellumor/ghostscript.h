@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,6 +209,9 @@ private:
     enum class PoolMode { Sequential, PageByPage, LayoutToCome };
     void StartPool(PoolMode mode);
     static common::postscript::DocumentIndex IndexOf(const std::string& file);
+    // Header, prolog, setup and page 1 from the start of a long file; none when the start
+    // does not reach page 2.
+    static std::optional<struct PageLayoutOfFile> EarlyLayout(const std::string& file);
     void Indexed(int generation, common::postscript::DocumentIndex index, bool sequential);
     void JoinIndexing();
     void RetirePool();
@@ -238,6 +242,8 @@ private:
     std::function<void()> onProgress_;
     std::function<void()> onIndexed_;
     bool indexing_ = false;
+    std::optional<common::render::CompressedPage> earlyPage_;  // page 1 before the index
+    bool earlyMismatch_ = false;
     int generation_ = 0;
     std::uintmax_t indexInBackgroundAbove_ = std::uintmax_t{4} << 20;
     std::thread indexThread_;

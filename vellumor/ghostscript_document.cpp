@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -22,7 +24,7 @@ namespace {
 constexpr int kAround[] = {0, 1, -1, 2, 3, -2};
 
 int Cores() {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace
@@ -61,6 +63,14 @@ void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
     const int generation = ++generation_;
     indexing_ = true;
     StartPool(PoolMode::LayoutToCome);
+    // Page 1 needs only the sections before page 2, which the start of the file holds: it
+    // is rendered while the rest is indexed, and shown with the page count.
+    earlyPage_.reset();
+    earlyMismatch_ = false;
+    if (const std::optional<PageLayoutOfFile> early = EarlyLayout(documentFile_)) {
+        pool_->SetLayout(*early);
+        pool_->Want({1});
+    }
     QObject* receiver = indexReceiver_.get();
     const std::string file = documentFile_;
     indexThread_ = std::thread([this, receiver, generation, file] {
@@ -69,6 +79,21 @@ void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
             receiver, [this, generation, index] { Indexed(generation, std::move(*index), false); },
             Qt::QueuedConnection);
     });
+}
+
+std::optional<PageLayoutOfFile> TGhostScript::EarlyLayout(const std::string& file) {
+    // The sections up to page 1's end are those of the whole document once the start holds
+    // the beginning of page 2.
+    constexpr std::size_t kStart = 1 << 20;
+    std::ifstream in(file, std::ios::binary);
+    std::string start(kStart, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    const common::postscript::DocumentIndex index = common::postscript::IndexDocument(start);
+    if (index.dosEps || index.pages.size() < 2) return std::nullopt;
+    PageLayoutOfFile layout = LayoutOf(index);
+    layout.pages.resize(1);
+    return layout;
 }
 
 common::postscript::DocumentIndex TGhostScript::IndexOf(const std::string& file) {
@@ -90,12 +115,19 @@ void TGhostScript::Indexed(int generation, common::postscript::DocumentIndex ind
     if (!sequential && !index_->pageByPage)
         note_ = index_->whyNot.empty() ? "The document cannot be rendered page by page."
                                        : index_->whyNot;
-    const bool byPage = !sequential && index_->pageByPage;
+    const bool byPage = !sequential && index_->pageByPage && !earlyMismatch_;
+    if (earlyMismatch_)
+        note_ =
+            "The pages of this document do not follow its structure comments, so it is "
+            "rendered in sequence.";
     if (pool_ && byPage) {
         // The process started beside the index takes its sections now.
         cache_ = std::make_unique<PageCache>(pageBudget_);
+        if (earlyPage_) cache_->Put(1, std::move(*earlyPage_));
+        earlyPage_.reset();
         pool_->SetLayout(LayoutOf(*index_));
     } else {
+        earlyPage_.reset();
         if (pool_) {
             pool_->Stop();
             RetirePool();
@@ -160,6 +192,11 @@ void TGhostScript::StartPool(PoolMode mode) {
     });
     QObject::connect(pool, &RenderPool::page, pool,
                      [this](int number, const common::render::CompressedPage& page) {
+                         if (indexing_) {
+                             // Page 1, rendered while the index is still being made.
+                             if (number == 1) earlyPage_ = page;
+                             return;
+                         }
                          ++progressDone_;
                          if (!cache_) progressAsked_ = std::max(progressAsked_, number);
                          TakePage(number, page);
@@ -171,6 +208,7 @@ void TGhostScript::StartPool(PoolMode mode) {
                          Progressed();
                      });
     QObject::connect(pool, &RenderPool::refused, pool, [this](int number, const std::string& why) {
+        if (indexing_) return;  // page 1 is rendered again once the index is there
         ++progressDone_;
         TakeRefusal(number, why);
         if (number == currentPage_ && viewBitmap_) ShowPage(number);
@@ -178,6 +216,10 @@ void TGhostScript::StartPool(PoolMode mode) {
         Progressed();
     });
     QObject::connect(pool, &RenderPool::mismatch, pool, [this](int) {
+        if (indexing_) {
+            earlyMismatch_ = true;  // decided when the index is there
+            return;
+        }
         // The structure lies: the whole document runs in sequence, the page shown is taken up
         // again when it arrives.
         note_ =
@@ -194,6 +236,7 @@ void TGhostScript::StartPool(PoolMode mode) {
     QObject::connect(pool, &RenderPool::failed, pool,
                      [this](const std::string& message) { PoolFailed(message); });
     QObject::connect(pool, &RenderPool::finished, pool, [this](bool done) {
+        if (indexing_) return;  // only page 1 was asked for, before the index
         if (!cache_) {
             if (state_.replacing) {
                 state_.pageList.Truncate(static_cast<std::size_t>(state_.pagesDone));

@@ -22,7 +22,7 @@ namespace vellumor {
 namespace {
 
 // The interpreter's text of one rendering kept for an error message: its last part.
-constexpr std::size_t kRunTextKept = 64 * 1024;
+constexpr std::size_t kRunTextKept = std::size_t{64} * 1024;
 constexpr int kExcerptLines = 6;
 
 // The part of the interpreter's text that says what went wrong: its "Error:" lines and the

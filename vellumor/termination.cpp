@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <utility>
 
 namespace vellumor {
 
@@ -36,7 +37,7 @@ void OnTermination(QObject* context, std::function<void()> react) {
     delete notifier;
     notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, context);
     QObject::connect(notifier, &QObject::destroyed, [] { notifier = nullptr; });
-    QObject::connect(notifier, &QSocketNotifier::activated, context, [react] {
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [react = std::move(react)] {
         char bytes[16];
         while (read(pipeEnds[0], bytes, sizeof bytes) > 0) {
         }

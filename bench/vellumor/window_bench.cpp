@@ -40,7 +40,18 @@ private:
 double WaitPainted(vellumor::TF_Main& form, int page, const QElapsedTimer& clock) {
     PaintWatch watch(form, page);
     form.F_View->Image->installEventFilter(&watch);
+    bool indexed = false;
+    bool arrived = false;
     while (!watch.painted_ && clock.elapsed() < 600000) {
+        // Where the time goes, on stderr.
+        if (!indexed && !form.GS->Indexing()) {
+            indexed = true;
+            std::fprintf(stderr, "indexed %.1f ms\n", clock.nsecsElapsed() / 1e6);
+        }
+        if (!arrived && form.GS->CurrentPage() == page && !form.GS->GetPage(page).isNull()) {
+            arrived = true;
+            std::fprintf(stderr, "arrived %.1f ms\n", clock.nsecsElapsed() / 1e6);
+        }
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         if (form.GS->CurrentPage() == page && !form.F_View->Image->Bitmap().isNull())
             form.F_View->Image->repaint();
@@ -80,6 +91,7 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     form.OpenFile(argv[1]);
+    std::fprintf(stderr, "opened %.1f ms\n", clock.nsecsElapsed() / 1e6);
     const double first = WaitPainted(form, 1, clock);
     std::printf("first %.1f ms\n", first);
     if (argc > 3 && std::string(argv[3]) == "--end") {

@@ -151,19 +151,23 @@ TEST_F(View, BoxesAreDrawnFromThePageCorner) {
 TEST_F(View, EpsBoxesShowTheirFiguresAndSayWhyNot) {
     // gnuplot's plot, rendered in the background by the render process, fills its box (its
     // filled curve is purple); a file that stops with an error keeps its outline and its label
-    // names the error. View > "Vorschau" switches the pictures off.
+    // names the error; a figure of another size comes too. View > "Vorschau" switches the
+    // pictures off.
     TestForm& f = Open(true);
     SetPaintBoxSize({600, 800});
     RecordedMessages messages;
     ASSERT_EQ(InsertEpsFile(f.Blatt, Fixture("gnuplot-sine.eps"), messages), 0);
+    // A figure of another size right after it: it comes too.
+    ASSERT_EQ(InsertEpsFile(f.Blatt, Fixture("gnuplot-cairo.eps"), messages), 1);
     const std::string bad = Home() + "/kaputt.eps";
     {
         std::ofstream out(bad, std::ios::binary);
         out << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\nundefinedname\n%%EOF\n";
     }
-    ASSERT_EQ(InsertEpsFile(f.Blatt, bad, messages), 1);
+    ASSERT_EQ(InsertEpsFile(f.Blatt, bad, messages), 2);
     f.Blatt.Boxes[0].XOrigin = 2, f.Blatt.Boxes[0].YOrigin = 18;
-    f.Blatt.Boxes[1].XOrigin = 2, f.Blatt.Boxes[1].YOrigin = 8;
+    f.Blatt.Boxes[1].XOrigin = 12, f.Blatt.Boxes[1].YOrigin = 18;
+    f.Blatt.Boxes[2].XOrigin = 2, f.Blatt.Boxes[2].YOrigin = 8;
     f.Repaint();
     Paint();
     // However long the interpreter takes: the figures come, or fail, in the end.
@@ -186,6 +190,9 @@ TEST_F(View, EpsBoxesShowTheirFiguresAndSayWhyNot) {
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->state, FigurePreviews::Figure::State::Failed);
     EXPECT_NE(failed->why.find("undefined"), std::string::npos) << failed->why;
+    const FigurePreviews::Figure* other = f.Previews()->AnyOf(Fixture("gnuplot-cairo.eps"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->state, FigurePreviews::Figure::State::Ready) << other->why;
 
     f.VorschauItem->trigger();
     EXPECT_FALSE(f.PreviewOn());

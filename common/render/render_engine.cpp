@@ -95,6 +95,7 @@ int RenderEngine::Create(std::string& failure) {
 int RenderEngine::Init(const std::vector<std::string>& arguments) {
     if (!instance_) return -100;
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

@@ -65,6 +65,7 @@ RenderProcess::RenderProcess(const std::string& program, const RenderLimits& lim
                                            "--whole-raster", std::to_string(limits.wholeRaster),
                                            "--temp",         tempFolder_};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const int spawned =

@@ -3,6 +3,7 @@
 #include "common/render/display_format.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -48,7 +49,7 @@ void ReducingSink::ReduceRow(const unsigned char* const* rows, int count, int wi
         std::uint32_t all = 0x00ffffff;
         for (int x = 0; x < width; ++x) {
             std::uint32_t pixel;
-            std::memcpy(&pixel, row + 4 * x, 4);
+            std::memcpy(&pixel, row + std::ptrdiff_t{4} * x, 4);
             all &= pixel;
         }
         white = (all & 0x00ffffff) == 0x00ffffff;
@@ -64,8 +65,10 @@ void ReducingSink::ReduceRow(const unsigned char* const* rows, int count, int wi
         for (int channel = 0; channel < bytesPerPixel; ++channel) {
             int sum = 0;
             for (int r = 0; r < count; ++r) {
-                const unsigned char* p = rows[r] + left * bytesPerPixel + channel;
-                for (int c = 0; c < columns; ++c) sum += p[c * bytesPerPixel];
+                const unsigned char* p =
+                    rows[r] + static_cast<std::ptrdiff_t>(left) * bytesPerPixel + channel;
+                for (int c = 0; c < columns; ++c)
+                    sum += p[static_cast<std::ptrdiff_t>(c) * bytesPerPixel];
             }
             out[x * bytesPerPixel + channel] =
                 static_cast<unsigned char>((sum + samples / 2) / samples);

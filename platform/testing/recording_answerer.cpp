@@ -12,7 +12,7 @@ T TakeFront(std::deque<T>& queue, const T& fallback) {
     // (-Wmaybe-uninitialized at -O2), and a test's queue of answers is tiny.
     const T answer = queue.front();  // NOLINT(performance-unnecessary-copy-initialization)
     queue.pop_front();
-    return answer;
+    return answer;  // NOLINT(performance-no-automatic-move): the copy above is on purpose
 }
 
 }  // namespace
