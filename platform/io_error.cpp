@@ -30,8 +30,12 @@ std::string OperationFailed(int code, const std::string& operation, const std::s
         {"write", "lässt sich nicht schreiben"}, {"create", "lässt sich nicht anlegen"},
         {"close", "lässt sich nicht schließen"}, {"start", "lässt sich nicht starten"},
     };
-    for (const Verb& v : kVerbs)
-        if (operation == v.operation) return file + " " + v.german + ": " + reason;
+    for (const Verb& v : kVerbs) {
+        if (operation != v.operation) continue;
+        std::string message = file;
+        message.append(" ").append(v.german).append(": ").append(reason);
+        return message;
+    }
     if (operation == "wait for") return "Warten auf " + file + " fehlgeschlagen: " + reason;
     if (operation == "position of") return "Position in " + file + " nicht ermittelbar: " + reason;
     if (operation == "size of") return "Größe von " + file + " nicht ermittelbar: " + reason;

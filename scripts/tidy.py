@@ -35,7 +35,9 @@ for entry in entries:
 
 
 def check(path):
-    args = [tidy, "-p", build, "--quiet", path]
+    # The build's g++ options (-Wno-restrict) are unknown to clang and, under -Werror, would
+    # stop every file from being checked.
+    args = [tidy, "-p", build, "--quiet", "--extra-arg=-Wno-unknown-warning-option", path]
     if files[path]:
         args.insert(1, "--checks=-readability-function-size")
     run = subprocess.run(args, capture_output=True, text=True)
