@@ -4,6 +4,7 @@
 #include "collavo/eps_file.h"
 #include "collavo/sheet_job.h"
 #include "common/core/buf_file.h"
+#include "platform/io_error.h"
 
 #include <unistd.h>
 
@@ -87,7 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     box.Name = eps;
     common::TBufFile out;
     common::BufCreate(out, job);
-    collavo::CopyPSFile(out, box);
+    try {
+        collavo::CopyPSFile(out, box);
+    } catch (const platform::InOutError&) {
+        // Only what the header scan refused may be refused here: no PostScript reaches a job.
+        common::BufCloseWrite(out);
+        if (ok) Fail("an accepted EPS file was refused when copied");
+        return 0;
+    }
     common::BufCloseWrite(out);
     const std::string block = Read(job);
     const std::string head = "/Collavo_dicts countdictstack def\r\n";
