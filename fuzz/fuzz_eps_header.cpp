@@ -98,11 +98,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     common::BufCloseWrite(out);
     const std::string block = Read(job);
-    const std::string head = "/Collavo_dicts countdictstack def\r\n";
-    const std::size_t from = block.find(head);
-    const std::size_t to = block.rfind("count Collavo_ops sub");
-    if (from == std::string::npos || to == std::string::npos) Fail("block lines missing");
-    if (block.substr(from + head.size(), to - from - head.size()) != ExpectedCopy(part))
+    // "<length> CollavoEps" line, the bytes, "restore": the length is what the filter reads.
+    const std::string head = " CollavoEps\r\n";
+    const std::size_t headAt = block.find(head);
+    const std::size_t lengthAt = block.rfind('\n', headAt);
+    const std::size_t to = block.rfind("restore\r\n");
+    if (headAt == std::string::npos || lengthAt == std::string::npos || to == std::string::npos ||
+        to < headAt + head.size())
+        Fail("block lines missing");
+    const std::size_t from = headAt + head.size();
+    const std::string copied = block.substr(from, to - from);
+    const std::string length = block.substr(lengthAt + 1, headAt - lengthAt - 1);
+    if (std::strtoull(length.c_str(), nullptr, 10) > copied.size() ||
+        copied.size() - std::strtoull(length.c_str(), nullptr, 10) > 2)
+        Fail("declared length is not the copied length");
+    // Outside binary sections and embedded documents (whose rules the page index's own fuzzer
+    // checks) "% " goes in front of every "%!" and "%%" line, and nowhere else.
+    if (part.find("%%Begin") == std::string::npos && copied != ExpectedCopy(part))
         Fail("EPS bytes changed");
     return 0;
 }
