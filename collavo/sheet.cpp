@@ -27,23 +27,6 @@ const char* PSNameOf(const TPSFontRec& font) {
     return FontTypeOf(font).PSName[font.FontStyle < 4 ? font.FontStyle : 0];
 }
 
-namespace {
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-}  // namespace
-
 std::string PrintedText(const TEPSBox& box) {
     const bool symbol = FontTypeOf(box.Font).PSName[0] == std::string("Symbol");
     std::string shown;
@@ -53,10 +36,10 @@ std::string PrintedText(const TEPSBox& box) {
         if (!symbol) {
             const char32_t c = common::Win1252ToChar(b);
             if (c >= 0x80 && c < 0xA0) continue;  // the five bytes without a character
-            AppendUtf8(shown, c);
+            common::AppendUtf8(shown, c);
         } else if (b < 0x80 || b >= 0xA0) {  // 0x80..0x9F: no glyph in Symbol's encoding
             // The font's own codes: the screen's symbol font maps them as the printer's does.
-            AppendUtf8(shown, b);
+            common::AppendUtf8(shown, b);
         }
     }
     return shown;

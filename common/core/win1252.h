@@ -29,4 +29,7 @@ char32_t Win1252ToChar(unsigned char b);
 // are not valid).
 std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c);
 
+// Appends `c` (at most U+FFFF, as every Windows-1252 character is) to `out` as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 }  // namespace common

@@ -115,23 +115,10 @@ RenderProcess::Wait RenderProcess::Next(Message& message, const std::function<vo
         if (ended_ || events_ < 0) return Wait::Ended;
         pollfd fd{events_, POLLIN, 0};
         const int ready = poll(&fd, 1, kIdleMs);
-        if (ready > 0) {
-            char chunk[1 << 16];
-            for (int rounds = 0; rounds < 64; ++rounds) {
-                const ssize_t got = read(events_, chunk, sizeof chunk);
-                if (got > 0) {
-                    buffer_.Feed(chunk, static_cast<std::size_t>(got));
-                    continue;
-                }
-                if (got == 0) {
-                    // The other end is closed: the process has ended or is ending.
-                    if (buffer_.Next(message)) return Wait::Message;
-                    Reap(true);
-                    return Wait::Ended;
-                }
-                if (errno == EINTR) continue;
-                break;  // EAGAIN: read all there is
-            }
+        if (ready > 0 && !Pump()) {
+            // The other end is closed: what came before the end is still handed out.
+            if (buffer_.Next(message)) return Wait::Message;
+            return Wait::Ended;
         }
         if (idle && ready == 0) {
             lastIdle_ = Clock::now();
