@@ -2,6 +2,7 @@
 
 #include "platform/command_line.h"
 #include "platform/system_error.h"
+#include "vellumor/find_batch.h"
 #include "vellumor/ghostscript.h"
 #include "vellumor/viewer_settings.h"
 
@@ -43,6 +44,7 @@ constexpr const char* kUsage =
     "usage: vellumor [FILE]\n"
     "       vellumor --render FILE [--resolution DPI] (--png-dir DIR | --no-png)\n"
     "                [--antialias] [--timeout SECONDS] [--jobs N] [--pages LIST]\n"
+    "       vellumor --find TEXT FILE [--match-case] [--jobs N] [--timeout SECONDS]\n"
     "       vellumor --help | --version\n"
     "\n"
     "Without options the viewer opens (and renders FILE when one is named).\n"
@@ -58,7 +60,13 @@ constexpr const char* kUsage =
     "                   N processes, one that has none in one process, with a note on\n"
     "                   stderr; --jobs 1 renders in one process\n"
     "--pages LIST       only these pages, e.g. 1,5-9,11003 (by the structure comments, without\n"
-    "                   rendering the pages before them)\n";
+    "                   rendering the pages before them)\n"
+    "--find TEXT        print the pages of FILE that hold TEXT, one line each in page order:\n"
+    "                   PAGE HITS LABEL (the page's number from 1, its number of hits, the\n"
+    "                   label of its %%Page comment or the number again); case is ignored\n"
+    "                   unless --match-case; words apart on a line match TEXT with a blank;\n"
+    "                   exit 0 with hits, 1 with none or when the search failed (stderr\n"
+    "                   says which); --jobs and --timeout as for --render\n";
 
 struct Call {
     std::string file;
@@ -426,6 +434,10 @@ bool IsBatchCall(const std::vector<std::string>& args) {
 }
 
 int RunBatch(const std::vector<std::string>& args) {
+    if (IsFindCall(args) && !std::any_of(args.begin(), args.end(), [](const std::string& arg) {
+            return arg == "--help" || arg == "--version";
+        }))
+        return RunFind(args);
     const std::optional<Call> parsed = Parse(args);
     if (!parsed) {
         std::fputs(kUsage, stderr);

@@ -18,6 +18,14 @@ using common::render::RenderChannel;
 
 namespace {
 
+// The pages the text device wrote: one <page> element each (a text of the page is escaped).
+int PagesIn(const std::string& deviceText) {
+    int count = 0;
+    for (std::size_t at = 0; (at = deviceText.find("<page>", at)) != std::string::npos; at += 6)
+        ++count;
+    return count;
+}
+
 int OpenForReading(const std::string& fileName) {
     const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -176,6 +184,16 @@ void RenderPool::Connect(Worker& worker) {
     connect(channel, &RenderChannel::text, this,
             [this](Msg stream, const std::string& text) { emit this->text(stream, text); });
     connect(channel, &RenderChannel::input, this, [this](int len) { emit input(len); });
+    connect(channel, &RenderChannel::deviceOutput, this, [this, w](const std::string& bytes) {
+        if (!options_.text) return;
+        if (!sequential_) {
+            w->output += bytes;
+            return;
+        }
+        w->pages.Feed(bytes);
+        std::string one;
+        while (w->pages.Next(one)) emit pageText(++w->drawn, one);
+    });
     connect(channel, &RenderChannel::answered, this,
             [this, w](Msg request, int code, int exitCode, const std::string& failure) {
                 Answered(w, request, code, exitCode, failure);
@@ -217,8 +235,10 @@ void RenderPool::Answered(Worker* worker, Msg request, int code, int exitCode,
         emit finished(exitCode == 0);  // a document's quit is no failure
         return;
     }
+    if (options_.text) worker->drawn = PagesIn(worker->output);
     if (!worker->ready) {
         worker->ready = true;
+        worker->output.clear();
         if (worker->drawn > 0) {
             emit mismatch(0);  // the prolog drew a page of its own
             Stop();
@@ -229,14 +249,19 @@ void RenderPool::Answered(Worker* worker, Msg request, int code, int exitCode,
     }
     const int number = worker->page;
     const int drawn = worker->drawn;
+    const std::string text = std::move(worker->output);
     worker->page = 0;
     worker->drawn = 0;
+    worker->output.clear();
     if (drawn == 0 && (code < 0 || exitCode != 0)) {
         emit refused(number, "The interpreter stopped on an error in the page");
     } else if (drawn != 1) {
         emit mismatch(number);
         Stop();
         return;
+    } else if (options_.text) {
+        emit pageText(number, text);
+        if (stopped_) return;
     }
     if (stopped_) return;
     Feed(*worker);

@@ -7,6 +7,7 @@
 
 #include "common/postscript/page_index.h"
 #include "common/render/page_store.h"
+#include "common/render/page_text.h"
 #include "common/render/render_channel.h"
 #include "common/render/render_process.h"
 
@@ -42,6 +43,9 @@ struct PoolOptions {
     std::vector<std::string> arguments;  // the interpreter's
     int processes = 1;                   // at most, page by page
     int reduce = 1;                      // supersampling factor (ReduceFactor)
+    // The pages' text (arguments: TextArguments) instead of their pictures: each page comes
+    // as `pageText`, none as `page`.
+    bool text = false;
 };
 
 class RenderPool : public QObject {
@@ -77,6 +81,8 @@ public:
 
 signals:
     void page(int number, const common::render::CompressedPage& page);
+    // With PoolOptions::text: the text device's output for the page, one <page> element.
+    void pageText(int number, const std::string& deviceText);
     void refused(int number, const std::string& why);
     void text(common::render::Msg stream, const std::string& text);
     void input(int len);
@@ -98,6 +104,8 @@ private:
         bool prologSent = false;  // its prolog was asked for
         int page = 0;             // being rendered
         int drawn = 0;            // pages its section drew
+        std::string output;       // the text device's, for the page being rendered
+        common::render::PageTextSplitter pages;  // in sequence: the text device's pages
     };
 
     void Spawn();

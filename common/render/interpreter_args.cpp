@@ -34,4 +34,21 @@ std::vector<std::string> InterpreterArguments(const std::string& program,
     return arguments;
 }
 
+std::vector<std::string> TextArguments(const std::string& program) {
+    return {
+        program,
+        "-sDEVICE=txtwrite",
+        "-dTextFormat=0",  // every character with its box, in document order
+        "-r" + std::to_string(kTextResolution),
+        // The render process hands what the device writes to "-" to the host on its own
+        // (DeviceOutput); the document's own %stdout goes to standard error all the same, so
+        // that a reader of both never mixes them.
+        "-sOutputFile=-",
+        "-sstdout=%stderr",
+        "-dQUIET",
+        "-dSAFER",
+        "-dNOPAUSE",
+    };
+}
+
 }  // namespace common::render

@@ -1,5 +1,5 @@
-// The interpreter's argument list for rendering to the display device: the format for a
-// screen depth, the resolution, safe mode, antialiasing.
+// The interpreter's argument lists: for rendering to the display device (the format for a
+// screen depth, the resolution, safe mode, antialiasing), and for taking the pages' text.
 #pragma once
 
 #include <string>
@@ -21,5 +21,14 @@ int ReduceFactor(const RenderSettings& settings);
 // `program` is the first argument, as the library names itself in messages.
 std::vector<std::string> InterpreterArguments(const std::string& program,
                                               const RenderSettings& settings);
+
+// The resolution the text device measures in: a tenth of a point.
+inline constexpr int kTextResolution = 720;
+
+// The library's text device instead of the display: each page's characters with their
+// positions (kTextResolution, from the top left corner of the page) go to the interpreter's
+// standard output as the device writes them (see page_text.h), one <page> element a page.
+// What the document itself prints goes to standard error, so that it never mixes in.
+std::vector<std::string> TextArguments(const std::string& program);
 
 }  // namespace common::render

@@ -96,6 +96,9 @@ void RenderChannel::Dispatch(const Message& message) {
         case Msg::Input:
             emit input(static_cast<int>(in.Int()));
             break;
+        case Msg::DeviceOutput:
+            emit deviceOutput(message.payload);
+            break;
         case Msg::Size:
             break;
         case Msg::Page: {

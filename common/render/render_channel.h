@@ -56,6 +56,8 @@ signals:
     // Output or Error: the interpreter's text as it came.
     void text(common::render::Msg stream, const std::string& text);
     void input(int len);
+    // What the device wrote to its output file "-" (TextArguments: the pages' text).
+    void deviceOutput(const std::string& bytes);
     void page(int number, const common::render::CompressedPage& page);
     void refused(int number, const std::string& why);
     // The process ended without being asked to; `how`: "signal 9 (Killed)", "exit status 1".

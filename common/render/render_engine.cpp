@@ -542,6 +542,13 @@ std::uint64_t Number(const std::vector<std::string>& args, const std::string& na
     return fallback;
 }
 
+// The library writes a device's output file "-" to the C runtime's stdout; it goes to the
+// host as DeviceOutput, in the order of the other messages.
+ssize_t WriteDeviceOutput(void* cookie, const char* bytes, std::size_t size) {
+    static_cast<PipeSink*>(cookie)->Text(Msg::DeviceOutput, std::string_view(bytes, size));
+    return static_cast<ssize_t>(size);
+}
+
 std::string Text(const std::vector<std::string>& args, const std::string& name) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == name) return args[i + 1];
@@ -578,6 +585,18 @@ int RenderProcessMain(const std::vector<std::string>& args) {
     }
 
     PipeSink pipe(events);
+    // Before the instance exists: the library takes the stdout it writes to when it is made.
+    cookie_io_functions_t deviceOutput{};
+    deviceOutput.write = WriteDeviceOutput;
+    if (FILE* device = fopencookie(&pipe, "w", deviceOutput)) {
+        setvbuf(device, nullptr, _IOFBF, std::size_t{1} << 16);
+        stdout = device;
+    }
+    // What a request made the device write reaches the host before the request's answer.
+    auto reply = [&pipe](Msg type, const std::string& payload) {
+        std::fflush(stdout);
+        pipe.Reply(type, payload);
+    };
     ReducingSink sink(pipe);
     RenderEngine engine(sink, Number(args, "--raster", UINT64_MAX),
                         Number(args, "--whole-raster", RenderLimits{}.wholeRaster));
@@ -585,6 +604,7 @@ int RenderProcessMain(const std::vector<std::string>& args) {
     const int created = engine.Create(failure);
     pipe.Reply(Msg::Created, PayloadWriter().Int(created).Text(failure).Bytes());
     Message request;
+    bool unknown = false;
     while (ReceiveMessage(STDIN_FILENO, request)) {
         PayloadReader in(request.payload);
         switch (request.type) {
@@ -595,7 +615,7 @@ int RenderProcessMain(const std::vector<std::string>& args) {
                 sink.SetFactor(in.Rest().empty() ? 1 : static_cast<int>(in.Int()));
                 engine.SetSupersampling(sink.Factor());
                 const int code = engine.Init(arguments);
-                pipe.Reply(Msg::Inited, PayloadWriter().Int(code).Bytes());
+                reply(Msg::Inited, PayloadWriter().Int(code).Bytes());
                 break;
             }
             case Msg::Run: {
@@ -604,27 +624,31 @@ int RenderProcessMain(const std::vector<std::string>& args) {
                 std::filesystem::current_path(std::filesystem::path(file).parent_path(), error);
                 int exitCode = 0;
                 const int code = engine.Run(file, exitCode);
-                pipe.Reply(Msg::Ran, PayloadWriter().Int(code).Int(exitCode).Bytes());
+                reply(Msg::Ran, PayloadWriter().Int(code).Int(exitCode).Bytes());
                 break;
             }
             case Msg::RunBytes: {
                 const int firstPage = static_cast<int>(in.Int());
                 int exitCode = 0;
                 const int code = engine.RunBytes(in.Rest(), firstPage, exitCode);
-                pipe.Reply(Msg::Ran, PayloadWriter().Int(code).Int(exitCode).Bytes());
+                reply(Msg::Ran, PayloadWriter().Int(code).Int(exitCode).Bytes());
                 break;
             }
             case Msg::Exit: {
                 const int code = engine.Exit();
-                pipe.Reply(Msg::Exited, PayloadWriter().Int(code).Bytes());
+                reply(Msg::Exited, PayloadWriter().Int(code).Bytes());
                 break;
             }
             default:
-                return 1;
+                unknown = true;
+                break;
         }
+        if (unknown) break;
     }
     engine.Delete();
-    return 0;
+    // The last of the device's output goes while the pipe's sink is still there.
+    std::fflush(stdout);
+    return unknown ? 1 : 0;
 }
 
 }  // namespace common::render

@@ -24,6 +24,9 @@ enum class Msg : char {
     Output = 'O',   // the interpreter's standard output, as it came
     Error = 'E',    // the interpreter's standard error, as it came
     Input = 'N',    // int: the length the interpreter asked for
+    // What a device wrote to its output file "-" (the text device's pages), as it came; all
+    // of a request's comes before its answer.
+    DeviceOutput = 'T',
     Size = 'S',     // ints: width, height, raster, format
     Page = 'P',     // int: page number; the compressed page
     Refused = 'X',  // int: page number; text: why the page was not taken

@@ -1,0 +1,212 @@
+#include "vellumor/find_batch.h"
+
+#include "common/postscript/page_index.h"
+#include "platform/command_line.h"
+#include "vellumor/ghostscript.h"
+#include "vellumor/text_finder.h"
+#include "vellumor/termination.h"
+#include "vellumor/unpacked_file.h"
+#include "vellumor/viewer_settings.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <thread>
+
+namespace vellumor {
+
+namespace {
+
+void Complain(const std::string& text) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+bool Positive(const std::string& text, int& value) {
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end && !text.empty() && value > 0;
+}
+
+struct FindCall {
+    std::string text;
+    std::string file;
+    bool matchCase = false;
+    int jobs = 0;  // 0: the number of cores
+    int timeout = 0;
+};
+
+std::optional<FindCall> Parse(const std::vector<std::string>& args) {
+    const platform::ScannedCommandLine scanned = platform::ScanCommandLine(
+        args, {{"find", true}, {"match-case", false}, {"jobs", true}, {"timeout", true}});
+    if (!scanned.Ok()) {
+        Complain("vellumor: " + scanned.error);
+        return std::nullopt;
+    }
+    FindCall call;
+    call.text = scanned.Value("find").value_or(std::string());
+    call.matchCase = scanned.Has("match-case");
+    if (QueryOf(call.text, true).text.empty() || call.text.find_first_not_of(" \t") == std::string::npos) {
+        Complain("vellumor: --find needs a text to look for");
+        return std::nullopt;
+    }
+    if (scanned.positional.size() != 1) {
+        Complain("vellumor: --find TEXT needs one FILE");
+        return std::nullopt;
+    }
+    call.file = scanned.positional.front();
+    if (const auto jobs = scanned.Value("jobs"); jobs && !Positive(*jobs, call.jobs)) {
+        Complain("vellumor: --jobs needs a whole number of 1 or more: " + *jobs);
+        return std::nullopt;
+    }
+    if (const auto timeout = scanned.Value("timeout"); timeout && !Positive(*timeout, call.timeout)) {
+        Complain("vellumor: the timeout must be a whole number of seconds: " + *timeout);
+        return std::nullopt;
+    }
+    return call;
+}
+
+}  // namespace
+
+bool IsFindCall(const std::vector<std::string>& args) {
+    return std::any_of(args.begin(), args.end(), [](const std::string& arg) {
+        return arg == "--find" || arg.rfind("--find=", 0) == 0;
+    });
+}
+
+int RunFind(const std::vector<std::string>& args) {
+    const std::optional<FindCall> call = Parse(args);
+    if (!call) return 2;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(fs::path(call->file), error);
+    if (!fs::exists(status)) {
+        Complain("File " + call->file + " does not exist.");
+        return 1;
+    }
+    if (fs::is_directory(status)) {
+        Complain(call->file + " is a folder, not a document.");
+        return 1;
+    }
+    const ViewerSettings settings = ReadViewerSettings(ViewerSettingsFile());
+    if (!settings.problem.empty()) Complain("vellumor: " + settings.problem);
+    UnpackedFile unpacked;
+    common::postscript::DocumentIndex index;
+    try {
+        unpacked = UnpackedFile(fs::absolute(call->file).lexically_normal().string());
+        index = common::postscript::IndexFile(unpacked.Path());
+    } catch (const std::exception& failure) {
+        Complain(failure.what());
+        return 1;
+    }
+    if (QCoreApplication::instance()) OnTermination(QCoreApplication::instance(), [] {});
+
+    const int jobs = call->jobs > 0
+                         ? call->jobs
+                         : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    FinderOptions options;
+    options.program = TGhostScript::RendererProgram();
+    options.limits = settings.limits;
+    options.processes = jobs;
+    // One process takes a document whose pages cannot be taken alone, and --jobs 1 a whole
+    // document too: the interpreter's own order, its prolog run once.
+    std::optional<PageLayoutOfFile> layout;
+    if (index.pageByPage && jobs > 1) layout = LayoutOf(index);
+    if (!index.pageByPage && jobs > 1)
+        Complain("vellumor: " + call->file + ": " +
+                 (index.whyNot.empty() ? std::string("no page structure.") : index.whyNot) +
+                 " Searched in sequence.");
+    TextFinder finder(unpacked.Path(), layout, static_cast<int>(index.pages.size()), options);
+
+    // Printed in page order as soon as the pages before are known.
+    std::map<int, int> hits;  // page: hits, of the pages searched but not yet printed
+    int next = 1;
+    int pagesWithHits = 0;
+    auto print = [&] {
+        while (!hits.empty() && hits.begin()->first == next) {
+            if (const int count = hits.begin()->second; count > 0) {
+                const std::size_t at = static_cast<std::size_t>(next - 1);
+                const std::string label = at < index.pages.size() && !index.pages[at].label.empty()
+                                              ? index.pages[at].label
+                                              : std::to_string(next);
+                std::printf("%d %d %s\n", next, count, label.c_str());
+                ++pagesWithHits;
+            }
+            hits.erase(hits.begin());
+            ++next;
+        }
+    };
+    QEventLoop loop;
+    bool complete = false;
+    std::string failure;
+    QObject::connect(&finder, &TextFinder::pageSearched, &loop,
+                     [&](int number, const std::vector<common::render::TextBox>& boxes) {
+                         hits[number] = static_cast<int>(boxes.size());
+                         print();
+                     });
+    QObject::connect(&finder, &TextFinder::text, &loop, [](const std::string& text) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+    });
+    QObject::connect(&finder, &TextFinder::finished, &loop,
+                     [&](bool done, const std::string& why) {
+                         complete = done;
+                         failure = why;
+                         loop.quit();
+                     });
+    bool stopped = false;
+    OnTermination(&loop, [&] {
+        stopped = true;
+        finder.Stop();
+        loop.quit();
+    });
+    bool timedOut = false;
+    if (call->timeout > 0)
+        QTimer::singleShot(std::chrono::seconds(call->timeout), &loop, [&] {
+            timedOut = true;
+            finder.Stop();
+            loop.quit();
+        });
+    try {
+        finder.Find(QueryOf(call->text, call->matchCase), 1);
+    } catch (const std::exception& error) {
+        Complain(error.what());
+        return 1;
+    }
+    if (!TerminationAsked() && finder.Running()) loop.exec();
+    finder.Stop();
+    // In sequence the pages come in order and without a count: what is left, in order.
+    while (!hits.empty()) {
+        next = hits.begin()->first;
+        print();
+    }
+    std::fflush(stdout);
+    if (stopped || TerminationAsked()) {
+        Complain("vellumor: ended by a signal");
+        return 1;
+    }
+    if (timedOut) {
+        Complain("vellumor: the search was stopped after " + std::to_string(call->timeout) + " s");
+        return 1;
+    }
+    if (!complete) {
+        Complain("vellumor: the search failed: " +
+                 (failure.empty() ? std::string("the interpreter stopped") : failure));
+        return 1;
+    }
+    if (pagesWithHits == 0) {
+        Complain("vellumor: no hits for \"" + call->text + "\" in " + call->file);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace vellumor
