@@ -4,9 +4,10 @@
 
 namespace vellumor {
 
-void FindNavigator::Reset(int pageCount, int startPage) {
+void FindNavigator::Reset(int pageCount, int startPage, bool countKnown) {
     pageCount_ = std::max(0, pageCount);
-    start_ = std::clamp(startPage, 1, std::max(1, pageCount_));
+    countKnown_ = countKnown;
+    start_ = std::max(1, countKnown ? std::min(startPage, std::max(1, pageCount_)) : startPage);
     hits_.assign(static_cast<std::size_t>(pageCount_) + 1, -1);
     searched_ = total_ = 0;
     current_.reset();
@@ -25,6 +26,10 @@ std::optional<HitPosition> FindNavigator::Searched(int page, int hits) {
     known = std::max(0, hits);
     ++searched_;
     total_ += known;
+    return DecideWaiting();
+}
+
+std::optional<HitPosition> FindNavigator::DecideWaiting() {
     if (!waiting_) return std::nullopt;
     bool wait = false;
     const std::optional<HitPosition> found = Decide(*waiting_, wait);
@@ -34,8 +39,24 @@ std::optional<HitPosition> FindNavigator::Searched(int page, int hits) {
     return found;
 }
 
+std::optional<HitPosition> FindNavigator::SetPageCount(int pageCount, bool countKnown) {
+    pageCount = std::max(0, pageCount);
+    for (int page = pageCount + 1; page <= pageCount_; ++page) {
+        const int hits = hits_[static_cast<std::size_t>(page)];
+        if (hits >= 0) {
+            --searched_;
+            total_ -= hits;
+        }
+    }
+    hits_.resize(static_cast<std::size_t>(pageCount) + 1, -1);
+    pageCount_ = pageCount;
+    countKnown_ = countKnown;
+    if (current_ && current_->page > pageCount_) current_.reset();
+    return DecideWaiting();
+}
+
 std::optional<HitPosition> FindNavigator::Step(bool forward) {
-    if (pageCount_ == 0) return std::nullopt;
+    if (pageCount_ == 0 && countKnown_) return std::nullopt;
     bool wait = false;
     const std::optional<HitPosition> found = Decide(forward, wait);
     waiting_.reset();
@@ -60,7 +81,16 @@ std::optional<HitPosition> FindNavigator::Decide(bool forward, bool& wait) const
     }
     // Every page once, from `page` on, round the document's end; the current page last, for
     // its first (last) hit.
+    if (!countKnown_ && forward && page > pageCount_) {
+        wait = true;
+        return std::nullopt;
+    }
     for (int k = 0; k < pageCount_; ++k) {
+        // Beyond the pages known so far of a document still being searched in sequence.
+        if (!countKnown_ && (forward ? page + k > pageCount_ : page - k < 1)) {
+            wait = true;
+            return std::nullopt;
+        }
         const int q = ((page - 1 + (forward ? k : -k)) % pageCount_ + pageCount_) % pageCount_ + 1;
         const int hits = hits_[static_cast<std::size_t>(q)];
         if (hits < 0) {

@@ -15,8 +15,13 @@ struct HitPosition {
 
 class FindNavigator {
 public:
-    // A new search of pages 1 to `pageCount`; the first step starts at `startPage`.
-    void Reset(int pageCount, int startPage);
+    // A new search of pages 1 to `pageCount`; the first step starts at `startPage`. Without
+    // `countKnown` (a document searched in sequence) more pages may come: a step does not
+    // go round the end before SetPageCount says there are no more.
+    void Reset(int pageCount, int startPage, bool countKnown = true);
+    // The pages there are after all; when that decides a waiting step, its hit.
+    std::optional<HitPosition> SetPageCount(int pageCount, bool countKnown);
+    int PageCount() const { return pageCount_; }
     // The hits of `page` have come. When that decides a waiting step, its hit (now current).
     std::optional<HitPosition> Searched(int page, int hits);
     // The next (or previous) hit from the current one; without a current hit the first at or
@@ -31,7 +36,7 @@ public:
     int HitsOn(int page) const;
     int Total() const { return total_; }
     int PagesSearched() const { return searched_; }
-    bool Complete() const { return searched_ == pageCount_; }
+    bool Complete() const { return countKnown_ && searched_ == pageCount_; }
     // The current hit's number among all (from 1), counted in page order; 0 without one.
     int CurrentOrdinal() const;
 
@@ -39,9 +44,11 @@ private:
     // Decides the step `forward` from the current hit or the start: the hit, or nothing with
     // `wait` set when a page on the way is not searched yet.
     std::optional<HitPosition> Decide(bool forward, bool& wait) const;
+    std::optional<HitPosition> DecideWaiting();
 
     int pageCount_ = 0;
     int start_ = 1;
+    bool countKnown_ = true;
     std::vector<int> hits_;  // -1: not searched
     int searched_ = 0;
     int total_ = 0;

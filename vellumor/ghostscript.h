@@ -127,6 +127,10 @@ public:
     void OpenDocument(const std::string& fileName, bool sequential);
     bool DocumentOpen() const { return pool_ != nullptr; }
     bool PageByPage() const;
+    // The open document's index (none while it is being made) and the file its pages are
+    // read from (a compressed document's unpacked copy).
+    const common::postscript::DocumentIndex* Index() const { return index_.get(); }
+    const std::string& DocumentFile() const { return documentFile_; }
     // Why the open document renders in sequence; empty page by page or when asked for.
     const std::string& SequenceNote() const { return note_; }
     // Pages are being rendered.

@@ -18,6 +18,17 @@ void PageImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect();
     painter.drawPixmap(area, pixmap_, area);
+    if (!highlights_) return;
+    int current = -1;
+    const std::vector<QRectF> hits = highlights_(current);
+    // Translucent, so that the glyphs stay legible; the current hit stronger and framed.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const bool isCurrent = static_cast<int>(i) == current;
+        painter.setPen(isCurrent ? QPen(QColor(0xd0, 0x50, 0x00), 1) : Qt::NoPen);
+        painter.setBrush(isCurrent ? QColor(0xff, 0x80, 0x00, 0x70) : QColor(0xff, 0xe0, 0x00, 0x60));
+        painter.drawRect(hits[i]);
+    }
 }
 
 }  // namespace vellumor

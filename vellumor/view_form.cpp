@@ -47,6 +47,13 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     A_GotoPage = view->addAction(QStringLiteral("&Go to Page"));
     A_GotoPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     A_GotoPage->setShortcutContext(Qt::WindowShortcut);
+    view->addSeparator();
+    A_Find = view->addAction(QStringLiteral("&Find..."));
+    A_Find->setShortcut(QKeySequence::Find);
+    A_FindNext = view->addAction(QStringLiteral("Find &Next"));
+    A_FindNext->setShortcut(QKeySequence(Qt::Key_F3));
+    A_FindPrevious = view->addAction(QStringLiteral("Find &Previous"));
+    A_FindPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
 
     Panel1 = new QFrame(this);
     Panel1->setFrameShape(QFrame::Panel);
@@ -116,6 +123,17 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     canvas_->resize(0, 0);
     ScrollBox1->setWidget(canvas_);
 
+    FindBar::Host findHost;
+    findHost.pageTurned = [this] { ShowPageNumber(); };
+    findHost.scrollTo = [this](const QRectF& hit) {
+        const QPointF middle = hit.center() + QPointF(Image->pos());
+        ScrollBox1->ensureVisible(static_cast<int>(middle.x()), static_cast<int>(middle.y()),
+                                  static_cast<int>(hit.width() / 2) + 50,
+                                  static_cast<int>(hit.height() / 2) + 50);
+    };
+    findHost.searchingChanged = [this] { ShowProgress(); };
+    Find = new FindBar(*owner_.GS, *Image, std::move(findHost), this);
+
     pb = new QProgressBar(this);
     pb->setRange(0, 2000);
     pb->setValue(0);
@@ -128,6 +146,7 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     column->setMenuBar(MenuBar);
     column->addWidget(Panel1);
     column->addWidget(L_Note);
+    column->addWidget(Find);
     column->addWidget(ScrollBox1, 1);
     column->addWidget(pb);
     setFocusProxy(ScrollBox1);
@@ -146,8 +165,14 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
             platform::Guarded([this] { owner_.Button1Click(); }));
     connect(A_Sequential, &QAction::triggered, this,
             platform::Guarded([this] { owner_.SetSequential(A_Sequential->isChecked()); }));
-    connect(A_Stop, &QAction::triggered, this,
-            platform::Guarded([this] { owner_.StopRendering(); }));
+    connect(A_Stop, &QAction::triggered, this, platform::Guarded([this] {
+                Find->Stop();
+                owner_.StopRendering();
+            }));
+    connect(A_Find, &QAction::triggered, this, [this] { Find->Open(); });
+    connect(A_FindNext, &QAction::triggered, this, platform::Guarded([this] { Find->FindNext(); }));
+    connect(A_FindPrevious, &QAction::triggered, this,
+            platform::Guarded([this] { Find->FindPrevious(); }));
     FormCreate();
 }
 
@@ -201,7 +226,7 @@ void TF_View::ShowProgress() {
                      ? static_cast<int>(std::min<qint64>(
                            pb->maximum(), qint64{pb->maximum()} * gs.ProgressDone() / asked))
                      : 0);
-    A_Stop->setEnabled(busy);
+    A_Stop->setEnabled(busy || Find->Searching());
     const int awaited = gs.AwaitedPage();
     pb->setToolTip(
         awaited > 0
@@ -211,6 +236,7 @@ void TF_View::ShowProgress() {
 
 void TF_View::ShowFile(const QString& fileName) {
     setWindowTitle(QFileInfo(fileName).fileName() + QStringLiteral(" - Viewer"));
+    Find->DocumentChanged();
 }
 
 void TF_View::ShowNote(const QString& text) {
@@ -378,6 +404,7 @@ void TF_View::SizeImage(int width, int height) {
     canvas_->resize(width + 2 * px(10), height + 2 * px(10));
     // The component copies the page right after this; the paint comes later.
     Image->update();
+    QMetaObject::invokeMethod(Find, [this] { Find->PageSized(); }, Qt::QueuedConnection);
 }
 
 }  // namespace vellumor

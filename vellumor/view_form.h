@@ -3,6 +3,7 @@
 // resolution, and paging by keyboard and mouse wheel.
 #pragma once
 
+#include "vellumor/find_bar.h"
 #include "vellumor/page_image.h"
 
 #include <QAction>
@@ -61,6 +62,9 @@ public:
     QAction* A_Sequential;
     QAction* A_Stop;
     QAction* A_GotoPage;
+    QAction* A_Find;
+    QAction* A_FindNext;
+    QAction* A_FindPrevious;
     QFrame* Panel1;
     QPushButton* B_Previous;
     QLineEdit* L_Page;
@@ -68,6 +72,7 @@ public:
     QLabel* Label1;
     QComboBox* CB_Res;
     QLabel* L_Note;
+    FindBar* Find;
     QScrollArea* ScrollBox1;
     PageImage* Image;
     QProgressBar* pb;
