@@ -82,19 +82,22 @@ std::vector<TextLine> LinesOf(const PageText& page) {
     const std::vector<PageChar>& chars = page.chars;
     std::vector<int> order(chars.size());
     std::iota(order.begin(), order.end(), 0);
-    // Top to bottom by the middle of the characters, then each line left to right: a
-    // character belongs to the line when its middle lies within a third of its size of the
-    // line's first (superscripts and a baseline that wanders by a dot stay on their line).
+    // Top to bottom by the middle of the characters, then each line left to right: a line
+    // goes on while the next middle lies within a third of the font size of the one before
+    // (superscripts and a baseline that wanders by a dot stay on their line; lines are a
+    // font size apart or more).
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return Middle(chars[a]) < Middle(chars[b]); });
     std::vector<TextLine> lines;
     std::size_t start = 0;
     while (start < order.size()) {
-        const PageChar& first = chars[order[start]];
         std::size_t end = start + 1;
-        while (end < order.size() &&
-               std::abs(Middle(chars[order[end]]) - Middle(first)) <= first.size / 3)
+        while (end < order.size()) {
+            const PageChar& before = chars[order[end - 1]];
+            const PageChar& next = chars[order[end]];
+            if (Middle(next) - Middle(before) > std::max(before.size, next.size) / 3) break;
             ++end;
+        }
         std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(start),
                          order.begin() + static_cast<std::ptrdiff_t>(end),
                          [&](int a, int b) { return chars[a].box.left < chars[b].box.left; });
