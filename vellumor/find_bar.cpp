@@ -15,7 +15,8 @@
 
 namespace vellumor {
 
-FindBar::FindBar(TGhostScript& gs, PageImage& image, Host host, QWidget* parent)
+FindBar::FindBar(const std::unique_ptr<TGhostScript>& gs, PageImage& image, Host host,
+                 QWidget* parent)
     : QWidget(parent), gs_(gs), image_(image), host_(std::move(host)) {
     const platform::FormScale px(platform::kSansSerif8, font());
     L_Find = new QLabel(QStringLiteral("Find:"), this);
@@ -123,7 +124,7 @@ void FindBar::Restart() {
     image_.update();
     const FindQuery query =
         QueryOf(E_Find->text().toUtf8().toStdString(), C_MatchCase->isChecked());
-    if (query.text.empty() || query.text == U" " || !gs_.DocumentOpen()) {
+    if (query.text.empty() || query.text == U" " || !gs_->DocumentOpen()) {
         navigator_.Reset(0, 1);
         L_Hits->clear();
         if (host_.searchingChanged) host_.searchingChanged();
@@ -131,17 +132,17 @@ void FindBar::Restart() {
     }
     FinderOptions options;
     options.program = TGhostScript::RendererProgram();
-    options.limits = gs_.Limits();
+    options.limits = gs_->Limits();
     options.processes = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     // Page by page as the pages are rendered; a document rendered in sequence, or still being
     // indexed, is searched whole from its start.
     std::optional<PageLayoutOfFile> layout;
-    int pages = gs_.PageCount();
-    if (gs_.PageByPage() && gs_.Index()) {
-        layout = LayoutOf(*gs_.Index());
+    int pages = gs_->PageCount();
+    if (gs_->PageByPage() && gs_->Index()) {
+        layout = LayoutOf(*gs_->Index());
         pages = static_cast<int>(layout->pages.size());
     }
-    finder_ = std::make_unique<TextFinder>(gs_.DocumentFile(), layout, pages, options);
+    finder_ = std::make_unique<TextFinder>(gs_->DocumentFile(), layout, pages, options);
     // What goes wrong in a handler reaches the general error report.
     connect(finder_.get(), &TextFinder::pageSearched, this,
             [this](int number, const std::vector<common::render::TextBox>& hits) {
@@ -159,7 +160,7 @@ void FindBar::Restart() {
                     platform::SuiteApplication::ReportError(error);
                 }
             });
-    const int from = std::max(1, gs_.CurrentPage());
+    const int from = std::max(1, gs_->CurrentPage());
     // In sequence the pages to come are not counted yet: the navigator grows with them.
     navigator_.Reset(layout ? pages : 0, from, layout.has_value());
     asked_ = true;
@@ -190,7 +191,7 @@ void FindBar::Searched(int number, const std::vector<common::render::TextBox>& h
     if (const std::optional<HitPosition> found =
             navigator_.Searched(number, static_cast<int>(hits.size())))
         Show(*found);
-    if (number == gs_.CurrentPage()) image_.update();
+    if (number == gs_->CurrentPage()) image_.update();
     ShowCount();
 }
 
@@ -207,8 +208,8 @@ void FindBar::Finished(bool complete, const std::string& failure) {
 }
 
 void FindBar::Show(const HitPosition& position) {
-    if (gs_.CurrentPage() != position.page) {
-        gs_.GotoPage(position.page);
+    if (gs_->CurrentPage() != position.page) {
+        gs_->GotoPage(position.page);
         if (host_.pageTurned) host_.pageTurned();
     }
     image_.update();
@@ -219,7 +220,7 @@ void FindBar::Show(const HitPosition& position) {
 void FindBar::PageSized() {
     if (!scrollPending_) return;
     const std::optional<HitPosition> current = navigator_.Current();
-    if (!current || current->page != gs_.CurrentPage()) return;
+    if (!current || current->page != gs_->CurrentPage()) return;
     const auto found = hits_.find(current->page);
     if (found == hits_.end() || current->index >= static_cast<int>(found->second.size())) return;
     if (image_.Bitmap().isNull()) return;  // the page comes later
@@ -255,7 +256,7 @@ void FindBar::ShowCount() {
 QRectF FindBar::ImageRect(const common::render::TextBox& box) const {
     const QImage& bitmap = image_.Bitmap();
     ShownPage page;
-    page.dpi = gs_.Resolution();
+    page.dpi = gs_->Resolution();
     page.devicePixelRatio = bitmap.devicePixelRatio();
     page.widthPoints = bitmap.width() * 72.0 / page.dpi;
     page.heightPoints = bitmap.height() * 72.0 / page.dpi;
@@ -267,7 +268,7 @@ std::vector<QRectF> FindBar::ShownHits(int& current) const {
     current = -1;
     std::vector<QRectF> rects;
     if (!asked_ || image_.Bitmap().isNull()) return rects;
-    const auto found = hits_.find(gs_.CurrentPage());
+    const auto found = hits_.find(gs_->CurrentPage());
     if (found == hits_.end()) return rects;
     for (const common::render::TextBox& box : found->second) rects.push_back(ImageRect(box));
     const std::optional<HitPosition> position = navigator_.Current();

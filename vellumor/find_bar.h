@@ -31,7 +31,9 @@ public:
         std::function<void()> searchingChanged;         // a search began or ended
     };
 
-    FindBar(TGhostScript& gs, PageImage& image, Host host, QWidget* parent = nullptr);
+    // `gs`: the owner's component, made after the page window.
+    FindBar(const std::unique_ptr<TGhostScript>& gs, PageImage& image, Host host,
+            QWidget* parent = nullptr);
     ~FindBar() override;
 
     // Ctrl+F: shows the bar with the text selected, the keys in the field.
@@ -71,7 +73,7 @@ private:
     void ShowCount();
     QRectF ImageRect(const common::render::TextBox& box) const;
 
-    TGhostScript& gs_;
+    const std::unique_ptr<TGhostScript>& gs_;
     PageImage& image_;
     Host host_;
     std::unique_ptr<TextFinder> finder_;

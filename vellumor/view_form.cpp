@@ -132,7 +132,7 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
                                   static_cast<int>(hit.height() / 2) + 50);
     };
     findHost.searchingChanged = [this] { ShowProgress(); };
-    Find = new FindBar(*owner_.GS, *Image, std::move(findHost), this);
+    Find = new FindBar(owner_.GS, *Image, std::move(findHost), this);
 
     pb = new QProgressBar(this);
     pb->setRange(0, 2000);
