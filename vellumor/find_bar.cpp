@@ -240,13 +240,16 @@ void FindBar::ShowCount() {
                    .arg(QString::fromStdString(failure_));
     } else if (Searching()) {
         text = total == 0 ? QStringLiteral("Searching...")
-                          : QStringLiteral("%1 hits so far, searching...").arg(total);
+                          : QStringLiteral("%1 %2 so far, searching...")
+                                .arg(total)
+                                .arg(total == 1 ? QStringLiteral("hit") : QStringLiteral("hits"));
     } else if (total == 0) {
         text = stopped_ ? QStringLiteral("Stopped, no hits") : QStringLiteral("No hits");
     } else {
         const int ordinal = navigator_.CurrentOrdinal();
-        text = ordinal > 0 ? QStringLiteral("%1 of %2 hits").arg(ordinal).arg(total)
-                           : QStringLiteral("%1 hits").arg(total);
+        const QString hits = total == 1 ? QStringLiteral("hit") : QStringLiteral("hits");
+        text = ordinal > 0 ? QStringLiteral("%1 of %2 %3").arg(ordinal).arg(total).arg(hits)
+                           : QStringLiteral("%1 %2").arg(total).arg(hits);
         if (stopped_) text += QStringLiteral(" (stopped)");
     }
     L_Hits->setText(text);

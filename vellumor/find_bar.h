@@ -26,9 +26,9 @@ namespace vellumor {
 class FindBar : public QWidget {
 public:
     struct Host {
-        std::function<void()> pageTurned;               // the shown page changed
-        std::function<void(const QRectF&)> scrollTo;    // a rectangle of the image into view
-        std::function<void()> searchingChanged;         // a search began or ended
+        std::function<void()> pageTurned;             // the shown page changed
+        std::function<void(const QRectF&)> scrollTo;  // a rectangle of the image into view
+        std::function<void()> searchingChanged;       // a search began or ended
     };
 
     // `gs`: the owner's component, made after the page window.
@@ -79,7 +79,7 @@ private:
     std::unique_ptr<TextFinder> finder_;
     FindNavigator navigator_;
     std::map<int, std::vector<common::render::TextBox>> hits_;  // pages with hits
-    bool asked_ = false;   // a search for the text in the field has begun
+    bool asked_ = false;  // a search for the text in the field has begun
     bool stopped_ = false;
     std::string failure_;
     bool scrollPending_ = false;

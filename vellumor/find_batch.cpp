@@ -3,8 +3,8 @@
 #include "common/postscript/page_index.h"
 #include "platform/command_line.h"
 #include "vellumor/ghostscript.h"
-#include "vellumor/text_finder.h"
 #include "vellumor/termination.h"
+#include "vellumor/text_finder.h"
 #include "vellumor/unpacked_file.h"
 #include "vellumor/viewer_settings.h"
 
@@ -55,7 +55,8 @@ std::optional<FindCall> Parse(const std::vector<std::string>& args) {
     FindCall call;
     call.text = scanned.Value("find").value_or(std::string());
     call.matchCase = scanned.Has("match-case");
-    if (QueryOf(call.text, true).text.empty() || call.text.find_first_not_of(" \t") == std::string::npos) {
+    if (QueryOf(call.text, true).text.empty() ||
+        call.text.find_first_not_of(" \t") == std::string::npos) {
         Complain("vellumor: --find needs a text to look for");
         return std::nullopt;
     }
@@ -68,7 +69,8 @@ std::optional<FindCall> Parse(const std::vector<std::string>& args) {
         Complain("vellumor: --jobs needs a whole number of 1 or more: " + *jobs);
         return std::nullopt;
     }
-    if (const auto timeout = scanned.Value("timeout"); timeout && !Positive(*timeout, call.timeout)) {
+    if (const auto timeout = scanned.Value("timeout");
+        timeout && !Positive(*timeout, call.timeout)) {
         Complain("vellumor: the timeout must be a whole number of seconds: " + *timeout);
         return std::nullopt;
     }
@@ -156,12 +158,11 @@ int RunFind(const std::vector<std::string>& args) {
     QObject::connect(&finder, &TextFinder::text, &loop, [](const std::string& text) {
         std::fwrite(text.data(), 1, text.size(), stderr);
     });
-    QObject::connect(&finder, &TextFinder::finished, &loop,
-                     [&](bool done, const std::string& why) {
-                         complete = done;
-                         failure = why;
-                         loop.quit();
-                     });
+    QObject::connect(&finder, &TextFinder::finished, &loop, [&](bool done, const std::string& why) {
+        complete = done;
+        failure = why;
+        loop.quit();
+    });
     bool stopped = false;
     OnTermination(&loop, [&] {
         stopped = true;

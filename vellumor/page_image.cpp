@@ -26,7 +26,8 @@ void PageImage::paintEvent(QPaintEvent* event) {
     for (std::size_t i = 0; i < hits.size(); ++i) {
         const bool isCurrent = static_cast<int>(i) == current;
         painter.setPen(isCurrent ? QPen(QColor(0xd0, 0x50, 0x00), 1) : Qt::NoPen);
-        painter.setBrush(isCurrent ? QColor(0xff, 0x80, 0x00, 0x70) : QColor(0xff, 0xe0, 0x00, 0x60));
+        painter.setBrush(isCurrent ? QColor(0xff, 0x80, 0x00, 0x70)
+                                   : QColor(0xff, 0xe0, 0x00, 0x60));
         painter.drawRect(hits[i]);
     }
 }

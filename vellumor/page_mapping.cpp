@@ -4,8 +4,7 @@
 
 namespace vellumor {
 
-PixelRect PageToImage(const ShownPage& page, double left, double top, double right,
-                      double bottom) {
+PixelRect PageToImage(const ShownPage& page, double left, double top, double right, double bottom) {
     const double dpr = page.devicePixelRatio > 0 ? page.devicePixelRatio : 1;
     const double scale = page.dpi / 72.0 / dpr;
     const double w = page.widthPoints, h = page.heightPoints;

@@ -12,11 +12,11 @@ struct PixelRect {
 };
 
 struct ShownPage {
-    double dpi = 75;               // the resolution the image was rendered at
-    double devicePixelRatio = 1;   // image pixels a logical pixel
-    double widthPoints = 0;        // the page, unturned
+    double dpi = 75;              // the resolution the image was rendered at
+    double devicePixelRatio = 1;  // image pixels a logical pixel
+    double widthPoints = 0;       // the page, unturned
     double heightPoints = 0;
-    int rotation = 0;              // clockwise: 0, 90, 180 or 270 (others count as 0)
+    int rotation = 0;  // clockwise: 0, 90, 180 or 270 (others count as 0)
 };
 
 // The rectangle of points (left, top, right, bottom; y downwards) in the image's logical

@@ -100,11 +100,11 @@ signals:
 private:
     struct Worker {
         std::unique_ptr<common::render::RenderChannel> channel;
-        bool ready = false;       // its prolog has run
-        bool prologSent = false;  // its prolog was asked for
-        int page = 0;             // being rendered
-        int drawn = 0;            // pages its section drew
-        std::string output;       // the text device's, for the page being rendered
+        bool ready = false;                      // its prolog has run
+        bool prologSent = false;                 // its prolog was asked for
+        int page = 0;                            // being rendered
+        int drawn = 0;                           // pages its section drew
+        std::string output;                      // the text device's, for the page being rendered
         common::render::PageTextSplitter pages;  // in sequence: the text device's pages
     };
 

@@ -6,8 +6,8 @@ namespace vellumor {
 
 using common::render::Msg;
 
-TextFinder::TextFinder(std::string fileName, std::optional<PageLayoutOfFile> layout,
-                       int pageCount, FinderOptions options, QObject* parent)
+TextFinder::TextFinder(std::string fileName, std::optional<PageLayoutOfFile> layout, int pageCount,
+                       FinderOptions options, QObject* parent)
     : QObject(parent),
       fileName_(std::move(fileName)),
       layout_(std::move(layout)),
@@ -45,9 +45,8 @@ void TextFinder::Find(const FindQuery& query, int fromPage) {
     RenderPool* pool = pool_.get();
     connect(pool, &RenderPool::pageText, this,
             [this](int number, const std::string& deviceText) { PageText(number, deviceText); });
-    connect(pool, &RenderPool::text, this, [this](Msg, const std::string& text) {
-        emit this->text(text);
-    });
+    connect(pool, &RenderPool::text, this,
+            [this](Msg, const std::string& text) { emit this->text(text); });
     connect(pool, &RenderPool::refused, this, [this](int number, const std::string& why) {
         failure_ = "Page " + std::to_string(number) + ": " + why;
         emit pageSearched(number, {});

@@ -55,8 +55,8 @@ char32_t FoldCase(char32_t c) {
         return (c % 2 == 0) ? c + 1 : c;
     }
     if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;  // Greek
-    if (c == 0x3C2) return 0x3C3;                                // final sigma
-    if (c >= 0x410 && c <= 0x42F) return c + 32;                 // Cyrillic
+    if (c == 0x3C2) return 0x3C3;                               // final sigma
+    if (c >= 0x410 && c <= 0x42F) return c + 32;                // Cyrillic
     if (c >= 0x400 && c <= 0x40F) return c + 80;
     return c;
 }
@@ -124,7 +124,8 @@ std::vector<TextLine> LinesOf(const PageText& page) {
 std::vector<TextBox> FindInPage(const PageText& page, const FindQuery& query) {
     std::vector<TextBox> hits;
     if (query.text.empty()) return hits;
-    const std::u32string wanted = query.matchCase ? query.text : Normalised(query.text, false, nullptr);
+    const std::u32string wanted =
+        query.matchCase ? query.text : Normalised(query.text, false, nullptr);
     for (const TextLine& line : LinesOf(page)) {
         std::vector<int> keep;  // the line's index of each character of `text`
         const std::u32string text = Normalised(line.text, query.matchCase, &keep);

@@ -404,7 +404,8 @@ void TF_View::SizeImage(int width, int height) {
     canvas_->resize(width + 2 * px(10), height + 2 * px(10));
     // The component copies the page right after this; the paint comes later.
     Image->update();
-    QMetaObject::invokeMethod(Find, [this] { Find->PageSized(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        Find, [this] { Find->PageSized(); }, Qt::QueuedConnection);
 }
 
 }  // namespace vellumor

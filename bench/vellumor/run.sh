@@ -8,7 +8,10 @@
 #    the file to its first page on screen, against gs rendering page 1 alone (cut out by the
 #    document's structure: prolog, setup and page 1); the last page on screen after End; the
 #    window process's peak memory and page file; --pages 11003 of the batch against gs on
-#    page 1 alone.
+#    page 1 alone;
+#  - searching it for a word: the window from opening the file, Ctrl+F and the word typed, to
+#    the first hit painted; the batch's --find (every hit) against gs writing the document's
+#    text with its text device, in parallel and with --jobs 1.
 #   bench/vellumor/run.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
@@ -110,5 +113,27 @@ bench_pair "--pages $pages of the $pages-page document / gs page 1 alone" -- \
   "$vellumor" --render "$work/long.ps" --pages "$pages" --no-png -- \
   gs_ppm -r75 -o /dev/null "$work/page1.ps"
 bench_target "--pages $pages / gs page 1 alone" "$BENCH_RATIO" '<=' 2
+
+# Searching the document for a word: the first hit in the window, and all hits by the batch.
+hits=""
+for i in 1 2 3 4 5 6 7; do
+  hit=$("$window" "$work/long.ps" 75 --find stride 2>/dev/null | sed -n 's/^find \([0-9.]*\) ms$/\1/p')
+  [ -n "$hit" ] || { echo "the window bench's search failed" >&2; exit 1; }
+  hits+="$hit"$'\n'
+done
+hit=$(median <<<"$hits")
+echo "first hit painted, from opening the file: median $hit ms of 7"
+bench_target "first hit on screen (ms)" "$hit" '<=' 2000
+gs_text() { gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite "$@"; }
+bench_pair "--find, --jobs $cores / gs text device" -- \
+  "$vellumor" --find stride "$work/long.ps" -- \
+  gs_text -o /dev/null "$work/long.ps"
+if [ "$cores" -ge 4 ]; then
+  bench_target "--find in parallel / one gs text device" "$BENCH_RATIO" '<=' 0.5
+fi
+bench_pair "--find, --jobs 1 / gs text device" -- \
+  "$vellumor" --find stride --jobs 1 "$work/long.ps" -- \
+  gs_text -o /dev/null "$work/long.ps"
+bench_target "--find with --jobs 1 / one gs text device" "$BENCH_RATIO" '<=' 1.5
 
 bench_finish

@@ -2,7 +2,9 @@
 // does and reports the milliseconds until the first page is painted; with --end, also from
 // pressing End until the last page is painted; and the peak resident memory of this process,
 // which is the window's. Antialiasing off, so that the pages are the interpreter's plain ones.
-//   vellumor_window_bench FILE DPI [--end]
+// With --find WORD: from opening the document, Ctrl+F and WORD typed into the find bar, the
+// milliseconds until the first hit is painted on the page.
+//   vellumor_window_bench FILE DPI [--end | --find WORD]
 #include "vellumor/main_form.h"
 #include "vellumor/view_form.h"
 
@@ -11,6 +13,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <chrono>
 #include <cstdio>
@@ -60,6 +63,47 @@ double WaitPainted(vellumor::TF_Main& form, int page, const QElapsedTimer& clock
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
+// Notes when the page is painted with a current hit on it.
+class HitWatch : public QObject {
+public:
+    explicit HitWatch(vellumor::TF_Main& form) : form_(form) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted_ &&
+            !form_.F_View->Image->Bitmap().isNull()) {
+            int current = -1;
+            if (!form_.F_View->Find->ShownHits(current).empty() && current >= 0) painted_ = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    bool painted_ = false;
+
+private:
+    vellumor::TF_Main& form_;
+};
+
+double FirstHit(vellumor::TF_Main& form, const QString& word, const QElapsedTimer& clock) {
+    HitWatch watch(form);
+    form.F_View->Image->installEventFilter(&watch);
+    // The page window comes up with the first page; then the keys, as the keyboard gives
+    // them, shortcuts included.
+    while (!form.F_View->isVisible() && clock.elapsed() < 600000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    form.F_View->activateWindow();
+    QApplication::setActiveWindow(form.F_View);
+    if (!QTest::qWaitForWindowActive(form.F_View))
+        std::fprintf(stderr, "the window is not active\n");
+    QTest::keyClick(form.F_View, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), word);
+    std::fprintf(stderr, "typed %.1f ms: bar %d, text %s, searching %d, indexing %d\n",
+                 clock.nsecsElapsed() / 1e6, form.F_View->Find->isVisible(),
+                 qPrintable(form.F_View->Find->E_Find->text()), form.F_View->Find->Searching(),
+                 form.GS->Indexing());
+    while (!watch.painted_ && clock.elapsed() < 600000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    form.F_View->Image->removeEventFilter(&watch);
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
 double PeakMegabytes() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -92,6 +136,11 @@ int main(int argc, char** argv) {
     clock.start();
     form.OpenFile(argv[1]);
     std::fprintf(stderr, "opened %.1f ms\n", clock.nsecsElapsed() / 1e6);
+    if (argc > 4 && std::string(argv[3]) == "--find") {
+        const double hit = FirstHit(form, QString::fromLocal8Bit(argv[4]), clock);
+        std::printf("find %.1f ms\n", hit);
+        return 0;
+    }
     const double first = WaitPainted(form, 1, clock);
     std::printf("first %.1f ms\n", first);
     if (argc > 3 && std::string(argv[3]) == "--end") {

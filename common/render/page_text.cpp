@@ -82,8 +82,8 @@ std::u32string Unescape(std::string_view text) {
             std::uint32_t value = 0;
             auto [stop, error] =
                 std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
-            const bool number = error == std::errc() && stop == digits.data() + digits.size() &&
-                                !digits.empty();
+            const bool number =
+                error == std::errc() && stop == digits.data() + digits.size() && !digits.empty();
             if (number && value == 0) {  // a glyph the font maps to no character
                 i = semicolon + 1;
                 continue;

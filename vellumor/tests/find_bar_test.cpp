@@ -41,8 +41,9 @@ protected:
     std::string Groff() {
         QProcess groff;
         groff.start("groff", {"-ms", "-Tps"});
-        groff.write(".LP\nThe render pool starts here.\n.bp\n.LP\nA second page: render once "
-                    "more, and render again.\n.bp\n.LP\nNothing here.\n");
+        groff.write(
+            ".LP\nThe render pool starts here.\n.bp\n.LP\nA second page: render once "
+            "more, and render again.\n.bp\n.LP\nNothing here.\n");
         groff.closeWriteChannel();
         EXPECT_TRUE(groff.waitForFinished(60000));
         return Save("groff.ps", groff.readAllStandardOutput());
@@ -138,7 +139,7 @@ TEST_F(FindBarTest, KeysThroughTheHits) {
     find->E_Find->selectAll();
     QTest::keyClicks(find->E_Find, "render once");  // two words
     Settle();
-    EXPECT_EQ(Hits(), "1 of 1 hits");
+    EXPECT_EQ(Hits(), "1 of 1 hit");
     EXPECT_EQ(Counter(), "2 of 3");
 
     Key(Qt::Key_Escape);
@@ -159,7 +160,7 @@ TEST_F(FindBarTest, FromTheShownPageOnAndRound) {
     QTest::keyClicks(find->E_Find, "pool");
     Settle();
     EXPECT_EQ(Counter(), "1 of 3");
-    EXPECT_EQ(Hits(), "1 of 1 hits");
+    EXPECT_EQ(Hits(), "1 of 1 hit");
 }
 
 // The Stop command ends a search that would never end, as it ends the rendering.
@@ -201,8 +202,10 @@ TEST_F(FindBarTest, MarksLieOverTheWords) {
         const QImage shown = view->Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
         int dark = 0, darkInside = 0, tinted = 0, paper = 0;
         const QRect around = mark.adjusted(-1, -mark.height(), 1, mark.height());
-        for (int y = std::max(0, around.top()); y <= std::min(plain.height() - 1, around.bottom()); ++y)
-            for (int x = std::max(0, around.left()); x <= std::min(plain.width() - 1, around.right()); ++x) {
+        for (int y = std::max(0, around.top()); y <= std::min(plain.height() - 1, around.bottom());
+             ++y)
+            for (int x = std::max(0, around.left());
+                 x <= std::min(plain.width() - 1, around.right()); ++x) {
                 const bool black = qGray(plain.pixel(x, y)) < 128;
                 dark += black;
                 if (!mark.contains(x, y)) continue;
@@ -216,7 +219,8 @@ TEST_F(FindBarTest, MarksLieOverTheWords) {
         EXPECT_GE(darkInside, dark * 95 / 100) << index;
         EXPECT_GE(tinted, paper * 95 / 100) << index;
         if (grabs) {
-            EXPECT_TRUE(view->grab().save(QString(grabs) + "/find-" + QString::number(index) + ".png"));
+            EXPECT_TRUE(
+                view->grab().save(QString(grabs) + "/find-" + QString::number(index) + ".png"));
         }
     }
 }

@@ -80,14 +80,14 @@ TEST(TextSearch, Hits) {
              {"foo", false, 3},
              {"foo", true, 1},
              {"FOO", true, 1},
-             {"foo bar", false, 1},     // across the gap between two words
-             {"foo   bar", false, 1},   // blanks in a run are one
-             {"bar foo", false, 1},     // two drawn blanks are one too
+             {"foo bar", false, 1},    // across the gap between two words
+             {"foo   bar", false, 1},  // blanks in a run are one
+             {"bar foo", false, 1},    // two drawn blanks are one too
              {"oo b", false, 1},
-             {"foo foo", false, 0},     // lines are not joined
-             {"caf\xc3\xa9", false, 1}, // Latin-1 letters fold
+             {"foo foo", false, 0},                   // lines are not joined
+             {"caf\xc3\xa9", false, 1},               // Latin-1 letters fold
              {"\xce\xb4\xce\xb9\xce\xb1", false, 1},  // Greek
-             {"\xd0\xb6", false, 1},    // Cyrillic
+             {"\xd0\xb6", false, 1},                  // Cyrillic
              {"x", false, 0},
              {"", false, 0},
          }) {
@@ -104,11 +104,25 @@ TEST(TextSearch, Hits) {
 }
 
 TEST(TextSearch, FoldCase) {
-    for (const auto& [from, to] : std::vector<std::pair<char32_t, char32_t>>{
-             {U'A', U'a'}, {U'z', U'z'}, {U'1', U'1'}, {0xC0, 0xE0}, {0xD7, 0xD7}, {0xDE, 0xFE},
-             {0xDF, 0xDF}, {0x100, 0x101}, {0x101, 0x101}, {0x139, 0x13A}, {0x141, 0x142},
-             {0x178, 0xFF}, {0x17D, 0x17E}, {0x391, 0x3B1}, {0x3A3, 0x3C3}, {0x3C2, 0x3C3},
-             {0x410, 0x430}, {0x401, 0x451}, {0x4E00, 0x4E00}}) {
+    for (const auto& [from, to] : std::vector<std::pair<char32_t, char32_t>>{{U'A', U'a'},
+                                                                             {U'z', U'z'},
+                                                                             {U'1', U'1'},
+                                                                             {0xC0, 0xE0},
+                                                                             {0xD7, 0xD7},
+                                                                             {0xDE, 0xFE},
+                                                                             {0xDF, 0xDF},
+                                                                             {0x100, 0x101},
+                                                                             {0x101, 0x101},
+                                                                             {0x139, 0x13A},
+                                                                             {0x141, 0x142},
+                                                                             {0x178, 0xFF},
+                                                                             {0x17D, 0x17E},
+                                                                             {0x391, 0x3B1},
+                                                                             {0x3A3, 0x3C3},
+                                                                             {0x3C2, 0x3C3},
+                                                                             {0x410, 0x430},
+                                                                             {0x401, 0x451},
+                                                                             {0x4E00, 0x4E00}}) {
         EXPECT_EQ(FoldCase(from), to) << std::hex << static_cast<unsigned>(from);
     }
 }
@@ -132,8 +146,8 @@ TEST(PageMapping, PointsToImagePixels) {
              {{144, 1, 612, 792, 270}, box, {288, 936, 36, 144}},
              {{72, 1, 612, 792, 45}, box, {72, 144, 72, 18}},  // not a quarter turn: none
          }) {
-        const PixelRect r = PageToImage(test.page, test.box.left, test.box.top, test.box.right,
-                                        test.box.bottom);
+        const PixelRect r =
+            PageToImage(test.page, test.box.left, test.box.top, test.box.right, test.box.bottom);
         const std::string what = std::to_string(test.page.dpi) + " dpi, ratio " +
                                  std::to_string(test.page.devicePixelRatio) + ", " +
                                  std::to_string(test.page.rotation);
@@ -225,9 +239,9 @@ protected:
     // groff -ms: words set apart by moves, not blank characters; hostile text.
     std::string Groff() {
         return Save("groff.ps", Produce("groff", {"-ms", "-Tps"},
-                                    ".LP\nThe render pool starts <one> & \"two\" processes.\n"
-                                    ".bp\n.LP\nA second page: render once more.\n"
-                                    ".bp\n.LP\nNothing here.\n"));
+                                        ".LP\nThe render pool starts <one> & \"two\" processes.\n"
+                                        ".bp\n.LP\nA second page: render once more.\n"
+                                        ".bp\n.LP\nNothing here.\n"));
     }
 
     struct Outcome {
@@ -247,13 +261,15 @@ protected:
         TextFinder finder(file, layout, static_cast<int>(index.pages.size()), options);
         Outcome outcome;
         bool done = false;
-        QObject::connect(&finder, &TextFinder::pageSearched,
-                         [&](int page, const std::vector<TextBox>& hits) { outcome.hits[page] = hits; });
-        QObject::connect(&finder, &TextFinder::finished, [&](bool complete, const std::string& why) {
-            outcome.complete = complete;
-            outcome.failure = why;
-            done = true;
-        });
+        QObject::connect(
+            &finder, &TextFinder::pageSearched,
+            [&](int page, const std::vector<TextBox>& hits) { outcome.hits[page] = hits; });
+        QObject::connect(&finder, &TextFinder::finished,
+                         [&](bool complete, const std::string& why) {
+                             outcome.complete = complete;
+                             outcome.failure = why;
+                             done = true;
+                         });
         finder.Find(QueryOf(text, false), from);
         platform::testing::RunEventsUntil([&] { return done; });
         return outcome;
@@ -300,8 +316,10 @@ TEST_F(Documents, EnscriptAndPdftops) {
     EXPECT_TRUE(listing.complete) << listing.failure;
     EXPECT_EQ(Counts(listing), (std::vector<std::size_t>{0, 1}));
 
-    const std::string pdf = Save("groff.pdf", Produce("ps2pdf", {QString::fromStdString(Groff()), "-"}));
-    const std::string converted = Save("pdftops.ps", Produce("pdftops", {QString::fromStdString(pdf), "-"}));
+    const std::string pdf =
+        Save("groff.pdf", Produce("ps2pdf", {QString::fromStdString(Groff()), "-"}));
+    const std::string converted =
+        Save("pdftops.ps", Produce("pdftops", {QString::fromStdString(pdf), "-"}));
     const Outcome fromPdf = Search(converted, "render", true);
     EXPECT_TRUE(fromPdf.complete) << fromPdf.failure;
     EXPECT_EQ(Counts(fromPdf), (std::vector<std::size_t>{1, 1, 0}));
@@ -333,19 +351,22 @@ TEST_F(Documents, BoxLiesOverTheGlyphs) {
     const Outcome found = Search(file, "processes.", true);
     ASSERT_EQ(found.hits.at(1).size(), 1u);
     for (int dpi : {75, 150}) {
-        const QImage page = test::GhostscriptPages(file, dpi).at(0).convertToFormat(QImage::Format_RGB32);
+        const QImage page =
+            test::GhostscriptPages(file, dpi).at(0).convertToFormat(QImage::Format_RGB32);
         ShownPage shown{static_cast<double>(dpi), 1, page.width() * 72.0 / dpi,
                         page.height() * 72.0 / dpi, 0};
         const TextBox& box = found.hits.at(1)[0];
         const PixelRect r = PageToImage(shown, box.left, box.top, box.right, box.bottom);
-        const QRect inside(QPoint(static_cast<int>(r.x), static_cast<int>(r.y)),
-                           QPoint(static_cast<int>(r.x + r.width), static_cast<int>(r.y + r.height)));
+        const QRect inside(
+            QPoint(static_cast<int>(r.x), static_cast<int>(r.y)),
+            QPoint(static_cast<int>(r.x + r.width), static_cast<int>(r.y + r.height)));
         // The dark pixels near the word: within the box, and the box's ends reach them.
         int in = 0, around = 0, leftmost = page.width(), rightmost = -1;
         // Above and below it, and a little to the sides (not into the next word).
         const QRect near = inside.adjusted(-dpi / 50, -dpi / 10, dpi / 50, dpi / 10);
         for (int y = std::max(0, near.top()); y <= std::min(page.height() - 1, near.bottom()); ++y)
-            for (int x = std::max(0, near.left()); x <= std::min(page.width() - 1, near.right()); ++x) {
+            for (int x = std::max(0, near.left()); x <= std::min(page.width() - 1, near.right());
+                 ++x) {
                 if (qGray(page.pixel(x, y)) >= 128) continue;
                 ++around;
                 if (!inside.contains(x, y)) continue;
@@ -367,7 +388,8 @@ TEST_F(Documents, StopEndsADocumentThatNeverEnds) {
     options.program = TGhostScript::RendererProgram();
     TextFinder finder(file, std::nullopt, 0, options);
     bool finished = false;
-    QObject::connect(&finder, &TextFinder::finished, [&](bool, const std::string&) { finished = true; });
+    QObject::connect(&finder, &TextFinder::finished,
+                     [&](bool, const std::string&) { finished = true; });
     finder.Find(QueryOf("x", false), 1);
     EXPECT_TRUE(finder.Running());
     finder.Stop();

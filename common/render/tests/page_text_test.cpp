@@ -39,13 +39,13 @@ TEST(PageText, CharacterTexts) {
              {"&#x2019;", U"\u2019"},
              {"&#x1F600;", U"\U0001F600"},
              {"&#65;", U"A"},
-             {"fi", U"fi"},             // a ligature: two characters
-             {"&#x0;", U""},            // a glyph the font maps to no character
-             {"&bogus;", U"&bogus;"},   // not the device's: kept as it stands
-             {"&#xD800;", U"&#xD800;"}, // no character
-             {"&amp;lt;", U"&lt;"},     // escaped once only
-             {"\xc3\xa9", U"\u00e9"},   // UTF-8 as it stands
-             {"\xe9", U"\u00e9"},       // a byte that is no UTF-8: Windows-1252
+             {"fi", U"fi"},              // a ligature: two characters
+             {"&#x0;", U""},             // a glyph the font maps to no character
+             {"&bogus;", U"&bogus;"},    // not the device's: kept as it stands
+             {"&#xD800;", U"&#xD800;"},  // no character
+             {"&amp;lt;", U"&lt;"},      // escaped once only
+             {"\xc3\xa9", U"\u00e9"},    // UTF-8 as it stands
+             {"\xe9", U"\u00e9"},        // a byte that is no UTF-8: Windows-1252
              {"\x80", U"\u20ac"},
          }) {
         const std::vector<PageText> pages =
@@ -78,7 +78,8 @@ TEST(PageText, BoxesInPoints) {
     EXPECT_DOUBLE_EQ(pages[1].chars[0].box.right, 81);
     EXPECT_DOUBLE_EQ(pages[1].chars[1].box.right, 90);
     // At another resolution.
-    const std::vector<PageText> at72 = ParsePageText(Page(Span("10", Char("100 142 114 142", "H"))), 72);
+    const std::vector<PageText> at72 =
+        ParsePageText(Page(Span("10", Char("100 142 114 142", "H"))), 72);
     EXPECT_DOUBLE_EQ(at72[0].chars[0].box.left, 100);
     EXPECT_DOUBLE_EQ(at72[0].chars[0].box.right, 114);
 }
@@ -86,7 +87,8 @@ TEST(PageText, BoxesInPoints) {
 // Text turned a quarter (the baseline runs up the page): the box stands upright, the glyphs'
 // tops to the left.
 TEST(PageText, TurnedText) {
-    const std::vector<PageText> pages = ParsePageText(Page(Span("10", Char("3000 4420 3000 4320", "r"))));
+    const std::vector<PageText> pages =
+        ParsePageText(Page(Span("10", Char("3000 4420 3000 4320", "r"))));
     ASSERT_EQ(pages[0].chars.size(), 1u);
     const TextBox& box = pages[0].chars[0].box;
     EXPECT_DOUBLE_EQ(box.top, 432);
@@ -105,16 +107,18 @@ TEST(PageText, DamagedOutput) {
     };
     for (const Case& test : std::vector<Case>{
              {"empty page", "<page>\n</page>\n", 1, 0},
-             {"page not finished", Page(Span("10", Char("0 0 10 0", "a"))) + "<page>\n" +
-                                       Char("0 0 10 0", "b"), 1, 1},
+             {"page not finished",
+              Page(Span("10", Char("0 0 10 0", "a"))) + "<page>\n" + Char("0 0 10 0", "b"), 1, 1},
              {"char outside a page", Char("0 0 10 0", "a") + Page(""), 1, 0},
              {"bbox missing", Page("<char c=\"a\"/>\n"), 1, 0},
              {"bbox short", Page(Char("1 2 3", "a")), 1, 0},
              {"bbox not numbers", Page(Char("a b c d", "a")), 1, 0},
              {"c empty", Page(Char("0 0 10 0", "")), 1, 0},
-             {"no size: ten points", Page("<span bbox=\"0 0 0 0\">\n" + Char("0 0 10 0", "a")), 1, 1},
+             {"no size: ten points", Page("<span bbox=\"0 0 0 0\">\n" + Char("0 0 10 0", "a")), 1,
+              1},
              {"tag cut off", "<page>\n<char bbox=\"0 0 10 0\" c=\"a\"", 0, 0},
-             {"attribute in another's value", Page("<char x=\"c=&quot;z&quot;\" bbox=\"0 0 10 0\" c=\"a\"/>\n"), 1, 1},
+             {"attribute in another's value",
+              Page("<char x=\"c=&quot;z&quot;\" bbox=\"0 0 10 0\" c=\"a\"/>\n"), 1, 1},
          }) {
         const std::vector<PageText> pages = ParsePageText(test.output);
         ASSERT_EQ(pages.size(), test.pages) << test.what;
