@@ -77,6 +77,94 @@ std::optional<FindCall> Parse(const std::vector<std::string>& args) {
     return call;
 }
 
+// Searches `file` and prints the pages with hits in page order as soon as the pages before
+// them are searched; the exit status.
+int Search(const FindCall& call, const std::string& file,
+           const common::postscript::DocumentIndex& index,
+           const std::optional<PageLayoutOfFile>& layout, const FinderOptions& options) {
+    TextFinder finder(file, layout, static_cast<int>(index.pages.size()), options);
+
+    // Printed in page order as soon as the pages before are known.
+    std::map<int, int> hits;  // page: hits, of the pages searched but not yet printed
+    int next = 1;
+    int pagesWithHits = 0;
+    auto print = [&] {
+        while (!hits.empty() && hits.begin()->first == next) {
+            if (const int count = hits.begin()->second; count > 0) {
+                const std::size_t at = static_cast<std::size_t>(next - 1);
+                const std::string label = at < index.pages.size() && !index.pages[at].label.empty()
+                                              ? index.pages[at].label
+                                              : std::to_string(next);
+                std::printf("%d %d %s\n", next, count, label.c_str());
+                ++pagesWithHits;
+            }
+            hits.erase(hits.begin());
+            ++next;
+        }
+    };
+    QEventLoop loop;
+    bool complete = false;
+    std::string failure;
+    QObject::connect(&finder, &TextFinder::pageSearched, &loop,
+                     [&](int number, const std::vector<common::render::TextBox>& boxes) {
+                         hits[number] = static_cast<int>(boxes.size());
+                         print();
+                     });
+    QObject::connect(&finder, &TextFinder::text, &loop, [](const std::string& text) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+    });
+    QObject::connect(&finder, &TextFinder::finished, &loop, [&](bool done, const std::string& why) {
+        complete = done;
+        failure = why;
+        loop.quit();
+    });
+    bool stopped = false;
+    OnTermination(&loop, [&] {
+        stopped = true;
+        finder.Stop();
+        loop.quit();
+    });
+    bool timedOut = false;
+    if (call.timeout > 0)
+        QTimer::singleShot(std::chrono::seconds(call.timeout), &loop, [&] {
+            timedOut = true;
+            finder.Stop();
+            loop.quit();
+        });
+    try {
+        finder.Find(QueryOf(call.text, call.matchCase), 1);
+    } catch (const std::exception& error) {
+        Complain(error.what());
+        return 1;
+    }
+    if (!TerminationAsked() && finder.Running()) loop.exec();
+    finder.Stop();
+    // In sequence the pages come in order and without a count: what is left, in order.
+    while (!hits.empty()) {
+        next = hits.begin()->first;
+        print();
+    }
+    std::fflush(stdout);
+    if (stopped || TerminationAsked()) {
+        Complain("vellumor: ended by a signal");
+        return 1;
+    }
+    if (timedOut) {
+        Complain("vellumor: the search was stopped after " + std::to_string(call.timeout) + " s");
+        return 1;
+    }
+    if (!complete) {
+        Complain("vellumor: the search failed: " +
+                 (failure.empty() ? std::string("the interpreter stopped") : failure));
+        return 1;
+    }
+    if (pagesWithHits == 0) {
+        Complain("vellumor: no hits for \"" + call.text + "\" in " + call.file);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool IsFindCall(const std::vector<std::string>& args) {
@@ -127,87 +215,7 @@ int RunFind(const std::vector<std::string>& args) {
         Complain("vellumor: " + call->file + ": " +
                  (index.whyNot.empty() ? std::string("no page structure.") : index.whyNot) +
                  " Searched in sequence.");
-    TextFinder finder(unpacked.Path(), layout, static_cast<int>(index.pages.size()), options);
-
-    // Printed in page order as soon as the pages before are known.
-    std::map<int, int> hits;  // page: hits, of the pages searched but not yet printed
-    int next = 1;
-    int pagesWithHits = 0;
-    auto print = [&] {
-        while (!hits.empty() && hits.begin()->first == next) {
-            if (const int count = hits.begin()->second; count > 0) {
-                const std::size_t at = static_cast<std::size_t>(next - 1);
-                const std::string label = at < index.pages.size() && !index.pages[at].label.empty()
-                                              ? index.pages[at].label
-                                              : std::to_string(next);
-                std::printf("%d %d %s\n", next, count, label.c_str());
-                ++pagesWithHits;
-            }
-            hits.erase(hits.begin());
-            ++next;
-        }
-    };
-    QEventLoop loop;
-    bool complete = false;
-    std::string failure;
-    QObject::connect(&finder, &TextFinder::pageSearched, &loop,
-                     [&](int number, const std::vector<common::render::TextBox>& boxes) {
-                         hits[number] = static_cast<int>(boxes.size());
-                         print();
-                     });
-    QObject::connect(&finder, &TextFinder::text, &loop, [](const std::string& text) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-    });
-    QObject::connect(&finder, &TextFinder::finished, &loop, [&](bool done, const std::string& why) {
-        complete = done;
-        failure = why;
-        loop.quit();
-    });
-    bool stopped = false;
-    OnTermination(&loop, [&] {
-        stopped = true;
-        finder.Stop();
-        loop.quit();
-    });
-    bool timedOut = false;
-    if (call->timeout > 0)
-        QTimer::singleShot(std::chrono::seconds(call->timeout), &loop, [&] {
-            timedOut = true;
-            finder.Stop();
-            loop.quit();
-        });
-    try {
-        finder.Find(QueryOf(call->text, call->matchCase), 1);
-    } catch (const std::exception& error) {
-        Complain(error.what());
-        return 1;
-    }
-    if (!TerminationAsked() && finder.Running()) loop.exec();
-    finder.Stop();
-    // In sequence the pages come in order and without a count: what is left, in order.
-    while (!hits.empty()) {
-        next = hits.begin()->first;
-        print();
-    }
-    std::fflush(stdout);
-    if (stopped || TerminationAsked()) {
-        Complain("vellumor: ended by a signal");
-        return 1;
-    }
-    if (timedOut) {
-        Complain("vellumor: the search was stopped after " + std::to_string(call->timeout) + " s");
-        return 1;
-    }
-    if (!complete) {
-        Complain("vellumor: the search failed: " +
-                 (failure.empty() ? std::string("the interpreter stopped") : failure));
-        return 1;
-    }
-    if (pagesWithHits == 0) {
-        Complain("vellumor: no hits for \"" + call->text + "\" in " + call->file);
-        return 1;
-    }
-    return 0;
+    return Search(*call, unpacked.Path(), index, layout, options);
 }
 
 }  // namespace vellumor

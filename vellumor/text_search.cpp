@@ -86,8 +86,10 @@ std::vector<TextLine> LinesOf(const PageText& page) {
     // goes on while the next middle lies within a third of the font size of the one before
     // (superscripts and a baseline that wanders by a dot stay on their line; lines are a
     // font size apart or more).
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return Middle(chars[a]) < Middle(chars[b]); });
+    // Producers mostly draw in reading order already: no sorting then.
+    const auto byMiddle = [&](int a, int b) { return Middle(chars[a]) < Middle(chars[b]); };
+    if (!std::is_sorted(order.begin(), order.end(), byMiddle))
+        std::stable_sort(order.begin(), order.end(), byMiddle);
     std::vector<TextLine> lines;
     std::size_t start = 0;
     while (start < order.size()) {
@@ -98,9 +100,10 @@ std::vector<TextLine> LinesOf(const PageText& page) {
             if (Middle(next) - Middle(before) > std::max(before.size, next.size) / 3) break;
             ++end;
         }
-        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(start),
-                         order.begin() + static_cast<std::ptrdiff_t>(end),
-                         [&](int a, int b) { return chars[a].box.left < chars[b].box.left; });
+        const auto first = order.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto last = order.begin() + static_cast<std::ptrdiff_t>(end);
+        const auto byLeft = [&](int a, int b) { return chars[a].box.left < chars[b].box.left; };
+        if (!std::is_sorted(first, last, byLeft)) std::stable_sort(first, last, byLeft);
         TextLine line;
         const PageChar* previous = nullptr;
         for (std::size_t k = start; k < end; ++k) {

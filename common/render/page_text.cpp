@@ -108,7 +108,12 @@ struct Span {
 void AddChars(PageText& page, std::string_view tag, const Span& span, double scale) {
     double b[4];
     if (!Numbers(Attribute(tag, "bbox"), b, 4)) return;
-    const std::u32string codes = Unescape(Attribute(tag, "c"));
+    const std::string_view text = Attribute(tag, "c");
+    // Most characters are one plain ASCII byte: no escapes to resolve.
+    const std::u32string codes =
+        text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80 && text[0] != '&'
+            ? std::u32string(1, static_cast<char32_t>(text[0]))
+            : Unescape(text);
     if (codes.empty()) return;
     const double x0 = b[0] * scale, y0 = b[1] * scale, x1 = b[2] * scale, y1 = b[3] * scale;
     const double size = span.size > 0 ? span.size : 10;
@@ -152,6 +157,8 @@ std::vector<PageText> ParsePageText(std::string_view output, int resolution) {
     bool inPage = false;
     PageText page;
     Span span;
+    // About 40 bytes a character.
+    const std::size_t expected = output.size() / 40;
     std::size_t at = 0;
     while ((at = output.find('<', at)) != std::string_view::npos) {
         const std::size_t close = output.find('>', at);
@@ -166,6 +173,7 @@ std::vector<PageText> ParsePageText(std::string_view output, int resolution) {
         if (is("page")) {
             inPage = true;
             page = PageText{};
+            page.chars.reserve(expected);
             span = Span{};
         } else if (is("/page")) {
             if (inPage) pages.push_back(std::move(page));
@@ -186,19 +194,27 @@ std::vector<PageText> ParsePageText(std::string_view output, int resolution) {
 }
 
 void PageTextSplitter::Feed(std::string_view bytes) {
+    // The pages handed out go before the buffer grows: a whole document's text fed at once
+    // is not moved once for each page.
+    if (start_ > 0 && start_ >= buffer_.size() / 2) {
+        buffer_.erase(0, start_);
+        scanned_ -= start_;
+        start_ = 0;
+    }
     buffer_.append(bytes);
 }
 
 bool PageTextSplitter::Next(std::string& page) {
     const std::size_t end = buffer_.find(kPageEnd, scanned_);
     if (end == std::string::npos) {
-        scanned_ = buffer_.size() < kPageEnd.size() ? 0 : buffer_.size() - kPageEnd.size() + 1;
+        scanned_ = std::max(start_, buffer_.size() < kPageEnd.size()
+                                        ? std::size_t{0}
+                                        : buffer_.size() - kPageEnd.size() + 1);
         return false;
     }
     const std::size_t cut = end + kPageEnd.size();
-    page.assign(buffer_, 0, cut);
-    buffer_.erase(0, cut);
-    scanned_ = 0;
+    page.assign(buffer_, start_, cut - start_);
+    start_ = scanned_ = cut;
     return true;
 }
 

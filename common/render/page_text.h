@@ -51,7 +51,8 @@ public:
 
 private:
     std::string buffer_;
-    std::size_t scanned_ = 0;
+    std::size_t start_ = 0;    // of the page to come
+    std::size_t scanned_ = 0;  // holds no page end before this
 };
 
 }  // namespace common::render

@@ -549,6 +549,24 @@ ssize_t WriteDeviceOutput(void* cookie, const char* bytes, std::size_t size) {
     return static_cast<ssize_t>(size);
 }
 
+void SendDeviceOutput(PipeSink& pipe) {
+    cookie_io_functions_t deviceOutput{};
+    deviceOutput.write = WriteDeviceOutput;
+    if (FILE* device = fopencookie(&pipe, "w", deviceOutput)) {
+        setvbuf(device, nullptr, _IOFBF, std::size_t{1} << 16);
+        stdout = device;
+    }
+}
+
+// The folder the library writes its scratch files to and the only one a document in safe
+// mode may write in: empty, and the host program's alone.
+void UseTempFolder(const std::string& directory) {
+    if (directory.empty()) return;
+    setenv("TMPDIR", directory.c_str(), 1);
+    setenv("TEMP", directory.c_str(), 1);
+    setenv("TMP", directory.c_str(), 1);
+}
+
 std::string Text(const std::vector<std::string>& args, const std::string& name) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == name) return args[i + 1];
@@ -575,23 +593,11 @@ int RenderProcessMain(const std::vector<std::string>& args) {
         setrlimit(RLIMIT_AS, &limit);
     }
 #endif
-    const std::string directory = Text(args, "--temp");
-    if (!directory.empty()) {
-        // The folder the library writes its scratch files to and the only one a document in
-        // safe mode may write in: empty, and the host program's alone.
-        setenv("TMPDIR", directory.c_str(), 1);
-        setenv("TEMP", directory.c_str(), 1);
-        setenv("TMP", directory.c_str(), 1);
-    }
+    UseTempFolder(Text(args, "--temp"));
 
     PipeSink pipe(events);
     // Before the instance exists: the library takes the stdout it writes to when it is made.
-    cookie_io_functions_t deviceOutput{};
-    deviceOutput.write = WriteDeviceOutput;
-    if (FILE* device = fopencookie(&pipe, "w", deviceOutput)) {
-        setvbuf(device, nullptr, _IOFBF, std::size_t{1} << 16);
-        stdout = device;
-    }
+    SendDeviceOutput(pipe);
     // What a request made the device write reaches the host before the request's answer.
     auto reply = [&pipe](Msg type, const std::string& payload) {
         std::fflush(stdout);
