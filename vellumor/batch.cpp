@@ -475,7 +475,7 @@ int RunBatch(const std::vector<std::string>& args) {
     UnpackedFile unpacked;
     if (fs::exists(status)) {
         try {
-            unpacked = UnpackedFile(call->file);
+            unpacked = UnpackedFile(call->file, settings.unpackedCap);
         } catch (const std::exception& failure) {
             Complain(failure.what());
             return 1;

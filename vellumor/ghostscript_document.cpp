@@ -37,6 +37,9 @@ void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
         throw std::runtime_error("File " + fileName + " does not exist.");
     if (fs::is_directory(path, error))
         throw std::runtime_error(fileName + " is a folder, not a document.");
+    // A compressed document (x.ps.gz) is read from its unpacked copy. Unpacked first: one that
+    // cannot be unpacked leaves the document shown as it is.
+    auto unpacked = std::make_unique<UnpackedFile>(path.lexically_normal().string(), unpackedCap_);
     Stop();
     JoinIndexing();
     ++generation_;
@@ -49,9 +52,7 @@ void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
     failed_ = false;
     awaited_ = 0;
     progressDone_ = progressAsked_ = 0;
-    // A compressed document (x.ps.gz) is read from its unpacked copy.
-    unpacked_.reset();
-    unpacked_ = std::make_unique<UnpackedFile>(path.lexically_normal().string());
+    unpacked_ = std::move(unpacked);
     documentFile_ = unpacked_->Path();
     const std::uintmax_t size = fs::file_size(fs::path(documentFile_), error);
     if (sequential || error || size <= indexInBackgroundAbove_) {
@@ -143,6 +144,14 @@ void TGhostScript::JoinIndexing() {
 
 bool TGhostScript::PageByPage() const {
     return cache_ != nullptr;
+}
+
+std::vector<std::string> TGhostScript::PageLabels() const {
+    std::vector<std::string> labels;
+    if (!cache_ || !index_) return labels;
+    labels.reserve(index_->pages.size());
+    for (const common::postscript::PageEntry& page : index_->pages) labels.push_back(page.label);
+    return labels;
 }
 
 bool TGhostScript::Busy() const {
