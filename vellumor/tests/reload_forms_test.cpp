@@ -41,6 +41,7 @@ protected:
         form = std::make_unique<TF_Main>(32, dir.File("vellumor.ini"));
         form->SetAntialias(false);
         form->GS->SetResolution(50);
+        ownPageHandler_ = form->GS->OnPageGenerated();
     }
 
     // `pages` pages of text through enscript, each page saying `word` and its number.
@@ -99,9 +100,10 @@ protected:
         return form->F_View->L_Note->isVisible() ? form->F_View->L_Note->text() : QString();
     }
 
-    // Runs `probe` after the form's own handler for every page that arrives.
+    // Runs `probe` after the form's own handler for every page that arrives (instead of the
+    // probe before).
     void AfterEachPage(std::function<void(int)> probe) {
-        TgsPageGeneratedEvent own = form->GS->OnPageGenerated();
+        TgsPageGeneratedEvent own = ownPageHandler_;
         form->GS->SetOnPageGenerated([own, probe](int page) {
             own(page);
             probe(page);
@@ -111,6 +113,7 @@ protected:
     ScratchDir dir;
     platform::testing::ScopedRecordingAnswerer answerer;
     std::unique_ptr<TF_Main> form;
+    TgsPageGeneratedEvent ownPageHandler_;
 };
 
 // Written in place or renamed over, page by page and in sequence: the same page comes back at
@@ -123,7 +126,7 @@ TEST_F(ReloadFormsTest, ChangedFileComesBackOnTheSamePage) {
         const std::string file = dir.File(sequential ? "seq.ps" : "doc.ps");
         std::ofstream(file, std::ios::binary) << Enscript(8, "first");
         Open(file);
-        form->GS->GotoPage(5);
+        TypePage("5");
         Settle();
         QScrollBar* bar = form->F_View->ScrollBox1->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 300);
@@ -141,9 +144,10 @@ TEST_F(ReloadFormsTest, ChangedFileComesBackOnTheSamePage) {
             const std::string bytes = Enscript(8, change.how);
             bool flashed = false;
             AfterEachPage([&](int) {
-                // Nothing but the old page 5 or the new one is ever on screen.
+                // Nothing but the old page 5 or the new one is ever on screen (in sequence the
+                // count grows as the pages come, as it does when a file is opened).
                 if (Shown().isNull() || (Shown() != before && Shown() != form->GS->GetPage(5)) ||
-                    Counter() != "5 of 8")
+                    !Counter().startsWith("5 of "))
                     flashed = true;
             });
             if (change.rename)
@@ -156,6 +160,7 @@ TEST_F(ReloadFormsTest, ChangedFileComesBackOnTheSamePage) {
                        Shown() != before;
             });
             Settle();
+            AfterEachPage([](int) {});
             EXPECT_FALSE(flashed);
             EXPECT_EQ(Counter(), "5 of 8");
             EXPECT_EQ(bar->value(), 300);
@@ -175,7 +180,7 @@ TEST_F(ReloadFormsTest, GoneEmptyOrUnreadableFileKeepsTheView) {
     const std::string file = dir.File("notes.ps");
     std::ofstream(file, std::ios::binary) << Enscript(4, "kept");
     Open(file);
-    form->GS->GotoPage(3);
+    TypePage("3");
     Settle();
     const QImage kept = Shown();
     struct Step {
@@ -199,7 +204,8 @@ TEST_F(ReloadFormsTest, GoneEmptyOrUnreadableFileKeepsTheView) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        if (::geteuid() == 0 && step.note.contains("cannot be read")) continue;  // root reads all
+        if (::geteuid() == 0 && std::string(step.what).find("readable") != std::string::npos)
+            continue;  // root reads every file
         const QImage before = Shown();
         step.act();
         if (step.note.isEmpty()) {
@@ -232,7 +238,7 @@ TEST_F(ReloadFormsTest, CompressedFiles) {
     Open(file);
     EXPECT_TRUE(form->GS->PageByPage());
     EXPECT_EQ(Counter(), "1 of 5");
-    form->GS->GotoPage(2);
+    TypePage("2");
     Settle();
     const QImage before = Shown();
     RenameOver(file, Gzipped(Enscript(5, "repacked")));
@@ -295,7 +301,9 @@ std::string Relabelled(std::string ps, const std::vector<std::string>& labels) {
 }
 
 TEST_F(ReloadFormsTest, LabelsInTheCounterAndInGoToPage) {
-    const std::string long_label = "Appendix B: Tables and Figures of the Long Chapter Twelve";
+    const std::string long_label =
+        "Appendix B: Tables and Figures of the Long Chapter Twelve, with the Notes on Every "
+        "Table and the Sources of Every Figure";
     const std::string file = dir.Write(
         "book.ps", Relabelled(Enscript(9, "book"),
                               {"i", "ii", "iii", "iv", "1", "2", "3", "4", long_label}));
@@ -312,7 +320,7 @@ TEST_F(ReloadFormsTest, LabelsInTheCounterAndInGoToPage) {
                                              {"#2", "ii (2 of 9)"},
                                              {"IV", "iv (4 of 9)"},
                                              {"12", "iv (4 of 9)"},
-                                             {"8", "8 of 9"},
+                                             {"8", "4 (8 of 9)"},
                                              {"1", "1 (5 of 9)"}}) {
         TypePage(t.typed);
         Settle();
@@ -332,7 +340,7 @@ TEST_F(ReloadFormsTest, LabelsInTheCounterAndInGoToPage) {
     // In sequence there is no index: the counter is the number alone.
     form->SetSequential(true);
     Settle();
-    form->GS->GotoPage(4);
+    TypePage("4");
     form->F_View->ShowPageNumber();
     EXPECT_EQ(Counter(), "4 of 9");
 }
@@ -341,12 +349,12 @@ TEST_F(ReloadFormsTest, EachFileOpensWhereItWasLeft) {
     const std::string a = dir.Write("a.ps", Enscript(8, "alpha"));
     const std::string b = dir.Write("b.ps", Enscript(3, "beta"));
     Open(a);
-    form->GS->GotoPage(6);
+    TypePage("6");
     form->F_View->SetZoomState("fit-width");
     form->F_View->SetRotation(90);
     Open(b);
     EXPECT_EQ(Counter(), "1 of 3");
-    form->GS->GotoPage(2);
+    TypePage("2");
     Open(a);
     EXPECT_EQ(Counter(), "6 of 8");
     EXPECT_EQ(Shown(), form->GS->GetPage(6));
@@ -368,9 +376,10 @@ TEST_F(ReloadFormsTest, GrabCounterAndNotes) {
     const std::string file = dir.Write(
         "book.ps", Relabelled(Enscript(9, "book"),
                               {"i", "ii", "iii", "iv", "1", "2", "3", "4",
-                               "Appendix B: Tables and Figures of the Long Chapter Twelve"}));
+                               "Appendix B: Tables and Figures of the Long Chapter Twelve, with "
+                               "the Notes on Every Table and the Sources of Every Figure"}));
     Open(file);
-    form->GS->GotoPage(4);
+    TypePage("#4");
     Settle();
     form->F_View->ShowPageNumber();
     const QString dirName = QString::fromUtf8(grabs);
