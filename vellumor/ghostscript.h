@@ -217,6 +217,9 @@ private:
     // does not reach page 2.
     static std::optional<struct PageLayoutOfFile> EarlyLayout(const std::string& file);
     void Indexed(int generation, common::postscript::DocumentIndex index, bool sequential);
+    // The open document's file read again page by page with the render processes it has,
+    // when its prolog and setup are unchanged; false when that cannot be.
+    bool ReadAgain(const std::string& file, bool sequential);
     void JoinIndexing();
     void RetirePool();
     void WantAround(int page);

@@ -40,6 +40,10 @@ void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
     // A compressed document (x.ps.gz) is read from its unpacked copy. Unpacked first: one that
     // cannot be unpacked leaves the document shown as it is.
     auto unpacked = std::make_unique<UnpackedFile>(path.lexically_normal().string(), unpackedCap_);
+    if (!unpacked->Unpacked() && ReadAgain(unpacked->Path(), sequential)) {
+        unpacked_ = std::move(unpacked);
+        return;
+    }
     Stop();
     JoinIndexing();
     ++generation_;
@@ -80,6 +84,29 @@ void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
             receiver, [this, generation, index] { Indexed(generation, std::move(*index), false); },
             Qt::QueuedConnection);
     });
+}
+
+bool TGhostScript::ReadAgain(const std::string& file, bool sequential) {
+    // The processes have run the file's prolog and setup; their start is most of the time a
+    // page takes, and a document being written changes its pages far more often than those.
+    if (sequential || !pool_ || !cache_ || indexing_ || file != documentFile_) return false;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error || size > indexInBackgroundAbove_) return false;
+    common::postscript::DocumentIndex index = IndexOf(file);
+    if (!index.pageByPage || !pool_->Reopen(file, LayoutOf(index))) return false;
+    ++generation_;
+    cache_.reset();
+    index_.reset();
+    ClearPages();
+    note_.clear();
+    failed_ = false;
+    awaited_ = 0;
+    progressDone_ = progressAsked_ = 0;
+    earlyPage_.reset();
+    earlyMismatch_ = false;
+    Indexed(generation_, std::move(index), false);
+    return true;
 }
 
 std::optional<PageLayoutOfFile> TGhostScript::EarlyLayout(const std::string& file) {

@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -141,6 +143,7 @@ TEST_F(ReloadFormsTest, ChangedFileComesBackOnTheSamePage) {
             SCOPED_TRACE(change.how);
             const QImage before = Shown();
             ASSERT_FALSE(before.isNull());
+            const std::vector<pid_t> pids = form->GS->DocumentPids();
             const std::string bytes = Enscript(8, change.how);
             bool flashed = false;
             AfterEachPage([&](int) {
@@ -165,6 +168,17 @@ TEST_F(ReloadFormsTest, ChangedFileComesBackOnTheSamePage) {
             EXPECT_EQ(Counter(), "5 of 8");
             EXPECT_EQ(bar->value(), 300);
             EXPECT_EQ(Note(), QString());
+            // Page by page the processes that ran the unchanged prolog render the new pages,
+            // as a process of its own would.
+            const std::vector<pid_t> after = form->GS->DocumentPids();
+            EXPECT_EQ(std::any_of(after.begin(), after.end(),
+                                  [&](pid_t pid) {
+                                      return std::find(pids.begin(), pids.end(), pid) != pids.end();
+                                  }),
+                      !sequential);
+            const std::vector<QImage> gs = test::GhostscriptPages(file, 150);
+            ASSERT_EQ(gs.size(), 8u);
+            EXPECT_LT(test::DifferingShare(Shown(), gs[4]), 0.001);
         }
         // A file with fewer pages now shows its last.
         RenameOver(file, Enscript(3, "shorter"));
