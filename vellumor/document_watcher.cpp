@@ -10,7 +10,8 @@ namespace vellumor {
 DocumentWatcher::DocumentWatcher(QObject* parent)
     : QObject(parent), watcher_(new QFileSystemWatcher(this)), timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
-    connect(watcher_, &QFileSystemWatcher::fileChanged, this, platform::Guarded([this] { Look(); }));
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this,
+            platform::Guarded([this] { Look(); }));
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
             platform::Guarded([this] { Look(); }));
     connect(timer_, &QTimer::timeout, this, platform::Guarded([this] { Look(); }));

@@ -104,8 +104,8 @@ void FilePlaces::Put(const std::string& file, const FilePlace& place) {
 std::vector<std::string> FilePlaces::Lines() const {
     std::vector<std::string> lines{kHeader};
     for (const auto& [file, place] : entries_)
-        lines.push_back(std::to_string(place.page) + '\t' + std::to_string(place.rotation) +
-                        '\t' + Escaped(place.zoom) + '\t' + Escaped(file));
+        lines.push_back(std::to_string(place.page) + '\t' + std::to_string(place.rotation) + '\t' +
+                        Escaped(place.zoom) + '\t' + Escaped(file));
     return lines;
 }
 
@@ -135,8 +135,7 @@ std::optional<FilePlace> RecallPlace(const std::string& placesFile, const std::s
     }
 }
 
-void RememberPlace(const std::string& placesFile, const std::string& file,
-                   const FilePlace& place) {
+void RememberPlace(const std::string& placesFile, const std::string& file, const FilePlace& place) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(placesFile).parent_path(), error);
     platform::ProfileFile places(placesFile, platform::ProfileLinks::Follow, kLargestFile);

@@ -51,7 +51,6 @@ std::optional<FilePlace> RecallPlace(const std::string& placesFile, const std::s
 // Puts the file's place first in `placesFile`, read afresh (another viewer may have written
 // it since), replacing it atomically. A file that cannot be read as places is started anew;
 // raises platform::InOutError when it cannot be written.
-void RememberPlace(const std::string& placesFile, const std::string& file,
-                   const FilePlace& place);
+void RememberPlace(const std::string& placesFile, const std::string& file, const FilePlace& place);
 
 }  // namespace vellumor

@@ -166,11 +166,12 @@ void TF_Main::FormCreate(int screenDepth) {
     watcher_->SetOnReload([this] { ReloadFile(); });
     watcher_->SetOnMissing([this](const FileStamp& stamp) {
         const QString name = QFileInfo(QFile::decodeName(PSFile.c_str())).fileName();
-        const QString what = !stamp.exists      ? QStringLiteral("is gone")
+        const QString what = !stamp.exists     ? QStringLiteral("is gone")
                              : stamp.size == 0 ? QStringLiteral("is empty")
                                                : QStringLiteral("cannot be read");
-        reloadNote_ = QStringLiteral("%1 %2: the page shown is the one read before. It is read "
-                                     "again when it is back.")
+        reloadNote_ = QStringLiteral(
+                          "%1 %2: the page shown is the one read before. It is read "
+                          "again when it is back.")
                           .arg(name, what);
         ShowNotes();
     });

@@ -75,8 +75,8 @@ int PageAsked(const std::vector<std::string>& labels, int count, int current,
     std::string_view label = text;
     if (label.size() >= 2 && label.front() == '(' && label.back() == ')')
         label = Trimmed(label.substr(1, label.size() - 2));
-    if (const int page = NextLabelled(labels, count, current,
-                                      [&](std::string_view l) { return l == label; }))
+    if (const int page =
+            NextLabelled(labels, count, current, [&](std::string_view l) { return l == label; }))
         return page;
     if (const int page = Ordinal(text, count)) return page;
     if (const int page = NextLabelled(labels, count, current, [&](std::string_view l) {

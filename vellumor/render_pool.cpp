@@ -34,8 +34,8 @@ std::string_view Acting(std::string_view preamble) {
     while (!preamble.empty() && preamble.front() == '%') {
         const std::size_t end = preamble.find_first_of("\r\n");
         if (end == std::string_view::npos) return {};
-        const bool crlf = preamble[end] == '\r' && end + 1 < preamble.size() &&
-                          preamble[end + 1] == '\n';
+        const bool crlf =
+            preamble[end] == '\r' && end + 1 < preamble.size() && preamble[end + 1] == '\n';
         preamble.remove_prefix(end + (crlf ? 2 : 1));
     }
     return preamble;

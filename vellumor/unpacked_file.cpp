@@ -42,8 +42,7 @@ UnpackedFile::UnpackedFile(const std::string& fileName, std::uint64_t cap) : pat
     gzFile in = gzopen(fileName.c_str(), "rb");
     std::FILE* out = std::fopen(path_.c_str(), "wb");
     std::string why;
-    if (!in || !out)
-        why = platform::SystemErrorText(errno, platform::Language::English);
+    if (!in || !out) why = platform::SystemErrorText(errno, platform::Language::English);
     char buffer[1 << 16];
     std::uint64_t total = 0;
     while (why.empty()) {
@@ -61,7 +60,8 @@ UnpackedFile::UnpackedFile(const std::string& fileName, std::uint64_t cap) : pat
             why = platform::SystemErrorText(errno, platform::Language::English);
     }
     // A file cut short reads as its part that is there; only its close tells.
-    if (in && gzclose(in) != Z_OK && why.empty()) why = "it is damaged or cut short (no complete gzip file).";
+    if (in && gzclose(in) != Z_OK && why.empty())
+        why = "it is damaged or cut short (no complete gzip file).";
     if (out && std::fclose(out) != 0 && why.empty())
         why = platform::SystemErrorText(errno, platform::Language::English);
     if (!why.empty()) {

@@ -183,8 +183,8 @@ void TF_View::CB_ResChange() {
 void TF_View::ShowPageNumber() {
     if (L_Page->hasFocus() && L_Page->isModified()) return;  // the user is typing a number
     const int page = owner_.GS->CurrentPage();
-    const QString counter = QString::number(page) + QStringLiteral(" of ") +
-                            QString::number(owner_.GS->PageCount());
+    const QString counter =
+        QString::number(page) + QStringLiteral(" of ") + QString::number(owner_.GS->PageCount());
     const QString label = QString::fromStdString(ShownLabel(owner_.PageLabels(), page));
     if (label.isEmpty()) {
         L_Page->setText(counter);
@@ -211,8 +211,8 @@ void TF_View::FitCounter() {
     // Six-digit pages fit; a labelled page fits with its count, up to a third of a screen.
     const int count = owner_.GS ? owner_.GS->PageCount() : 0;  // none yet while it is made
     const QString digits(std::max<qsizetype>(1, QString::number(count).size()), QLatin1Char('9'));
-    const QString number = QStringLiteral(" (") + digits + QStringLiteral(" of ") + digits +
-                           QStringLiteral(")");
+    const QString number =
+        QStringLiteral(" (") + digits + QStringLiteral(" of ") + digits + QStringLiteral(")");
     int width = metrics.horizontalAdvance(QStringLiteral("999999 of 999999"));
     const std::vector<std::string>& labels = owner_.PageLabels();
     std::size_t longest = 0;
@@ -222,8 +222,8 @@ void TF_View::FitCounter() {
         longest = std::max(longest, label.size());
         width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(label) + number));
     }
-    L_Page->setFixedWidth(std::clamp(width + px(8) + 2 * metrics.averageCharWidth(),
-                                     px(324 - 246 - 8), px(360)));
+    L_Page->setFixedWidth(
+        std::clamp(width + px(8) + 2 * metrics.averageCharWidth(), px(324 - 246 - 8), px(360)));
 }
 
 void TF_View::ShowAntialias() {

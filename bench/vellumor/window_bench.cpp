@@ -75,7 +75,8 @@ double PeakMegabytes() {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: vellumor_window_bench FILE DPI [--end | --reload PAGE CHANGED]\n");
+        std::fprintf(stderr,
+                     "usage: vellumor_window_bench FILE DPI [--end | --reload PAGE CHANGED]\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -11,8 +11,8 @@ namespace vellumor {
 namespace {
 
 // Front matter in roman numbers, then arabic from 1, a label twice, one with blanks.
-const std::vector<std::string> kLabels = {"i",  "ii", "iii", "iv", "1",         "2",
-                                          "3",  "A-1", "A-1", "8",  "chapter 2", "12"};
+const std::vector<std::string> kLabels = {"i", "ii",  "iii", "iv", "1",         "2",
+                                          "3", "A-1", "A-1", "8",  "chapter 2", "12"};
 constexpr int kCount = 12;
 
 TEST(PageLabels, CounterShowsALabelOnlyWhenItIsNotTheNumber) {
@@ -40,31 +40,31 @@ TEST(PageLabels, TypedTextGoesToTheLabelledPageOrTheNumber) {
         int current;
         int page;
     };
-    for (const Case& c : std::vector<Case>{
-             {"iv", 1, 4},
-             {" iv ", 1, 4},
-             {"IV", 1, 4},        // no exact label: either case
-             {"(iv)", 1, 4},      // as a PostScript string
-             {"1", 1, 5},         // the label 1, not the first page
-             {"#1", 7, 1},        // the first page, whatever the labels
-             {"# 12", 1, 12},
-             {"#13", 1, 0},
-             {"12", 1, 12},       // a label that is its own number
-             {"9", 1, 9},         // no label 9: the ninth page
-             {"8", 1, 10},        // the label wins over the number
-             {"13", 1, 0},        // neither
-             {"A-1", 1, 8},       // twice: the next one after the page shown
-             {"A-1", 8, 9},
-             {"A-1", 9, 8},       // and around
-             {"chapter 2", 1, 11},
-             {"(chapter 2)", 1, 11},
-             {"iv (4 of 12)", 2, 4},  // the counter's own text
-             {"chapter 2 (11 of 12)", 2, 11},
-             {"3 of 12", 1, 3},  // the counter names the third page, not the label 3
-             {"", 3, 0},
-             {"v", 1, 0},
-             {"0", 1, 0},
-             {"-2", 1, 0}}) {
+    for (const Case& c :
+         std::vector<Case>{{"iv", 1, 4},
+                           {" iv ", 1, 4},
+                           {"IV", 1, 4},    // no exact label: either case
+                           {"(iv)", 1, 4},  // as a PostScript string
+                           {"1", 1, 5},     // the label 1, not the first page
+                           {"#1", 7, 1},    // the first page, whatever the labels
+                           {"# 12", 1, 12},
+                           {"#13", 1, 0},
+                           {"12", 1, 12},  // a label that is its own number
+                           {"9", 1, 9},    // no label 9: the ninth page
+                           {"8", 1, 10},   // the label wins over the number
+                           {"13", 1, 0},   // neither
+                           {"A-1", 1, 8},  // twice: the next one after the page shown
+                           {"A-1", 8, 9},
+                           {"A-1", 9, 8},  // and around
+                           {"chapter 2", 1, 11},
+                           {"(chapter 2)", 1, 11},
+                           {"iv (4 of 12)", 2, 4},  // the counter's own text
+                           {"chapter 2 (11 of 12)", 2, 11},
+                           {"3 of 12", 1, 3},  // the counter names the third page, not the label 3
+                           {"", 3, 0},
+                           {"v", 1, 0},
+                           {"0", 1, 0},
+                           {"-2", 1, 0}}) {
         EXPECT_EQ(PageAsked(kLabels, kCount, c.current, c.typed), c.page)
             << "\"" << c.typed << "\" on page " << c.current;
     }

@@ -54,10 +54,9 @@ protected:
                     std::string(static_cast<std::size_t>(n), '#') + "\n";
         const std::string input = dir.Write("input.txt", text);
         QProcess enscript;
-        enscript.start(QStringLiteral("enscript"),
-                       {"-q", "-B", "-f", "Courier-Bold48", "-p",
-                        QString::fromStdString(dir.File("enscript.ps")),
-                        QString::fromStdString(input)});
+        enscript.start(QStringLiteral("enscript"), {"-q", "-B", "-f", "Courier-Bold48", "-p",
+                                                    QString::fromStdString(dir.File("enscript.ps")),
+                                                    QString::fromStdString(input)});
         EXPECT_TRUE(enscript.waitForFinished(60000));
         EXPECT_EQ(enscript.exitCode(), 0);
         return ScratchDir::ReadFile(dir.File("enscript.ps"));
@@ -256,9 +255,8 @@ TEST_F(ReloadFormsTest, CompressedFiles) {
     Settle();
     const QImage before = Shown();
     RenameOver(file, Gzipped(Enscript(5, "repacked")));
-    RunEventsUntil([&] {
-        return !form->Rendering() && Shown() != before && Shown() == form->GS->GetPage(2);
-    });
+    RunEventsUntil(
+        [&] { return !form->Rendering() && Shown() != before && Shown() == form->GS->GetPage(2); });
     EXPECT_EQ(Counter(), "2 of 5");
 
     // The same file cut short: not read, the view stays, and the note says why.
@@ -319,8 +317,8 @@ TEST_F(ReloadFormsTest, LabelsInTheCounterAndInGoToPage) {
         "Appendix B: Tables and Figures of the Long Chapter Twelve, with the Notes on Every "
         "Table and the Sources of Every Figure";
     const std::string file = dir.Write(
-        "book.ps", Relabelled(Enscript(9, "book"),
-                              {"i", "ii", "iii", "iv", "1", "2", "3", "4", long_label}));
+        "book.ps",
+        Relabelled(Enscript(9, "book"), {"i", "ii", "iii", "iv", "1", "2", "3", "4", long_label}));
     ASSERT_TRUE(ScratchDir::ReadFile(file).find("%%Page: (iv) 4") != std::string::npos);
     platform::testing::ShowActive(form->F_View);
     Open(file);

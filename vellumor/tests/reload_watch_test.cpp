@@ -54,37 +54,37 @@ void Play(const std::vector<Step>& steps, const char* what) {
 TEST(ReloadWatch, ReadsAgainOnlyOnceTheFileHasBeenStill) {
     Play({{10, kRead, Action::None}}, "an event about another file of the folder");
     Play({{10, Stamp(1000, 2), Action::Wait, 300}, {310, Stamp(1000, 2), Action::Reload}},
-        "written in place");
+         "written in place");
     Play({{10, Stamp(200, 2), Action::Wait, 300},
-         {100, Stamp(700, 3), Action::Wait, 300},  // still growing: the wait starts again
-         {250, Stamp(1400, 4), Action::Wait, 300},
-         {400, Stamp(1400, 4), Action::Wait, 150},  // a tick too early
-         {550, Stamp(1400, 4), Action::Reload}},
-        "written in several goes");
+          {100, Stamp(700, 3), Action::Wait, 300},  // still growing: the wait starts again
+          {250, Stamp(1400, 4), Action::Wait, 300},
+          {400, Stamp(1400, 4), Action::Wait, 150},  // a tick too early
+          {550, Stamp(1400, 4), Action::Reload}},
+         "written in several goes");
     Play({{10, Stamp(1000, 1, 2), Action::Wait, 300}, {320, Stamp(1000, 1, 2), Action::Reload}},
-        "replaced by a rename (same size and time, another file)");
+         "replaced by a rename (same size and time, another file)");
     Play({{10, Stamp(1000, 2), Action::Wait, 300}, {100, kRead, Action::None}},
-        "changed back as it was read");
+         "changed back as it was read");
 }
 
 TEST(ReloadWatch, AFileGoneOrEmptyKeepsTheViewUntilItIsBack) {
     Play({{10, kGone, Action::Wait, 300},
-         {310, kGone, Action::Missing},
-         {400, kGone, Action::None},  // said once
-         {900, Stamp(1200, 5, 9), Action::Wait, 300},
-         {1200, Stamp(1200, 5, 9), Action::Reload}},
-        "deleted and made again");
+          {310, kGone, Action::Missing},
+          {400, kGone, Action::None},  // said once
+          {900, Stamp(1200, 5, 9), Action::Wait, 300},
+          {1200, Stamp(1200, 5, 9), Action::Reload}},
+         "deleted and made again");
     Play({{10, kGone, Action::Wait, 300},
-         {50, Stamp(1000, 7, 3), Action::Wait, 300},  // back within the moment: no note
-         {350, Stamp(1000, 7, 3), Action::Reload}},
-        "deleted and at once written again");
+          {50, Stamp(1000, 7, 3), Action::Wait, 300},  // back within the moment: no note
+          {350, Stamp(1000, 7, 3), Action::Reload}},
+         "deleted and at once written again");
     Play({{10, Stamp(0, 2), Action::Wait, 300},
-         {310, Stamp(0, 2), Action::Missing},
-         {500, Stamp(0, 3), Action::Wait, 300},
-         {800, Stamp(0, 3), Action::None},  // still empty: said already
-         {900, Stamp(800, 4), Action::Wait, 300},
-         {1200, Stamp(800, 4), Action::Reload}},
-        "truncated, then written");
+          {310, Stamp(0, 2), Action::Missing},
+          {500, Stamp(0, 3), Action::Wait, 300},
+          {800, Stamp(0, 3), Action::None},  // still empty: said already
+          {900, Stamp(800, 4), Action::Wait, 300},
+          {1200, Stamp(800, 4), Action::Reload}},
+         "truncated, then written");
     FileStamp locked = Stamp(1000, 2);
     locked.readable = false;
     Play({{10, locked, Action::Wait, 300}, {310, locked, Action::Missing}}, "unreadable");

@@ -140,7 +140,8 @@ TEST(RenderPool, ReopenedFileKeepsTheProcessesOfAnUnchangedProlog) {
     ASSERT_EQ(pids.size(), 1u);
 
     // Redated, and page 2 now draws what page 4 did.
-    RenderPool fresh(Fixture("five-pages.ps"), LayoutOf(common::postscript::IndexFile(Fixture("five-pages.ps"))), Options(1));
+    RenderPool fresh(Fixture("five-pages.ps"),
+                     LayoutOf(common::postscript::IndexFile(Fixture("five-pages.ps"))), Options(1));
     fresh.Want({4});
     const QImage four = Collect(fresh).pages.at(4);
     const common::postscript::DocumentIndex old = common::postscript::IndexFile(file);
@@ -148,8 +149,8 @@ TEST(RenderPool, ReopenedFileKeepsTheProcessesOfAnUnchangedProlog) {
         const auto& range = old.pages[static_cast<std::size_t>(n - 1)].range;
         return original.substr(range.begin, range.end - range.begin);
     };
-    std::string changed = "%!PS-Adobe-3.0\n%%CreationDate: tomorrow\n" +
-                          original.substr(original.find('\n') + 1);
+    std::string changed =
+        "%!PS-Adobe-3.0\n%%CreationDate: tomorrow\n" + original.substr(original.find('\n') + 1);
     const std::string two = section(2);
     changed.replace(changed.find(two), two.size(), section(4));
     dir.Write("new.ps", changed);

@@ -65,7 +65,8 @@ TEST(UnpackedFile, DamagedCutShortOrTooLargeIsRefused) {
     Gzip(test::Fixture("five-pages.ps"), dir.File("good.ps.gz"));
     const std::string packed = ScratchDir::ReadFile(dir.File("good.ps.gz"));
     std::string damaged = packed;
-    for (std::size_t i = 20; i < damaged.size() - 8; i += 7) damaged[i] = static_cast<char>(~damaged[i]);
+    for (std::size_t i = 20; i < damaged.size() - 8; i += 7)
+        damaged[i] = static_cast<char>(~damaged[i]);
     dir.Write("zeros", std::string(std::size_t{3} << 20, '\0'));
     Gzip(dir.File("zeros"), dir.File("bomb.ps.gz"));
     struct Case {
@@ -79,7 +80,8 @@ TEST(UnpackedFile, DamagedCutShortOrTooLargeIsRefused) {
          "it is damaged or cut short (no complete gzip file)."},
         {"no-end.ps.gz", packed.substr(0, packed.size() - 4), UnpackedFile::kDefaultCap,
          "it is damaged or cut short (no complete gzip file)."},
-        {"damaged.ps.gz", damaged, UnpackedFile::kDefaultCap, "it is damaged or cut short (no complete gzip file)."},
+        {"damaged.ps.gz", damaged, UnpackedFile::kDefaultCap,
+         "it is damaged or cut short (no complete gzip file)."},
         {"header-only.ps.gz", packed.substr(0, 10), UnpackedFile::kDefaultCap,
          "it is damaged or cut short (no complete gzip file)."},
         {"bomb.ps.gz", "", std::uint64_t{1} << 20,
@@ -87,7 +89,8 @@ TEST(UnpackedFile, DamagedCutShortOrTooLargeIsRefused) {
     };
     for (const Case& c : cases) {
         if (!c.bytes.empty()) dir.Write(c.name, c.bytes);
-        EXPECT_EQ(Refusal(dir.File(c.name), c.cap), "Cannot unpack " + dir.File(c.name) + ": " + c.said)
+        EXPECT_EQ(Refusal(dir.File(c.name), c.cap),
+                  "Cannot unpack " + dir.File(c.name) + ": " + c.said)
             << c.name;
     }
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
