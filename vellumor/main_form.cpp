@@ -225,6 +225,11 @@ void TF_Main::ReloadFile() {
     ShowNotes();
 }
 
+const std::vector<std::string>& TF_Main::PageLabels() const {
+    static const std::vector<std::string> none;
+    return GS && GS->PageByPage() ? labels_ : none;  // no component yet while it is made
+}
+
 void TF_Main::ShowNotes() {
     QStringList notes;
     if (!GS->SequenceNote().empty()) notes.append(QString::fromStdString(GS->SequenceNote()));

@@ -44,8 +44,9 @@ public:
     // the same page of the new file is there. One that cannot be read keeps the view, with a
     // note.
     void ReloadFile();
-    // The labels of the open document's pages (UTF-8), page by page; none in sequence.
-    const std::vector<std::string>& PageLabels() const { return labels_; }
+    // The labels of the open document's pages (UTF-8), page by page; none in sequence (also
+    // once a document turned out to need it).
+    const std::vector<std::string>& PageLabels() const;
     // Why the page shown is not of the file as it is now (gone, unreadable); empty otherwise.
     const QString& ReloadNote() const { return reloadNote_; }
     // Ends the rendering at once; the pages rendered so far stay.
