@@ -5,6 +5,7 @@
 #include "platform/form_scale.h"
 #include "vellumor/document_watcher.h"
 #include "vellumor/log_text.h"
+#include "vellumor/page_labels.h"
 #include "vellumor/view_form.h"
 
 #include <QApplication>
@@ -304,9 +305,14 @@ void TF_Main::RenderFile() {
 }
 
 void TF_Main::DocumentIndexed() {
+    // Most documents label their pages by their numbers: then there is nothing to show.
+    const std::vector<std::string> labels = GS->PageLabels();
+    bool labelled = false;
+    for (int page = 1; page <= static_cast<int>(labels.size()) && !labelled; ++page)
+        labelled = !ShownLabel(labels, page).empty();
     labels_.clear();
-    for (const std::string& label : GS->PageLabels())
-        labels_.push_back(LogString(label).toStdString());
+    if (labelled)
+        for (const std::string& label : labels) labels_.push_back(LogString(label).toStdString());
     F_View->FitCounter();
     ShowNotes();
     if (GS->PageByPage()) {
