@@ -24,6 +24,12 @@ void DocumentWatcher::Watch(const std::string& fileName, const FileStamp& loaded
         if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
         file_ = fileName;
         watcher_->addPath(QFileInfo(file).absolutePath());
+        // A link's file may lie in another folder, where it is replaced.
+        const QString target = QFileInfo(file).canonicalFilePath();
+        if (!target.isEmpty()) {
+            const QString folder = QFileInfo(target).absolutePath();
+            if (!watcher_->directories().contains(folder)) watcher_->addPath(folder);
+        }
     }
     if (!watcher_->files().contains(file)) watcher_->addPath(file);
     timer_->stop();

@@ -71,9 +71,10 @@ protected:
         return gzip.readAllStandardOutput().toStdString();
     }
 
-    // Written as an editor saves: into a new file, renamed over the old one.
-    void RenameOver(const std::string& file, const std::string& bytes) {
-        const std::string temp = dir.Write(".new-file", bytes);
+    // Written as an editor saves: into a new file beside it, renamed over the old one.
+    static void RenameOver(const std::string& file, const std::string& bytes) {
+        const std::string temp = (std::filesystem::path(file).parent_path() / ".new-file").string();
+        ScratchDir::WriteFile(temp, bytes);
         std::filesystem::rename(temp, file);
     }
 
@@ -241,6 +242,22 @@ TEST_F(ReloadFormsTest, GoneEmptyOrUnreadableFileKeepsTheView) {
     }
     EXPECT_NE(Shown(), kept);
     EXPECT_TRUE(answerer.messages.empty());
+}
+
+// Opened through a link to a file in another folder: the file is replaced there.
+TEST_F(ReloadFormsTest, FileOpenedThroughALinkIsWatchedWhereItLies) {
+    std::filesystem::create_directory(dir.File("out"));
+    const std::string target = dir.File("out/paper.ps");
+    std::ofstream(target, std::ios::binary) << Enscript(3, "draft");
+    std::filesystem::create_symlink(target, dir.File("paper.ps"));
+    Open(dir.File("paper.ps"));
+    TypePage("2");
+    Settle();
+    const QImage before = Shown();
+    RenameOver(target, Enscript(3, "final"));
+    RunEventsUntil(
+        [&] { return !form->Rendering() && Shown() != before && Shown() == form->GS->GetPage(2); });
+    EXPECT_EQ(Counter(), "2 of 3");
 }
 
 // .ps.gz and .eps.gz open page by page from their unpacked bytes and are read again when they
