@@ -127,6 +127,12 @@ TEST_F(FindBarTest, KeysThroughTheHits) {
         EXPECT_EQ(shown, step.current) << what;
     }
     EXPECT_TRUE(find->E_Find->hasFocus());  // the keys stay in the field
+    if (const char* grabs = std::getenv("VELLUMOR_GRAB_DIR")) {
+        Key(Qt::Key_F3);  // page 2, its first hit current and its second marked
+        QApplication::processEvents();
+        EXPECT_TRUE(view->grab().save(QString(grabs) + "/find-current.png"));
+        Key(Qt::Key_F3, Qt::ShiftModifier);
+    }
 
     // "Match case": the capitals are in no page.
     QTest::mouseClick(find->C_MatchCase, Qt::LeftButton, Qt::NoModifier,

@@ -39,9 +39,10 @@ protected:
     // Pages labelled as a book's front matter and body: "iv", then "1" and "2"; the word on
     // pages 1 and 3, twice on page 3.
     QString Labelled() {
-        QByteArray text = "%!PS-Adobe-3.0\n%%Pages: 3\n%%EndComments\n%%BeginProlog\n"
-                          "/F { /Times-Roman findfont 12 scalefont setfont } def\n"
-                          "%%EndProlog\n";
+        QByteArray text =
+            "%!PS-Adobe-3.0\n%%Pages: 3\n%%EndComments\n%%BeginProlog\n"
+            "/F { /Times-Roman findfont 12 scalefont setfont } def\n"
+            "%%EndProlog\n";
         const char* labels[] = {"iv", "1", "(two words)"};
         const char* lines[] = {"(a Needle here) show", "(nothing) show",
                                "(needle and needle) show"};
@@ -71,8 +72,9 @@ TEST_F(FindBatch, LinesOfThePagesWithHits) {
     const Outcome words = Vellumor({"--find=needle  and", file});
     EXPECT_EQ(words.out, "3 1 two words\n");
 
-    QFile raw(Save("plain.ps", "%!\n/Times-Roman 12 selectfont 72 700 moveto (one) show "
-                               "showpage 72 700 moveto (needle) show showpage\n"));
+    QFile raw(Save("plain.ps",
+                   "%!\n/Times-Roman 12 selectfont 72 700 moveto (one) show "
+                   "showpage 72 700 moveto (needle) show showpage\n"));
     const Outcome plain = Vellumor({"--find", "NEEDLE", raw.fileName()});
     EXPECT_EQ(plain.status, 0) << plain.err.toStdString();
     EXPECT_EQ(plain.out, "2 1 2\n");
