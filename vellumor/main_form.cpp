@@ -143,6 +143,7 @@ void TF_Main::FormCreate(int screenDepth) {
     GS->SetPageBudget(settings.pageBudget);
     GS->SetPageFileCap(settings.pageFileCap);
     F_View->ShowAntialias();
+    F_View->SetZoom(settings.zoom);
 }
 
 void TF_Main::Button1Click() {
@@ -161,6 +162,7 @@ void TF_Main::OpenFile(const std::string& fileName) {
     Rendered = false;
     PSFile = fileName;
     RenderFile();
+    GS->SetUserTurns(0);  // the user's turn was for the file before
 }
 
 void TF_Main::RenderAgain() {
@@ -197,6 +199,10 @@ void TF_Main::SetAntialias(bool value) {
     F_View->ShowAntialias();
     if (!keepSettingsFile_) WriteAntialias(settingsFile_, value);
     RenderAgain();
+}
+
+void TF_Main::RememberZoom(const Zoom& zoom) {
+    if (!keepSettingsFile_) WriteZoom(settingsFile_, zoom);
 }
 
 void TF_Main::RenderFile() {
