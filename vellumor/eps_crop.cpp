@@ -24,8 +24,7 @@ std::string EpsCropLead(const common::postscript::DocumentIndex& index) {
         index.hiResBoundingBox.valid ? index.hiResBoundingBox : index.boundingBox;
     const double width = box.urx - box.llx;
     const double height = box.ury - box.lly;
-    if (!box.valid || !std::isfinite(width) || !std::isfinite(height) || width <= 0 ||
-        height <= 0)
+    if (!box.valid || !std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0)
         return {};
     // BeginPage runs after every showpage's initgraphics, so the move holds on each page.
     return "<< /PageSize [" + Number(width) + " " + Number(height) + "] /BeginPage { pop " +

@@ -26,8 +26,7 @@ bool LandscapePage(const common::postscript::DocumentIndex& index, int page) {
     return media && media->width > media->height;
 }
 
-int UprightTurns(const common::postscript::DocumentIndex& index, int page, int width,
-                 int height) {
+int UprightTurns(const common::postscript::DocumentIndex& index, int page, int width, int height) {
     return height > width && LandscapePage(index, page) ? 1 : 0;
 }
 

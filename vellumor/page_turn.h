@@ -17,8 +17,7 @@ bool LandscapePage(const common::postscript::DocumentIndex& index, int page);
 // drawn turned on a portrait sheet: enscript -r, groff -P-l and dvips draw with "90 rotate",
 // the top of the text to the sheet's left, so one clockwise turn sets it upright. A picture
 // already wider than high (the document set a landscape page size) is upright as it is.
-int UprightTurns(const common::postscript::DocumentIndex& index, int page, int width,
-                 int height);
+int UprightTurns(const common::postscript::DocumentIndex& index, int page, int width, int height);
 
 // The turns `quarterTurns` held to 0..3 (negative ones turn the other way).
 constexpr int NormalTurns(int quarterTurns) {

@@ -32,8 +32,8 @@ bool Fit(const Zoom& zoom) {
 void TF_View::CreateZoomActions(QMenu* view) {
     view->addSeparator();
     A_ZoomIn = view->addAction(QStringLiteral("Zoom &In"));
-    A_ZoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                            QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    A_ZoomIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     A_ZoomOut = view->addAction(QStringLiteral("Zoom &Out"));
     A_ZoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
     A_FitWidth = view->addAction(QStringLiteral("Fit &Width"));
@@ -51,8 +51,8 @@ void TF_View::CreateZoomActions(QMenu* view) {
     A_RotateRight = view->addAction(QStringLiteral("Rotate &Right"));
     A_RotateRight->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::Key_BracketRight)});
-    for (QAction* action : {A_ZoomIn, A_ZoomOut, A_FitWidth, A_FitPage, A_ActualSize,
-                            A_RotateLeft, A_RotateRight})
+    for (QAction* action :
+         {A_ZoomIn, A_ZoomOut, A_FitWidth, A_FitPage, A_ActualSize, A_RotateLeft, A_RotateRight})
         action->setShortcutContext(Qt::WindowShortcut);
 
     zoomTimer_ = new QTimer(this);
@@ -66,7 +66,8 @@ void TF_View::CreateZoomActions(QMenu* view) {
             platform::Guarded([this] { SetZoom(Zoom::FitPage()); }));
     connect(A_ActualSize, &QAction::triggered, this,
             platform::Guarded([this] { SetZoom(Zoom::Fixed(100)); }));
-    connect(A_RotateLeft, &QAction::triggered, this, platform::Guarded([this] { RotateClick(-1); }));
+    connect(A_RotateLeft, &QAction::triggered, this,
+            platform::Guarded([this] { RotateClick(-1); }));
     connect(A_RotateRight, &QAction::triggered, this,
             platform::Guarded([this] { RotateClick(1); }));
 }

@@ -1,6 +1,6 @@
+#include "vellumor/zoom.h"
 #include "vellumor/eps_crop.h"
 #include "vellumor/page_turn.h"
-#include "vellumor/zoom.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +35,9 @@ TEST(Zoom, TextFormReadsBackAndRefusesTheRest) {
          })
         EXPECT_EQ(ParseZoom(c.text), c.zoom) << c.text;
     // Every zoom the window makes comes back as itself, a resolution's zoom too.
-    for (const Zoom& zoom : {Zoom::FitWidth(), Zoom::FitPage(), Zoom::Fixed(100), Zoom::Fixed(67),
-                             Zoom::AtResolution(50), Zoom::AtResolution(75),
-                             Zoom::AtResolution(600)})
+    for (const Zoom& zoom :
+         {Zoom::FitWidth(), Zoom::FitPage(), Zoom::Fixed(100), Zoom::Fixed(67),
+          Zoom::AtResolution(50), Zoom::AtResolution(75), Zoom::AtResolution(600)})
         EXPECT_EQ(ParseZoom(ZoomText(zoom)), zoom) << ZoomText(zoom);
     EXPECT_EQ(ZoomText(Zoom::Fixed(150)), "150");
     EXPECT_EQ(ZoomText(Zoom::AtResolution(75)), "78.125");
@@ -147,11 +147,11 @@ TEST(EpsCrop, LeadSetsThePageToTheBox) {
               "<< /PageSize [102.5 31] /BeginPage { pop -255 -590 translate } >> "
               "setpagedevice\n");
     for (const std::string text : {
-             "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 100 100\n",               // no EPS
-             "%!PS-Adobe-3.0 EPSF-3.0\n",                                  // no box
-             "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 10 10 10 50\n",      // no area
-             "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 50 50 10 10\n",      // upside down
-             "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: (atend)\n",          // never given
+             "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 100 100\n",           // no EPS
+             "%!PS-Adobe-3.0 EPSF-3.0\n",                              // no box
+             "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 10 10 10 50\n",  // no area
+             "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 50 50 10 10\n",  // upside down
+             "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: (atend)\n",      // never given
          })
         EXPECT_EQ(EpsCropLead(Indexed(text)), "") << text;
 }
