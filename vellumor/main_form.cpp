@@ -225,6 +225,7 @@ void TF_Main::DocumentIndexed() {
     if (GS->PageByPage()) {
         // The count is known at once; the first page comes first.
         F_View->ShowView();
+        F_View->ZoomForDocument();
         GS->FirstPage();
         F_View->ShowPageNumber();
     } else if (F_View->isVisible()) {

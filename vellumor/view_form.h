@@ -68,6 +68,8 @@ public:
     double ShownPercent() const;
     // Ctrl+wheel: a notch (or a touchpad's steps adding up to one) zooms by a step.
     void ZoomWheel(int delta);
+    // A document is indexed, its first page not yet rendered.
+    void ZoomForDocument();
     // Turns every page of the document by a quarter clockwise (1) or anticlockwise (-1).
     void RotateClick(int quarterTurns);
 

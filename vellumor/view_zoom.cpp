@@ -5,6 +5,7 @@
 
 #include "platform/application.h"
 #include "platform/form_scale.h"
+#include "vellumor/page_turn.h"
 
 #include <QScrollBar>
 #include <QStyle>
@@ -112,14 +113,29 @@ double TF_View::PixelRatio() const {
 ZoomView TF_View::ZoomRoom() const {
     const TGhostScript& gs = *owner_.GS;
     ZoomView view;
-    const int dpi = gs.ShownResolution();
-    if (gs.PageWidth() > 0 && gs.PageHeight() > 0 && dpi > 0) {
-        view.pageWidthPt = gs.PageWidth() * 72.0 / dpi;
-        view.pageHeightPt = gs.PageHeight() * 72.0 / dpi;
+    // The picture shown carries the resolution it was rendered at; it stays shown while the
+    // next one renders.
+    const QImage& page = Image->Bitmap();
+    const double dpi = page.dotsPerMeterX() * 0.0254;
+    // (A document just opened shows none of its own yet.)
+    if (!page.isNull() && dpi > 0 && gs.CurrentPage() > 0) {
+        view.pageWidthPt = page.width() * 72.0 / dpi;
+        view.pageHeightPt = page.height() * 72.0 / dpi;
     } else {
-        const bool turned = gs.UserTurns() % 2 != 0;
-        view.pageWidthPt = turned ? kGuessHeightPt : kGuessWidthPt;
-        view.pageHeightPt = turned ? kGuessWidthPt : kGuessHeightPt;
+        // Before the first picture: an EPS file's box, else A4, upright as the comments say.
+        double width = kGuessWidthPt, height = kGuessHeightPt;
+        bool turned = gs.UserTurns() % 2 != 0;
+        if (const common::postscript::DocumentIndex* index = gs.Index()) {
+            const common::postscript::BoundingBox& box = index->boundingBox;
+            if (index->eps && box.valid && box.urx > box.llx && box.ury > box.lly) {
+                width = box.urx - box.llx;
+                height = box.ury - box.lly;
+            } else if (LandscapePage(*index, std::max(1, gs.CurrentPage()))) {
+                turned = !turned;
+            }
+        }
+        view.pageWidthPt = turned ? height : width;
+        view.pageHeightPt = turned ? width : height;
     }
     const platform::FormScale px(platform::kSansSerif8, font());
     // The room without scroll bars, less the margin around the page; a fit to the width
@@ -149,8 +165,14 @@ void TF_View::ApplyZoom() {
     if (std::abs(wanted - asked) <= slack) return;
     gs.SetResolution(wanted);
     // The page shown is scaled to its new size at once; its sharp picture follows.
-    SizeImage(gs.PageWidth(), gs.PageHeight());
+    SizeImage(Image->Bitmap().width(), Image->Bitmap().height());
     owner_.RenderAgain();
+}
+
+void TF_View::ZoomForDocument() {
+    // A fit guesses the page from the document's comments before its first picture, so
+    // that the first page is mostly rendered once.
+    if (Fit(zoom_)) ApplyZoom();
 }
 
 void TF_View::ShowZoom() {

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace vellumor {
@@ -36,9 +37,9 @@ protected:
     static void SetUpTestSuite() {
         shapes_ = new QTemporaryDir;
         QProcess make;
-        make.start(QStringLiteral("bash"),
-                   {QStringLiteral(SUITE_SOURCE_DIR "/vellumor/tests/make-shapes.sh"),
-                    shapes_->path()});
+        make.start(
+            QStringLiteral("bash"),
+            {QStringLiteral(SUITE_SOURCE_DIR "/vellumor/tests/make-shapes.sh"), shapes_->path()});
         ASSERT_TRUE(make.waitForFinished(120000) && make.exitCode() == 0)
             << make.readAllStandardError().toStdString();
     }
@@ -296,6 +297,39 @@ TEST_F(ViewZoomTest, DenseScreenPagesAreSharp) {
     const QImage painted = form->F_View->Image->grab().toImage();
     EXPECT_EQ(painted.devicePixelRatio(), ratio);
     EXPECT_EQ(DifferingShare(painted.copy(QRect(QPoint(), Shown().size())), Shown()), 0.0);
+}
+
+// Pictures of the window's zooms for a look under a real X server (VELLUMOR_GRAB_DIR).
+TEST_F(ViewZoomTest, GrabZoomStates) {
+    const char* dir = std::getenv("VELLUMOR_GRAB_DIR");
+    if (!dir) GTEST_SKIP() << "VELLUMOR_GRAB_DIR not set";
+    form->SetAntialias(true);
+    Show();
+    TF_View& view = *form->F_View;
+    const auto grab = [&](const char* name) {
+        Settle();
+        EXPECT_TRUE(view.grab().save(QString(dir) + "/" + name + ".png")) << name;
+    };
+    Open(Fixture("five-pages.ps"));
+    view.SetZoom(Zoom::Fixed(50));
+    grab("zoom-50");
+    view.A_FitWidth->trigger();
+    grab("zoom-fit-width");
+    view.A_FitPage->trigger();
+    grab("zoom-fit-page");
+    view.SetZoom(Zoom::Fixed(400));
+    grab("zoom-400");
+    view.A_ActualSize->trigger();
+    Settle();
+    EXPECT_TRUE(view.Panel1->grab().save(QString(dir) + "/zoom-panel.png"));
+    view.SetZoom(Zoom::Fixed(200));
+    Open(Shape("groff.eps"));
+    grab("zoom-eps");
+    view.A_FitPage->trigger();
+    Open(Shape("enscript-landscape.ps"));
+    grab("zoom-landscape");
+    view.A_RotateRight->trigger();
+    grab("zoom-landscape-turned");
 }
 
 }  // namespace
