@@ -68,6 +68,8 @@ public:
     double ShownPercent() const;
     // Ctrl+wheel: a notch (or a touchpad's steps adding up to one) zooms by a step.
     void ZoomWheel(int delta);
+    // A fit waits for the window's size to settle, or for a page just shown.
+    bool ZoomPending() const { return zoomTimer_->isActive(); }
     // A document is indexed, its first page not yet rendered.
     void ZoomForDocument();
     // Turns every page of the document by a quarter clockwise (1) or anticlockwise (-1).

@@ -94,7 +94,7 @@ int RenderDpi(double percent, double devicePixelRatio, bool notAbove) {
 }
 
 std::string ZoomCaption(const Zoom& zoom, double shownPercent) {
-    const std::string percent = std::to_string(static_cast<int>(std::lround(shownPercent))) + "%";
+    std::string percent = std::to_string(static_cast<int>(std::lround(shownPercent))) + "%";
     switch (zoom.mode) {
         case Zoom::Mode::FitWidth:
             return "Width " + percent;
