@@ -219,14 +219,17 @@ TEST_F(ViewZoomTest, FitsFollowTheWindowsSize) {
 // box of fractions), and one of no "%%Page:" comments (always in sequence).
 TEST_F(ViewZoomTest, EpsFilesAreShownAsTheirBox) {
     form->F_View->CB_Res->setCurrentIndex(3);  // 300dpi
-    for (const bool sequential : {false, true}) {
+    // Page by page, page by page indexed in the background (a long file), in sequence.
+    for (const int mode : {0, 1, 2}) {
+        const bool sequential = mode == 2;
+        form->GS->SetIndexInBackgroundAbove(mode == 1 ? 0 : std::uintmax_t{4} << 20);
         form->SetSequential(sequential);
         for (const char* name : {"groff.eps", "pdftops.eps", "hand.eps"}) {
             Open(Shape(name));
             const std::vector<QImage> cropped = GhostscriptPages(Shape(name), 300, {"-dEPSCrop"});
             ASSERT_EQ(cropped.size(), 1u) << name;
-            EXPECT_EQ(Shown().size(), cropped[0].size()) << name << " " << sequential;
-            EXPECT_LE(DifferingShare(Shown(), cropped[0]), 0.002) << name << " " << sequential;
+            EXPECT_EQ(Shown().size(), cropped[0].size()) << name << " " << mode;
+            EXPECT_LE(DifferingShare(Shown(), cropped[0]), 0.002) << name << " " << mode;
         }
     }
     // The box of hand.eps, 200 x 50 pt, and its colour.
