@@ -69,8 +69,7 @@ protected:
     void Settle() {
         QElapsedTimer clock;
         clock.start();
-        while ((form->Rendering() || form->F_View->ZoomPending()) &&
-               clock.elapsed() < 120000)
+        while ((form->Rendering() || form->F_View->ZoomPending()) && clock.elapsed() < 120000)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         QApplication::processEvents();
     }
