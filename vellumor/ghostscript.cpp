@@ -381,7 +381,18 @@ void TGhostScript::SetUserTurns(int quarterTurns) {
     quarterTurns = NormalTurns(quarterTurns);
     if (quarterTurns == userTurns_) return;
     userTurns_ = quarterTurns;
-    if (viewBitmap_ && currentPage_ >= 1 && currentPage_ <= PageCount()) ShowPage(currentPage_);
+    // The picture shown is turned again; nothing is rendered or asked for (a page not there
+    // yet is turned when it comes).
+    const int n = currentPage_;
+    if (!viewBitmap_ || n < 1 || n > PageCount()) return;
+    if (cache_) {
+        const common::render::CompressedPage* page = cache_->Find(n);
+        if (!page) return;
+        *viewBitmap_ = Upright(n, page->Layout().height > 0 ? page->Expand() : QImage());
+        if (onResizePage_) onResizePage_(*this);
+    } else if (n <= state_.pagesDone || state_.replacing) {
+        ShowPage(n);
+    }
 }
 
 void TGhostScript::FirstPage() {

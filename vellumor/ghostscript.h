@@ -83,8 +83,8 @@ public:
     // interpreter drew it: its own turn upright (a landscape page drawn on a portrait sheet)
     // and the user's. Points of the drawn page map to the picture through it.
     int Rotation() const { return shownTurns_ * 90; }
-    // The user's clockwise quarter turns, for every page of the document; setting them shows
-    // the page again, turned (no rendering).
+    // The user's clockwise quarter turns, for every page of the document; setting them turns
+    // the page shown (no rendering).
     int UserTurns() const { return userTurns_; }
     void SetUserTurns(int quarterTurns);
     // The resolution (dots per inch) the page shown was rendered at; its picture carries it
