@@ -161,13 +161,24 @@ TEST_F(ViewZoomTest, KeysAndWheelZoomByStepsAtTheResolutionTheyNeed) {
     EXPECT_EQ(Caption(), "150%");
     EXPECT_EQ(view.CB_Res->currentIndex(), -1);
 
+    // In sequence too: every page again at the new resolution, the one shown at its size.
+    form->SetSequential(true);
+    Settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(Caption(), "175%");
+    EXPECT_EQ(form->GS->Resolution(), 168);
+    EXPECT_EQ(form->GS->ShownResolution(), 168);
+    EXPECT_EQ(view.Image->size(), Shown().size());
+    EXPECT_EQ(Shown().size(), form->GS->GetPage(form->GS->CurrentPage()).size());
+
     // The next start shows the last zoom.
-    EXPECT_EQ(ReadViewerSettings(SettingsFile()).zoom, Zoom::Fixed(150));
+    EXPECT_EQ(ReadViewerSettings(SettingsFile()).zoom, Zoom::Fixed(175));
     form.reset();
     form = std::make_unique<TF_Main>(32, SettingsFile());
-    EXPECT_EQ(form->F_View->CurrentZoom(), Zoom::Fixed(150));
-    EXPECT_EQ(form->GS->Resolution(), 144);
-    EXPECT_EQ(Caption(), "150%");
+    EXPECT_EQ(form->F_View->CurrentZoom(), Zoom::Fixed(175));
+    EXPECT_EQ(form->GS->Resolution(), 168);
+    EXPECT_EQ(Caption(), "175%");
 }
 
 // Fit width fills the window's width and follows its size, once the size has settled; fit
