@@ -343,6 +343,19 @@ TEST_F(ViewZoomTest, GrabZoomStates) {
     grab("zoom-landscape");
     view.A_RotateRight->trigger();
     grab("zoom-landscape-turned");
+    // The narrowest window: the panel's controls all fit.
+    view.showNormal();
+    view.resize(view.minimumSizeHint().width(), 400);
+    view.SetZoom(Zoom::FitWidth());
+    grab("zoom-narrowest");
+    QMenu* menu = nullptr;
+    for (QAction* top : view.MenuBar->actions())
+        if (top->text() == "&View") menu = top->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(view.mapToGlobal(QPoint(40, 20)));
+    QApplication::processEvents();
+    EXPECT_TRUE(menu->grab().save(QString(dir) + "/zoom-menu.png"));
+    menu->hide();
 }
 
 }  // namespace
