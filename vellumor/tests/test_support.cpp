@@ -22,12 +22,20 @@ std::string Fixture(const std::string& name) {
     return std::string(SUITE_TESTDATA_DIR) + "/" + name;
 }
 
-std::vector<QImage> GhostscriptPages(const std::string& file, int dpi) {
+std::vector<QImage> GhostscriptPages(const std::string& file, int dpi, const QStringList& options) {
     QTemporaryDir dir;
     QProcess gs;
-    gs.start(QStringLiteral("gs"), {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
-                                    "-r" + QString::number(dpi), "-o", dir.filePath("page-%d.png"),
-                                    QString::fromStdString(file)});
+    QStringList arguments = {"-q",
+                             "-dSAFER",
+                             "-dBATCH",
+                             "-dNOPAUSE",
+                             "-sDEVICE=png16m",
+                             "-r" + QString::number(dpi),
+                             "-o",
+                             dir.filePath("page-%d.png")};
+    arguments += options;
+    arguments += QString::fromStdString(file);
+    gs.start(QStringLiteral("gs"), arguments);
     if (!gs.waitForFinished(120000) || gs.exitCode() != 0)
         throw std::runtime_error("gs failed on " + file);
     std::vector<QImage> pages;
