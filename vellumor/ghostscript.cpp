@@ -3,6 +3,7 @@
 #include "common/render/gs_api.h"
 #include "common/render/interpreter_args.h"
 #include "common/render/page_store.h"
+#include "common/render/render_program.h"
 #include "platform/io_error.h"
 #include "platform/system_error.h"
 #include "vellumor/page_cache.h"
@@ -45,12 +46,6 @@ std::string& DefaultProgram() {
     return program;
 }
 
-std::string ProgramPath() {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string("vellumor") : path.string();
-}
-
 }  // namespace
 
 TGhostScript::TGhostScript(int screenDepth) : screenDepth_(screenDepth) {
@@ -69,7 +64,7 @@ TGhostScript::~TGhostScript() {
 }
 
 std::string TGhostScript::RendererProgram() {
-    return DefaultProgram().empty() ? ProgramPath() : DefaultProgram();
+    return DefaultProgram().empty() ? common::render::RenderProcessProgram() : DefaultProgram();
 }
 
 void TGhostScript::SetRendererProgram(const std::string& program) {

@@ -411,7 +411,7 @@ public:
                 packer_.emplace(band.header);
                 packerNumber_ = band.number;
             }
-            const qsizetype raster = band.raster;
+            const std::ptrdiff_t raster = band.raster;
             if (band.bytes == nullptr || (band.rows > 0 && raster < packer_->SourceRowBytes()))
                 throw std::runtime_error("The page raster is not usable");
             const unsigned char* top =
