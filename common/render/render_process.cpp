@@ -163,6 +163,10 @@ void RenderProcess::Kill() {
     }
 }
 
+void RenderProcess::SignalEnd() {
+    if (pid_ > 0 && !ended_) kill(pid_, SIGKILL);
+}
+
 void RenderProcess::Finish(int graceMs) {
     if (requests_ >= 0) {
         close(requests_);
