@@ -48,15 +48,7 @@ std::string& DefaultProgram() {
 
 }  // namespace
 
-TGhostScript::TGhostScript(int screenDepth) : screenDepth_(screenDepth) {
-    gsapi_revision_t revision{};
-    if (gsapi_revision(&revision, sizeof revision) != 0)
-        throw std::runtime_error("Impossible to get GhostScript revision");
-    revision_.product = revision.product ? revision.product : "";
-    revision_.copyright = revision.copyright ? revision.copyright : "";
-    revision_.revision = revision.revision;
-    revision_.revisionDate = revision.revisiondate;
-}
+TGhostScript::TGhostScript(int screenDepth) : screenDepth_(screenDepth) {}
 
 TGhostScript::~TGhostScript() {
     // The index's thread posts to this component: it ends first.
@@ -102,6 +94,12 @@ void TGhostScript::CreateInstance() {
     common::render::PayloadReader in(answer.payload);
     const int code = static_cast<int>(in.Int());
     const std::string failure = in.Text();
+    if (!in.Rest().empty()) {
+        revision_.product = in.Text();
+        revision_.copyright = in.Text();
+        revision_.revision = static_cast<long>(in.Int());
+        revision_.revisionDate = static_cast<long>(in.Int());
+    }
     if (code != 0) {
         EndProcess();
         throw std::runtime_error(failure + std::to_string(code));
