@@ -3,6 +3,7 @@
 #include "common/render/gs_api.h"
 #include "common/render/interpreter_args.h"
 #include "common/render/page_store.h"
+#include "common/render/render_program.h"
 #include "platform/io_error.h"
 #include "platform/system_error.h"
 #include "vellumor/page_cache.h"
@@ -49,23 +50,9 @@ std::string& DefaultProgram() {
     return program;
 }
 
-std::string ProgramPath() {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string("vellumor") : path.string();
-}
-
 }  // namespace
 
-TGhostScript::TGhostScript(int screenDepth) : screenDepth_(screenDepth) {
-    gsapi_revision_t revision{};
-    if (gsapi_revision(&revision, sizeof revision) != 0)
-        throw std::runtime_error("Impossible to get GhostScript revision");
-    revision_.product = revision.product ? revision.product : "";
-    revision_.copyright = revision.copyright ? revision.copyright : "";
-    revision_.revision = revision.revision;
-    revision_.revisionDate = revision.revisiondate;
-}
+TGhostScript::TGhostScript(int screenDepth) : screenDepth_(screenDepth) {}
 
 TGhostScript::~TGhostScript() {
     // The index's thread posts to this component: it ends first.
@@ -73,7 +60,7 @@ TGhostScript::~TGhostScript() {
 }
 
 std::string TGhostScript::RendererProgram() {
-    return DefaultProgram().empty() ? ProgramPath() : DefaultProgram();
+    return DefaultProgram().empty() ? common::render::RenderProcessProgram() : DefaultProgram();
 }
 
 void TGhostScript::SetRendererProgram(const std::string& program) {
@@ -111,6 +98,12 @@ void TGhostScript::CreateInstance() {
     common::render::PayloadReader in(answer.payload);
     const int code = static_cast<int>(in.Int());
     const std::string failure = in.Text();
+    if (!in.Rest().empty()) {
+        revision_.product = in.Text();
+        revision_.copyright = in.Text();
+        revision_.revision = static_cast<long>(in.Int());
+        revision_.revisionDate = static_cast<long>(in.Int());
+    }
     if (code != 0) {
         EndProcess();
         throw std::runtime_error(failure + std::to_string(code));

@@ -178,7 +178,8 @@ public:
         onDocumentEnd_ = std::move(handler);
     }
 
-    // The library's revision, queried when the component is created.
+    // The library's revision as the render process reports it (the viewer itself does not
+    // load the library): empty until the first interpreter instance has been created.
     const GsRevision& Revision() const { return revision_; }
 
     // The stream and page events.

@@ -184,6 +184,8 @@ void RenderPool::Stop() {
     stopped_ = true;
     running_ = false;
     wanted_.clear();
+    // All end at once, and are collected afterwards.
+    for (auto& worker : workers_) worker->channel->SignalEnd();
     for (auto& worker : workers_) {
         worker->channel->disconnect(this);
         worker->channel->Kill();

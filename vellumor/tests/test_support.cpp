@@ -11,9 +11,9 @@
 namespace vellumor::test {
 
 namespace {
-// A test binary is not the viewer: the component starts the viewer's own render process.
+// A test binary does not lie where the programs do: it names the render process itself.
 const bool rendererSet = [] {
-    TGhostScript::SetRendererProgram(VELLUMOR_EXE);
+    TGhostScript::SetRendererProgram(RENDER_PROCESS_EXE);
     return true;
 }();
 }  // namespace
