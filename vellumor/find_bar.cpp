@@ -257,12 +257,16 @@ void FindBar::ShowCount() {
 }
 
 QRectF FindBar::ImageRect(const common::render::TextBox& box) const {
+    // The picture shown: rendered at the shown resolution, a picture pixel a device pixel,
+    // and turned from how the interpreter drew the page.
     const QImage& bitmap = image_.Bitmap();
     ShownPage page;
-    page.dpi = gs_->Resolution();
-    page.devicePixelRatio = bitmap.devicePixelRatio();
-    page.widthPoints = bitmap.width() * 72.0 / page.dpi;
-    page.heightPoints = bitmap.height() * 72.0 / page.dpi;
+    page.dpi = gs_->ShownResolution() > 0 ? gs_->ShownResolution() : gs_->Resolution();
+    page.devicePixelRatio = image_.devicePixelRatioF();
+    page.rotation = gs_->Rotation();
+    const bool turned = page.rotation == 90 || page.rotation == 270;
+    page.widthPoints = (turned ? bitmap.height() : bitmap.width()) * 72.0 / page.dpi;
+    page.heightPoints = (turned ? bitmap.width() : bitmap.height()) * 72.0 / page.dpi;
     const PixelRect r = PageToImage(page, box.left, box.top, box.right, box.bottom);
     return QRectF(r.x, r.y, r.width, r.height);
 }

@@ -1,5 +1,6 @@
 // The picture of the page window: paints the host's bitmap that the rendering component
-// copies the current page into, and the marks of a search's hits over it.
+// copies the current page into, a picture pixel a device pixel, and the marks of a search's
+// hits over it.
 #pragma once
 
 #include <QImage>

@@ -33,9 +33,17 @@ bool Numbers(std::string_view text, double* values, int count) {
     const char* end = p + text.size();
     for (int i = 0; i < count; ++i) {
         while (p < end && *p == ' ') ++p;
-        auto [stop, error] = std::from_chars(p, end, values[i]);
-        if (error != std::errc() || !std::isfinite(values[i])) return false;
-        p = stop;
+        // The device writes whole dots: read as integers, which is several times faster.
+        long whole = 0;
+        auto [stop, error] = std::from_chars(p, end, whole);
+        if (error == std::errc() && (stop == end || *stop == ' ')) {
+            values[i] = static_cast<double>(whole);
+            p = stop;
+            continue;
+        }
+        auto [stopped, failed] = std::from_chars(p, end, values[i]);
+        if (failed != std::errc() || !std::isfinite(values[i])) return false;
+        p = stopped;
     }
     return true;
 }
