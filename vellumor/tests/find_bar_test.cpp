@@ -193,21 +193,23 @@ TEST_F(FindBarTest, MarksLieOverTheWords) {
     form->SetAntialias(false);
     Open(Groff());
     const char* grabs = std::getenv("VELLUMOR_GRAB_DIR");
-    for (int index : {1, 2}) {  // 75 and 150 dpi
-        view->CB_Res->setCurrentIndex(index);
-        Settle();
+    auto check = [&](const std::string& what) {
         Key(Qt::Key_F, Qt::ControlModifier);
         find->E_Find->selectAll();
         QTest::keyClicks(find->E_Find, "pool starts");
         Settle();
         int current = -1;
         const std::vector<QRectF> marks = find->ShownHits(current);
-        ASSERT_EQ(marks.size(), 1u);
+        ASSERT_EQ(marks.size(), 1u) << what;
         const QRect mark = marks[0].toAlignedRect();
-        const QImage plain = form->F_View->Image->Bitmap().convertToFormat(QImage::Format_RGB32);
+        const QImage plain = view->Image->Bitmap().convertToFormat(QImage::Format_RGB32);
         const QImage shown = view->Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(plain.size(), shown.size()) << what;
         int dark = 0, darkInside = 0, tinted = 0, paper = 0;
-        const QRect around = mark.adjusted(-1, -mark.height(), 1, mark.height());
+        // Along the line (or down it, turned) a little way; across it the height of a line.
+        const int across = std::min(mark.width(), mark.height());
+        const QRect around = mark.width() >= mark.height() ? mark.adjusted(-1, -across, 1, across)
+                                                           : mark.adjusted(-across, -1, across, 1);
         for (int y = std::max(0, around.top()); y <= std::min(plain.height() - 1, around.bottom());
              ++y)
             for (int x = std::max(0, around.left());
@@ -221,14 +223,22 @@ TEST_F(FindBarTest, MarksLieOverTheWords) {
                 const QRgb p = shown.pixel(x, y);
                 tinted += qRed(p) > qBlue(p) + 40;
             }
-        EXPECT_GT(darkInside, 0);
-        EXPECT_GE(darkInside, dark * 95 / 100) << index;
-        EXPECT_GE(tinted, paper * 95 / 100) << index;
+        EXPECT_GT(darkInside, 0) << what;
+        EXPECT_GE(darkInside, dark * 95 / 100) << what;
+        EXPECT_GE(tinted, paper * 95 / 100) << what;
         if (grabs) {
-            EXPECT_TRUE(
-                view->grab().save(QString(grabs) + "/find-" + QString::number(index) + ".png"));
+            EXPECT_TRUE(view->grab().save(QString(grabs) + "/find-" + QString::fromStdString(what) +
+                                          ".png"));
         }
+    };
+    for (int index : {1, 2}) {  // 75 and 150 dpi
+        view->CB_Res->setCurrentIndex(index);
+        Settle();
+        check(view->CB_Res->currentText().toStdString());
     }
+    view->A_RotateRight->trigger();  // the picture turned a quarter clockwise
+    Settle();
+    check("turned");
 }
 
 }  // namespace
