@@ -36,6 +36,9 @@ FindBar::FindBar(const std::unique_ptr<TGhostScript>& gs, PageImage& image, Host
     C_MatchCase->setFocusPolicy(Qt::NoFocus);
     L_Hits = new QLabel(this);
     L_Hits->setTextFormat(Qt::PlainText);
+    // A long failure never widens the window: the label takes the room left, its tooltip the
+    // whole text.
+    L_Hits->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(px(8), px(3), px(8), px(3));
