@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QShortcut>
 
 #include <algorithm>
@@ -62,13 +63,15 @@ FindBar::FindBar(const std::unique_ptr<TGhostScript>& gs, PageImage& image, Host
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { Close(); });
 
-    image_.SetHighlights([this](int& current) { return ShownHits(current); });
+    // The window's children go in any order: the picture asks the bar only while it exists.
+    image_.SetHighlights([bar = QPointer<FindBar>(this)](int& current) {
+        current = -1;
+        return bar ? bar->ShownHits(current) : std::vector<QRectF>();
+    });
     hide();
 }
 
-FindBar::~FindBar() {
-    image_.SetHighlights(nullptr);
-}
+FindBar::~FindBar() = default;
 
 void FindBar::Open() {
     show();
