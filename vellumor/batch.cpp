@@ -3,6 +3,7 @@
 #include "platform/command_line.h"
 #include "platform/system_error.h"
 #include "vellumor/ghostscript.h"
+#include "vellumor/print_batch.h"
 #include "vellumor/viewer_settings.h"
 
 #include <QDir>
@@ -43,6 +44,7 @@ constexpr const char* kUsage =
     "usage: vellumor [FILE]\n"
     "       vellumor --render FILE [--resolution DPI] (--png-dir DIR | --no-png)\n"
     "                [--antialias] [--timeout SECONDS] [--jobs N] [--pages LIST]\n"
+    "       vellumor --print QUEUE|LPT1..LPT4 [--pages LIST] FILE\n"
     "       vellumor --help | --version\n"
     "\n"
     "Without options the viewer opens (and renders FILE when one is named).\n"
@@ -58,7 +60,11 @@ constexpr const char* kUsage =
     "                   N processes, one that has none in one process, with a note on\n"
     "                   stderr; --jobs 1 renders in one process\n"
     "--pages LIST       only these pages, e.g. 1,5-9,11003 (by the structure comments, without\n"
-    "                   rendering the pages before them)\n";
+    "                   rendering the pages before them)\n"
+    "--print QUEUE|LPTn send FILE raw to a printer queue of the spooler, or to the port\n"
+    "                   LPT1..LPT4 of ports.ini; with --pages only those pages, cut out of\n"
+    "                   the document by its structure comments (a document without them\n"
+    "                   prints only whole)\n";
 
 struct Call {
     std::string file;
@@ -426,6 +432,7 @@ bool IsBatchCall(const std::vector<std::string>& args) {
 }
 
 int RunBatch(const std::vector<std::string>& args) {
+    if (IsPrintCall(args)) return RunPrintBatch(args);
     const std::optional<Call> parsed = Parse(args);
     if (!parsed) {
         std::fputs(kUsage, stderr);
