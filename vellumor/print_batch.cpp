@@ -1,6 +1,7 @@
 #include "vellumor/print_batch.h"
 
 #include "platform/command_line.h"
+#include "vellumor/batch.h"
 #include "vellumor/print_job.h"
 #include "vellumor/termination.h"
 
@@ -53,6 +54,9 @@ int RunPrintBatch(const std::vector<std::string>& args) {
     if (choice.destination.port == 0 && destination.empty())
         return WrongCall("--print needs a printer queue or LPT1..LPT4");
     if (const auto pages = scanned.Value("pages")) {
+        if (!ParsePageList(*pages))
+            return WrongCall("--pages needs page numbers and ranges such as 1,5-9,11003: " +
+                             *pages);
         choice.pages = PagesToPrint::List;
         choice.pageList = *pages;
     }

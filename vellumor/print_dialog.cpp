@@ -78,9 +78,9 @@ void TF_Print::Prepare(const std::vector<std::string>& queues,
     }
     for (std::size_t i = 0; i < ports.size(); ++i) {
         const QString port = QStringLiteral("LPT%1").arg(i + 1);
-        CB_Printer->addItem(port + QStringLiteral(" (") + QString::fromStdString(ports[i]) +
-                                QStringLiteral(")"),
-                            port);
+        CB_Printer->addItem(
+            port + QStringLiteral(" (") + QString::fromStdString(ports[i]) + QStringLiteral(")"),
+            port);
     }
     const int again = CB_Printer->findData(before);
     CB_Printer->setCurrentIndex(again >= 0 ? again : 0);
@@ -107,8 +107,9 @@ void TF_Print::B_PrintClick() {
     if (RB_List->isChecked() && !ParsePageList(Choice().pageList)) {
         platform::MessageRequest box;
         box.caption = QStringLiteral("Print");
-        box.text = QStringLiteral("\"%1\" is no list of pages: give page numbers and ranges "
-                                  "such as 1,5-9,11003.")
+        box.text = QStringLiteral(
+                       "\"%1\" is no list of pages: give page numbers and ranges "
+                       "such as 1,5-9,11003.")
                        .arg(E_Pages->text());
         box.parent = this;
         platform::Dialogs().message(box);

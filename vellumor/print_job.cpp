@@ -101,7 +101,8 @@ PrintJob MakePrintJob(const PrintChoice& choice) {
     std::vector<int> indices;
     indices.reserve(pages.size());
     for (const int page : pages) indices.push_back(page - 1);
-    ps::WritePageSelection(bytes, index, indices, [&](std::string_view part) { job.bytes += part; });
+    ps::WritePageSelection(bytes, index, indices,
+                           [&](std::string_view part) { job.bytes += part; });
     job.pageCount = static_cast<int>(pages.size());
     return job;
 }
@@ -117,8 +118,8 @@ bool HandOn(const std::string& bytes, int copy, int copies, const SendHooks& hoo
         if (hooks.endWanted && hooks.endWanted()) return false;
         write(std::string_view(bytes).substr(at, kPiece));
         if (hooks.progress) {
-            const double done =
-                static_cast<double>(bytes.size()) * copy + static_cast<double>(std::min(at + kPiece, bytes.size()));
+            const double done = static_cast<double>(bytes.size()) * copy +
+                                static_cast<double>(std::min(at + kPiece, bytes.size()));
             hooks.progress(static_cast<int>(done * 100 / std::max(total, 1.0)));
         }
     }

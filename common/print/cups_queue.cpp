@@ -68,16 +68,25 @@ void QueueJob::Start() {
     if (const std::string problem = QueueNameProblem(queue_); !problem.empty())
         throw std::runtime_error(problem);
     http_->http = Connect();
-    if (!http_->http) Fail("cannot be reached");
+    if (!http_->http) {
+        const char* said = cupsLastErrorString();
+        throw std::runtime_error("The print spooler cannot be reached" +
+                                 (said && *said ? std::string(": ") + said : std::string(".")));
+    }
+    // Asked first, as libcups does before a job, which then says no more than ENOENT's text.
+    cups_dest_t* dest = cupsGetNamedDest(http_->http, queue_.c_str(), nullptr);
+    if (!dest) throw std::runtime_error("There is no printer queue \"" + queue_ + "\".");
+    cupsFreeDests(1, dest);
     cups_option_t* options = nullptr;
     int count = 0;
-    if (copies_ > 1) count = cupsAddOption("copies", std::to_string(copies_).c_str(), count, &options);
+    if (copies_ > 1)
+        count = cupsAddOption("copies", std::to_string(copies_).c_str(), count, &options);
     id_ = cupsCreateJob(http_->http, queue_.c_str(), title_.c_str(), count, options);
     cupsFreeOptions(count, options);
     if (id_ == 0) Fail("did not take the job");
     open_ = true;
-    if (cupsStartDocument(http_->http, queue_.c_str(), id_, title_.c_str(), CUPS_FORMAT_RAW,
-                          1) != HTTP_STATUS_CONTINUE)
+    if (cupsStartDocument(http_->http, queue_.c_str(), id_, title_.c_str(), CUPS_FORMAT_RAW, 1) !=
+        HTTP_STATUS_CONTINUE)
         Fail("did not take the document");
 }
 

@@ -54,8 +54,7 @@ int Spawn(const std::vector<std::string>& argv, const std::string& extra,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
@@ -151,13 +150,13 @@ PrivateCups::PrivateCups() {
                               "DefaultAuthType None\n<Location />\n  Order allow,deny\n"
                               "  Allow all\n</Location>\n<Policy default>\n  <Limit All>\n"
                               "    Order deny,allow\n  </Limit>\n</Policy>\n");
-    ScratchDir::WriteFile(
-        dir_ + "/cups-files.conf",
-        "ServerRoot " + dir_ + "\nServerBin " + dir_ +
-            "/bin\nDataDir /usr/share/cups\nRequestRoot " + dir_ + "/spool\nTempDir " + dir_ +
-            "/tmp\nCacheDir " + dir_ + "/cache\nStateDir " + dir_ + "/state\nErrorLog " + dir_ +
-            "/log/error_log\nAccessLog " + dir_ + "/log/access_log\nPageLog " + dir_ +
-            "/log/page_log\nPrintcap /dev/null\n" + user);
+    ScratchDir::WriteFile(dir_ + "/cups-files.conf",
+                          "ServerRoot " + dir_ + "\nServerBin " + dir_ +
+                              "/bin\nDataDir /usr/share/cups\nRequestRoot " + dir_ +
+                              "/spool\nTempDir " + dir_ + "/tmp\nCacheDir " + dir_ +
+                              "/cache\nStateDir " + dir_ + "/state\nErrorLog " + dir_ +
+                              "/log/error_log\nAccessLog " + dir_ + "/log/access_log\nPageLog " +
+                              dir_ + "/log/page_log\nPrintcap /dev/null\n" + user);
     Start();
 }
 
@@ -187,8 +186,8 @@ bool PrivateCups::WaitFor(const std::string& file, int seconds) {
 
 void PrivateCups::Start() {
     const std::string log = dir_ + "/log/cupsd.out";
-    if (Spawn({"cupsd", "-f", "-c", dir_ + "/cupsd.conf", "-s", dir_ + "/cups-files.conf"}, "",
-              log, &pid_) != 0) {
+    if (Spawn({"cupsd", "-f", "-c", dir_ + "/cupsd.conf", "-s", dir_ + "/cups-files.conf"}, "", log,
+              &pid_) != 0) {
         pid_ = -1;
         why_ = "cupsd cannot be started (is cups-daemon installed?)";
         return;
