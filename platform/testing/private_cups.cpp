@@ -45,10 +45,12 @@ int Spawn(const std::vector<std::string>& argv, const std::string& extra,
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     env.push_back(extra);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<std::string> args = argv;
     std::vector<char*> argp;
+    argp.reserve(args.size() + 1);
     for (std::string& a : args) argp.push_back(a.data());
     argp.push_back(nullptr);
     posix_spawn_file_actions_t actions;

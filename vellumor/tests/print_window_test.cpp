@@ -1,9 +1,9 @@
 // File > Print of the page window, driven by real input on the shown windows: Ctrl+P, keys
 // into the printer list, clicks on the dialog's choices and its Print button. The jobs go
 // into a cupsd of the test's own and are read back byte for byte.
+#include "vellumor/print_window.h"
 #include "vellumor/main_form.h"
 #include "vellumor/print_dialog.h"
-#include "vellumor/print_window.h"
 #include "vellumor/view_form.h"
 
 #include "common/postscript/page_index.h"
@@ -175,7 +175,7 @@ TEST_F(PrintWindow, FailuresComeInABox) {
               QStringList{"\"3-\" is no list of pages: give page numbers and ranges such as "
                           "1,5-9,11003."});
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(dialog.E_Pages->hasFocus());
+    EXPECT_EQ(dialog.focusWidget(), dialog.E_Pages);
 
     // The wrong list is selected for typing anew: the last character goes.
     QTest::keyClick(dialog.E_Pages, Qt::Key_End);
