@@ -219,5 +219,28 @@ TEST_F(PrintWindow, APortAndCancel) {
     EXPECT_TRUE(ScratchDir::ReadFile(device) == Selection(document, {0}));
 }
 
+// The notice shows the job on its way to a slow printer while the window goes on; Escape on
+// it ends the job (the printer would take some 14 s), which is no failure to report.
+TEST_F(PrintWindow, TheNoticeEndsAJobOnItsWay) {
+    home.Write("config/print-suite/ports.ini",
+               std::string("[Ports]\nLPT1=|") + SLOW_READER_PROGRAM + " 512 200\n");
+    TF_Print& dialog = OpenDialog();
+    Pick(dialog, "LPT1");
+    Click(dialog.B_Print);
+    common::THinweis& notice = view->Printing->Notice();
+    RunEventsUntil([&] { return notice.isVisible() || !finished.empty(); });
+    ASSERT_TRUE(finished.empty());
+    EXPECT_EQ(notice.MsgDesc->text() + notice.MsgText->text() + notice.MsgSuffix->text(),
+              QString::fromStdString("Printing " + document + " on LPT1"));
+    EXPECT_EQ(notice.windowTitle(), "Print");
+    // The page window still turns its pages meanwhile.
+    Click(view->B_Next);
+    EXPECT_EQ(view->L_Page->text(), "2 of 5");
+    QTest::keyClick(&notice, Qt::Key_Escape);
+    RunEventsUntil([&] { return !finished.empty(); });
+    EXPECT_FALSE(finished.back());
+    EXPECT_TRUE(answerer.messages.empty()) << answerer.messageTexts().join('|').toStdString();
+}
+
 }  // namespace
 }  // namespace vellumor
