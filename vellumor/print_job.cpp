@@ -88,11 +88,13 @@ PrintJob MakePrintJob(const PrintChoice& choice) {
         job.bytes = std::move(bytes);
         return job;
     }
-    if (!index.pageByPage)
-        throw std::runtime_error(
-            BaseName(choice.file) + " can only be printed whole, not page by page: " +
-            (index.whyNot.empty() ? std::string("its pages are not marked.") : index.whyNot) +
-            " Choose \"All pages\" to print it.");
+    if (!index.pageByPage || !choice.wholeOnly.empty()) {
+        const std::string why = !index.pageByPage ? index.whyNot : choice.wholeOnly;
+        throw std::runtime_error(BaseName(choice.file) +
+                                 " can only be printed whole, not page by page: " +
+                                 (why.empty() ? std::string("its pages are not marked.") : why) +
+                                 " Choose \"All pages\" to print it.");
+    }
     for (const int page : pages)
         if (page < 1 || page > count)
             throw std::runtime_error("There is no page " + std::to_string(page) + " in " +

@@ -29,6 +29,9 @@ struct PrintChoice {
     std::string pageList;  // PagesToPrint::List: e.g. "1,5-9,11003"
     int copies = 1;
     std::string portsDir;  // the folder of ports.ini; empty: the user's
+    // Why the document must print whole though its comments say it can be cut, as rendering
+    // found (its pages do not follow them); empty when nothing was found.
+    std::string wholeOnly;
 };
 
 struct PrintJob {

@@ -24,6 +24,7 @@ ViewerPrint::ViewerPrint(QWidget& window, std::string portsDir)
     connect(dialog_, &QDialog::accepted, this, platform::Guarded([this] {
                 PrintChoice choice = dialog_->Choice();
                 choice.file = file_;
+                choice.wholeOnly = wholeOnly_;
                 Print(std::move(choice));
             }));
     connect(run_, &common::TPrintRun::Finished, this, platform::Guarded([this] {
@@ -45,9 +46,11 @@ bool ViewerPrint::Running() const {
     return run_->Running();
 }
 
-void ViewerPrint::Ask(const std::string& file, int shownPage, int pageCount) {
+void ViewerPrint::Ask(const std::string& file, int shownPage, int pageCount,
+                      const std::string& wholeOnly) {
     if (Running() || dialog_->isVisible()) return;
     file_ = file;
+    wholeOnly_ = wholeOnly;
     std::vector<std::string> ports;
     for (int n = 1; n <= 4; ++n) ports.push_back(platform::ResolvePort(n, portsDir_).setting);
     dialog_->Prepare(common::print::QueueNames(), ports, shownPage, pageCount);

@@ -32,7 +32,9 @@ public:
 
     // Opens the dialog for `file` (as it was opened, a full name), the page shown and the
     // pages known (0: not yet); returns at once. Nothing while a job is on its way.
-    void Ask(const std::string& file, int shownPage, int pageCount);
+    // `wholeOnly`: why rendering found that the document must print whole (see PrintChoice).
+    void Ask(const std::string& file, int shownPage, int pageCount,
+             const std::string& wholeOnly = {});
     // Starts the job the dialog's answers make.
     void Print(PrintChoice choice);
     bool Running() const;
@@ -48,6 +50,7 @@ private:
     QWidget& window_;
     std::string portsDir_;
     std::string file_;
+    std::string wholeOnly_;
     TF_Print* dialog_;
     std::unique_ptr<common::THinweis> notice_;
     common::TPrintRun* run_;

@@ -222,7 +222,10 @@ void TF_View::ShowFile(const QString& fileName) {
 
 void TF_View::A_PrintClick() {
     if (owner_.PSFile.empty()) return;
-    Printing->Ask(owner_.PSFile, owner_.GS->CurrentPage(), owner_.GS->PageCount());
+    // A document rendered in sequence though the user did not ask for it can't be cut by its
+    // comments: its note says why.
+    Printing->Ask(owner_.PSFile, owner_.GS->CurrentPage(), owner_.GS->PageCount(),
+                  owner_.GS->SequenceNote());
 }
 
 void TF_View::ShowNote(const QString& text) {

@@ -199,6 +199,27 @@ TEST_F(PrintWindow, FailuresComeInABox) {
         QString::fromStdString("LPT2 (" + home.File("gone") + ") cannot be opened: ")));
 }
 
+// A document whose pages turn out not to follow its comments (it renders in sequence) prints
+// only whole: cut by its comments, the pages would not be the ones shown.
+TEST_F(PrintWindow, PagesThatLieAboutTheStructurePrintOnlyWhole) {
+    const std::string lying = test::Fixture("lying-structure.ps");
+    answerer.openAnswers.push_back({QString::fromStdString(lying)});
+    form->Button1Click();
+    RunEventsUntil([&] { return !form->Rendering() && form->GS->PageCount() == 4; });
+    TF_Print& dialog = OpenDialog();
+    Pick(dialog, "w");
+    Click(dialog.RB_Shown);
+    PrintInto(dialog, cups->Out("window.ps"));
+    EXPECT_FALSE(finished.back());
+    EXPECT_EQ(answerer.messageTexts(),
+              QStringList{"lying-structure.ps can only be printed whole, not page by page: The "
+                          "pages of this document do not follow its structure comments, so it "
+                          "is rendered in sequence. Choose \"All pages\" to print it."});
+    OpenDialog();
+    Click(dialog.RB_All);
+    EXPECT_TRUE(PrintInto(dialog, cups->Out("window.ps")) == ScratchDir::ReadFile(lying));
+}
+
 // A port named by a plain file takes the page shown; Cancel prints nothing.
 TEST_F(PrintWindow, APortAndCancel) {
     const std::string device = home.Write("device", "");
