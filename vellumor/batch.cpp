@@ -47,7 +47,8 @@ constexpr const char* kUsage =
     "       vellumor --print QUEUE|LPT1..LPT4 [--pages LIST] FILE\n"
     "       vellumor --help | --version\n"
     "\n"
-    "Without options the viewer opens (and renders FILE when one is named).\n"
+    "Without options the viewer opens (and renders FILE when one is named). FILE may be\n"
+    "gzip-compressed (x.ps.gz, x.eps.gz); the viewer reads it again when it changes on disk.\n"
     "--render FILE      render FILE through the interpreter\n"
     "--resolution DPI   dots per inch (default 75)\n"
     "--png-dir DIR      write every page as DIR/page-N.png (N from 1); DIR is created, and\n"
@@ -482,7 +483,7 @@ int RunBatch(const std::vector<std::string>& args) {
     UnpackedFile unpacked;
     if (fs::exists(status)) {
         try {
-            unpacked = UnpackedFile(call->file);
+            unpacked = UnpackedFile(call->file, settings.unpackedCap);
         } catch (const std::exception& failure) {
             Complain(failure.what());
             return 1;

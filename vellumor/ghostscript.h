@@ -72,6 +72,8 @@ public:
     void SetPageBudget(std::size_t bytes);
     // Bytes the page file may take at most; beyond them pages stay in memory.
     void SetPageFileCap(std::uint64_t bytes) { state_.pageList.SetFileCap(bytes); }
+    // Bytes a gzip-compressed document may unpack to at most.
+    void SetUnpackedCap(std::uint64_t bytes) { unpackedCap_ = bytes; }
     std::uint64_t PageFileBytes() const { return state_.pageList.FileBytes(); }
 
     // The host's image that the current page is copied into; not owned.
@@ -127,6 +129,8 @@ public:
     void OpenDocument(const std::string& fileName, bool sequential);
     bool DocumentOpen() const { return pool_ != nullptr; }
     bool PageByPage() const;
+    // The pages' labels from the structure comments, page by page; none in sequence.
+    std::vector<std::string> PageLabels() const;
     // Why the open document renders in sequence; empty page by page or when asked for.
     const std::string& SequenceNote() const { return note_; }
     // Pages are being rendered.
@@ -213,6 +217,9 @@ private:
     // does not reach page 2.
     static std::optional<struct PageLayoutOfFile> EarlyLayout(const std::string& file);
     void Indexed(int generation, common::postscript::DocumentIndex index, bool sequential);
+    // The open document's file read again page by page with the render processes it has,
+    // when its prolog and setup are unchanged; false when that cannot be.
+    bool ReadAgain(const std::string& file, bool sequential);
     void JoinIndexing();
     void RetirePool();
     void WantAround(int page);
@@ -229,6 +236,7 @@ private:
     // The open document.
     std::string documentFile_;
     std::unique_ptr<class UnpackedFile> unpacked_;  // a gzip-compressed document's contents
+    std::uint64_t unpackedCap_ = std::uint64_t{1024} << 20;
     std::unique_ptr<class RenderPool> pool_;
     std::unique_ptr<class PageCache> cache_;
     std::unique_ptr<common::postscript::DocumentIndex> index_;

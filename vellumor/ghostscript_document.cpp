@@ -37,6 +37,13 @@ void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
         throw std::runtime_error("File " + fileName + " does not exist.");
     if (fs::is_directory(path, error))
         throw std::runtime_error(fileName + " is a folder, not a document.");
+    // A compressed document (x.ps.gz) is read from its unpacked copy. Unpacked first: one that
+    // cannot be unpacked leaves the document shown as it is.
+    auto unpacked = std::make_unique<UnpackedFile>(path.lexically_normal().string(), unpackedCap_);
+    if (!unpacked->Unpacked() && ReadAgain(unpacked->Path(), sequential)) {
+        unpacked_ = std::move(unpacked);
+        return;
+    }
     Stop();
     JoinIndexing();
     ++generation_;
@@ -49,9 +56,7 @@ void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
     failed_ = false;
     awaited_ = 0;
     progressDone_ = progressAsked_ = 0;
-    // A compressed document (x.ps.gz) is read from its unpacked copy.
-    unpacked_.reset();
-    unpacked_ = std::make_unique<UnpackedFile>(path.lexically_normal().string());
+    unpacked_ = std::move(unpacked);
     documentFile_ = unpacked_->Path();
     const std::uintmax_t size = fs::file_size(fs::path(documentFile_), error);
     if (sequential || error || size <= indexInBackgroundAbove_) {
@@ -79,6 +84,29 @@ void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
             receiver, [this, generation, index] { Indexed(generation, std::move(*index), false); },
             Qt::QueuedConnection);
     });
+}
+
+bool TGhostScript::ReadAgain(const std::string& file, bool sequential) {
+    // The processes have run the file's prolog and setup; their start is most of the time a
+    // page takes, and a document being written changes its pages far more often than those.
+    if (sequential || !pool_ || !cache_ || indexing_ || file != documentFile_) return false;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error || size > indexInBackgroundAbove_) return false;
+    common::postscript::DocumentIndex index = IndexOf(file);
+    if (!index.pageByPage || !pool_->Reopen(file, LayoutOf(index))) return false;
+    ++generation_;
+    cache_.reset();
+    index_.reset();
+    ClearPages();
+    note_.clear();
+    failed_ = false;
+    awaited_ = 0;
+    progressDone_ = progressAsked_ = 0;
+    earlyPage_.reset();
+    earlyMismatch_ = false;
+    Indexed(generation_, std::move(index), false);
+    return true;
 }
 
 std::optional<PageLayoutOfFile> TGhostScript::EarlyLayout(const std::string& file) {
@@ -143,6 +171,14 @@ void TGhostScript::JoinIndexing() {
 
 bool TGhostScript::PageByPage() const {
     return cache_ != nullptr;
+}
+
+std::vector<std::string> TGhostScript::PageLabels() const {
+    std::vector<std::string> labels;
+    if (!cache_ || !index_) return labels;
+    labels.reserve(index_->pages.size());
+    for (const common::postscript::PageEntry& page : index_->pages) labels.push_back(page.label);
+    return labels;
 }
 
 bool TGhostScript::Busy() const {

@@ -3,7 +3,9 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/form_scale.h"
+#include "vellumor/document_watcher.h"
 #include "vellumor/log_text.h"
+#include "vellumor/page_labels.h"
 #include "vellumor/view_form.h"
 
 #include <QApplication>
@@ -16,6 +18,9 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace vellumor {
 
@@ -49,10 +54,18 @@ QPlainTextEdit* MakeMemo(QWidget* parent) {
     return memo;
 }
 
+// A file is remembered by its full name with links resolved, so that one file reached by
+// two names has one place.
+std::string PlaceKey(const std::string& file) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, error);
+    return error ? file : canonical.string();
+}
+
 }  // namespace
 
 TF_Main::TF_Main(int screenDepth, std::string settingsFile)
-    : settingsFile_(std::move(settingsFile)) {
+    : settingsFile_(std::move(settingsFile)), placesFile_(PlacesFileBeside(settingsFile_)) {
     const platform::FormScale px(platform::kSansSerif8, font());
     setWindowTitle(QStringLiteral("Vellumor"));
     resize(px(696), px(480));
@@ -112,11 +125,17 @@ void TF_Main::FormCreate(int screenDepth) {
     // The pages come by events while the window's loop runs; nothing here waits.
     GS->SetOnProgress([this] {
         F_View->ShowProgress();
-        F_View->ShowNote(QString::fromStdString(GS->SequenceNote()));
+        ShowNotes();
     });
     GS->SetOnIndexed([this] { DocumentIndexed(); });
     GS->SetOnDocumentEnd([this](bool done, const std::string& failure) {
         Rendered = true;
+        // A file read again that has fewer pages now shows its last.
+        if (reloading_ && GS->CurrentPage() == 0 && GS->PageCount() > 0)
+            GS->GotoPage(GS->PageCount());
+        goToPage_ = 0;
+        reloading_ = false;
+        F_View->ShowPageNumber();
         F_View->ShowProgress();
         // A document without pages leaves no page of the one before on screen.
         if (GS->PageCount() == 0) F_View->ClearPage();
@@ -142,7 +161,21 @@ void TF_Main::FormCreate(int screenDepth) {
     GS->SetLimits(settings.limits);
     GS->SetPageBudget(settings.pageBudget);
     GS->SetPageFileCap(settings.pageFileCap);
+    GS->SetUnpackedCap(settings.unpackedCap);
     F_View->ShowAntialias();
+    watcher_ = new DocumentWatcher(this);
+    watcher_->SetOnReload([this] { ReloadFile(); });
+    watcher_->SetOnMissing([this](const FileStamp& stamp) {
+        const QString name = QFileInfo(QFile::decodeName(PSFile.c_str())).fileName();
+        const QString what = !stamp.exists     ? QStringLiteral("is gone")
+                             : stamp.size == 0 ? QStringLiteral("is empty")
+                                               : QStringLiteral("cannot be read");
+        reloadNote_ = QStringLiteral(
+                          "%1 %2: the page shown is the one read before. It is read "
+                          "again when it is back.")
+                          .arg(name, what);
+        ShowNotes();
+    });
 }
 
 void TF_Main::Button1Click() {
@@ -158,9 +191,63 @@ void TF_Main::Button1Click() {
 }
 
 void TF_Main::OpenFile(const std::string& fileName) {
+    RememberShownPlace();
     Rendered = false;
     PSFile = fileName;
+    reloading_ = false;
+    reloadNote_.clear();
+    // A file opened before comes up where it was left.
+    const std::optional<FilePlace> place = RecallPlace(placesFile_, PlaceKey(PSFile));
+    goToPage_ = place ? place->page : 0;
+    if (place) {
+        F_View->SetZoomState(place->zoom);
+        F_View->SetRotation(place->rotation);
+    }
     RenderFile();
+}
+
+void TF_Main::ReloadFile() {
+    if (PSFile.empty()) return;
+    const FileStamp stamp = StampOf(PSFile);
+    const int shown = GS->CurrentPage() > 0 ? GS->CurrentPage() : goToPage_;
+    goToPage_ = std::max(1, shown);
+    reloading_ = true;
+    try {
+        RenderFile();
+        reloadNote_.clear();
+    } catch (const std::exception& error) {
+        // The document shown stays as it was read; the file is tried again when it changes.
+        goToPage_ = 0;
+        reloading_ = false;
+        watcher_->Loaded(stamp);
+        reloadNote_ = QString::fromStdString(error.what()) +
+                      QStringLiteral(" The page shown is the one read before.");
+    }
+    ShowNotes();
+}
+
+const std::vector<std::string>& TF_Main::PageLabels() const {
+    static const std::vector<std::string> none;
+    return GS && GS->PageByPage() ? labels_ : none;  // no component yet while it is made
+}
+
+void TF_Main::ShowNotes() {
+    QStringList notes;
+    if (!GS->SequenceNote().empty()) notes.append(QString::fromStdString(GS->SequenceNote()));
+    if (!reloadNote_.isEmpty()) notes.append(reloadNote_);
+    F_View->ShowNote(notes.join(QLatin1Char('\n')));
+}
+
+void TF_Main::RememberShownPlace() {
+    if (PSFile.empty() || GS->CurrentPage() < 1 || !placesWritable_) return;
+    try {
+        RememberPlace(placesFile_, PlaceKey(PSFile),
+                      {GS->CurrentPage(), F_View->ZoomState(), F_View->Rotation()});
+    } catch (const std::exception& error) {
+        // A convenience that fails is said once, in the log, rather than in a box each time.
+        placesWritable_ = false;
+        AppendLog(std::string("The page last shown cannot be remembered: ") + error.what() + "\n");
+    }
 }
 
 void TF_Main::RenderAgain() {
@@ -203,27 +290,48 @@ void TF_Main::RenderFile() {
     runText_.clear();
     explained_.clear();
     F_View->ShowFile(QFile::decodeName(PSFile.c_str()));
+    // Taken before the file is read, so that a change while it is read is not missed.
+    const FileStamp stamp = StampOf(PSFile);
     try {
         GS->OpenDocument(PSFile, sequential_);
     } catch (...) {
         F_View->ShowProgress();
         throw;
     }
+    watcher_->Watch(PSFile, stamp);
     // DocumentIndexed follows from the component: at once for a short document, once its
     // index is there for a long one.
     F_View->ShowProgress();
 }
 
 void TF_Main::DocumentIndexed() {
-    F_View->ShowNote(QString::fromStdString(GS->SequenceNote()));
+    // Most documents label their pages by their numbers: then there is nothing to show.
+    const std::vector<std::string> labels = GS->PageLabels();
+    bool labelled = false;
+    for (int page = 1; page <= static_cast<int>(labels.size()) && !labelled; ++page)
+        labelled = !ShownLabel(labels, page).empty();
+    labels_.clear();
+    if (labelled)
+        for (const std::string& label : labels) labels_.push_back(LogString(label).toStdString());
+    F_View->FitCounter();
+    ShowNotes();
     if (GS->PageByPage()) {
-        // The count is known at once; the first page comes first.
-        F_View->ShowView();
-        GS->FirstPage();
+        // The count is known at once; the first page (or the one to go back to) comes first.
+        // A file read again stays where it is on the screen, behind whatever has the focus.
+        if (!reloading_) F_View->ShowView();
+        if (goToPage_ > 1)
+            GS->GotoPage(std::min(goToPage_, GS->PageCount()));
+        else
+            GS->FirstPage();
+        goToPage_ = 0;
+        reloading_ = false;
         F_View->ShowPageNumber();
-    } else if (F_View->isVisible()) {
+    } else {
+        // In sequence the page to go back to is shown when the rendering reaches it; for a
+        // file read again that is page 1 too.
+        if (goToPage_ > 1 || reloading_) GS->GotoPage(std::max(1, goToPage_));
         // The page window comes up with the first page; one that is shown already comes up now.
-        F_View->ShowView();
+        if (F_View->isVisible() && !reloading_) F_View->ShowView();
     }
     F_View->ShowProgress();
 }
@@ -252,6 +360,7 @@ void TF_Main::ReportRendering(bool done, const std::string& failure) {
 }
 
 void TF_Main::closeEvent(QCloseEvent* event) {
+    RememberShownPlace();
     GS->Stop();
     F_View->hide();
     QWidget::closeEvent(event);
@@ -263,16 +372,22 @@ void TF_Main::ResizePage() {
 }
 
 void TF_Main::PageGenerated(int Page) {
-    if (GS->CurrentPage() == 0 && Page == 1) {
-        // In sequence the first page is shown as soon as it exists.
+    if (GS->CurrentPage() == 0 && Page == 1 && !reloading_) {
+        // In sequence the first page is shown as soon as it exists (and a page to go back to
+        // when it comes); a file read again keeps its old page on screen until then.
         F_View->ShowView();
         GS->FirstPage();
     }
     if (Page == GS->CurrentPage()) {
         F_View->Image->update();
         ExplainShownPage();
+        if (Page == goToPage_) {
+            goToPage_ = 0;
+            reloading_ = false;
+        }
     }
-    F_View->ShowPageNumber();
+    // Until the page to go back to is there, the counter names the page on screen.
+    if (!reloading_) F_View->ShowPageNumber();
 }
 
 void TF_Main::ExplainShownPage() {

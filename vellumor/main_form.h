@@ -2,6 +2,7 @@
 // its calls into the program. It owns the rendering component and the page window.
 #pragma once
 
+#include "vellumor/file_places.h"
 #include "vellumor/ghostscript.h"
 #include "vellumor/log_text.h"
 #include "vellumor/viewer_settings.h"
@@ -16,10 +17,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vellumor {
 
 class TF_View;
+class DocumentWatcher;
 
 class TF_Main : public QWidget {
 public:
@@ -37,6 +40,15 @@ public:
     void OpenFile(const std::string& fileName);
     // Renders what is shown again with the component's present settings, keeping the page.
     void RenderAgain();
+    // Reads the open file again after it changed on disk: the page shown stays on screen until
+    // the same page of the new file is there. One that cannot be read keeps the view, with a
+    // note.
+    void ReloadFile();
+    // The labels of the open document's pages (UTF-8), page by page; none in sequence (also
+    // once a document turned out to need it).
+    const std::vector<std::string>& PageLabels() const;
+    // Why the page shown is not of the file as it is now (gone, unreadable); empty otherwise.
+    const QString& ReloadNote() const { return reloadNote_; }
     // Ends the rendering at once; the pages rendered so far stay.
     void StopRendering();
     // Renders every document in sequence (for documents whose pages depend on each other);
@@ -80,6 +92,11 @@ private:
     void DocumentIndexed();
     // Says why the page shown is blank, once per page of a document.
     void ExplainShownPage();
+    // The note under the controls: why the document renders in sequence, why it is not read
+    // again.
+    void ShowNotes();
+    // Remembers the page shown of the open file in the places file.
+    void RememberShownPlace();
 
     std::string settingsFile_;
     bool keepSettingsFile_ = false;  // unreadable at start: said once, never written
@@ -87,6 +104,13 @@ private:
     std::set<int> explained_;  // refused pages the user was told of
     LogBreaker logBreaker_;
     std::string runText_;  // the interpreter's text of the running rendering
+    std::string placesFile_;
+    bool placesWritable_ = true;  // false once a write failed (said once in the log)
+    DocumentWatcher* watcher_ = nullptr;
+    int goToPage_ = 0;        // shown instead of page 1 once the document is there
+    bool reloading_ = false;  // the file is read again: the old page stays until then
+    QString reloadNote_;
+    std::vector<std::string> labels_;
 };
 
 }  // namespace vellumor

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace vellumor {
 
@@ -24,6 +25,20 @@ int OpenForReading(const std::string& fileName) {
         throw std::runtime_error("Cannot read " + fileName + ": " +
                                  platform::SystemErrorText(errno, platform::Language::English));
     return fd;
+}
+
+// What of a preamble the interpreter acts on, for comparing two: the comment lines it begins
+// with (its header: title, creation date) do nothing. After the first line of code a line
+// that starts with "%" may be inside a string, and counts.
+std::string_view Acting(std::string_view preamble) {
+    while (!preamble.empty() && preamble.front() == '%') {
+        const std::size_t end = preamble.find_first_of("\r\n");
+        if (end == std::string_view::npos) return {};
+        const bool crlf =
+            preamble[end] == '\r' && end + 1 < preamble.size() && preamble[end + 1] == '\n';
+        preamble.remove_prefix(end + (crlf ? 2 : 1));
+    }
+    return preamble;
 }
 
 }  // namespace
@@ -82,19 +97,49 @@ RenderPool::~RenderPool() {
     if (fd_ >= 0) close(fd_);
 }
 
+bool RenderPool::Reopen(const std::string& fileName, PageLayoutOfFile layout) {
+    if (sequential_ || stopped_ || !laidOut_) return false;
+    const int fd = OpenForReading(fileName);
+    std::string preamble;
+    try {
+        for (const Span& span : layout.preamble) preamble += ReadFrom(fd, fileName, span);
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    if (Acting(preamble) != Acting(preamble_)) {
+        close(fd);
+        return false;
+    }
+    std::vector<Worker*> onOldPages;
+    for (const auto& worker : workers_)
+        if (worker->page != 0) onOldPages.push_back(worker.get());
+    for (Worker* worker : onOldPages) Remove(worker);
+    close(fd_);
+    fd_ = fd;
+    fileName_ = fileName;
+    layout_ = std::move(layout);
+    wanted_.clear();
+    return true;
+}
+
 std::string RenderPool::Read(const Span& span) const {
+    return ReadFrom(fd_, fileName_, span);
+}
+
+std::string RenderPool::ReadFrom(int fd, const std::string& fileName, const Span& span) {
     std::string bytes;
     if (span.end <= span.begin) return bytes;
     bytes.resize(span.end - span.begin);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t got = pread(fd_, bytes.data() + done, bytes.size() - done,
+        const ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done,
                                   static_cast<off_t>(span.begin + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0)
-            throw std::runtime_error("Cannot read " + fileName_ + ": " +
+            throw std::runtime_error("Cannot read " + fileName + ": " +
                                      platform::SystemErrorText(errno, platform::Language::English));
-        if (got == 0) throw std::runtime_error(fileName_ + " has become shorter");
+        if (got == 0) throw std::runtime_error(fileName + " has become shorter");
         done += static_cast<std::size_t>(got);
     }
     return bytes;

@@ -61,6 +61,11 @@ public:
                QObject* parent = nullptr);
     void SetLayout(PageLayoutOfFile layout);
     ~RenderPool() override;
+    // Page by page: the document's file read again (it changed on disk) with `layout`. When
+    // its header, prolog and setup are the ones the processes have run, they stay and take
+    // its pages (those rendering a page of the old file end), and true; false when they
+    // differ, and nothing changed. Throws std::runtime_error when the file cannot be read.
+    bool Reopen(const std::string& fileName, PageLayoutOfFile layout);
 
     bool Sequential() const { return sequential_; }
     int PageCount() const { return static_cast<int>(layout_.pages.size()); }
@@ -107,6 +112,7 @@ private:
     void Feed(Worker& worker);
     void Remove(Worker* worker);
     std::string Read(const Span& span) const;
+    static std::string ReadFrom(int fd, const std::string& fileName, const Span& span);
     Worker* Find(const common::render::RenderChannel* channel);
     void Connect(Worker& worker);
 

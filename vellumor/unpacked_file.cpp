@@ -26,7 +26,7 @@ bool IsGzip(const std::string& fileName) {
 
 }  // namespace
 
-UnpackedFile::UnpackedFile(const std::string& fileName) : path_(fileName) {
+UnpackedFile::UnpackedFile(const std::string& fileName, std::uint64_t cap) : path_(fileName) {
     if (!IsGzip(fileName)) return;
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/unpacked-XXXXXX";
@@ -41,20 +41,32 @@ UnpackedFile::UnpackedFile(const std::string& fileName) : path_(fileName) {
     path_ = folder_ + "/" + name;
     gzFile in = gzopen(fileName.c_str(), "rb");
     std::FILE* out = std::fopen(path_.c_str(), "wb");
-    bool ok = in != nullptr && out != nullptr;
+    std::string why;
+    if (!in || !out) why = platform::SystemErrorText(errno, platform::Language::English);
     char buffer[1 << 16];
-    while (ok) {
+    std::uint64_t total = 0;
+    while (why.empty()) {
         const int got = gzread(in, buffer, sizeof buffer);
-        if (got < 0) ok = false;
+        if (got < 0) why = "it is damaged or cut short (no complete gzip file).";
         if (got <= 0) break;
-        ok = std::fwrite(buffer, 1, static_cast<std::size_t>(got), out) ==
-             static_cast<std::size_t>(got);
+        total += static_cast<std::uint64_t>(got);
+        if (total > cap) {
+            why = "it unpacks to more than " + std::to_string(cap >> 20) +
+                  " MB (UnpackedMB in the [Limits] of vellumor.ini).";
+            break;
+        }
+        if (std::fwrite(buffer, 1, static_cast<std::size_t>(got), out) !=
+            static_cast<std::size_t>(got))
+            why = platform::SystemErrorText(errno, platform::Language::English);
     }
-    if (in) gzclose(in);
-    if (out && std::fclose(out) != 0) ok = false;
-    if (!ok) {
+    // A file cut short reads as its part that is there; only its close tells.
+    if (in && gzclose(in) != Z_OK && why.empty())
+        why = "it is damaged or cut short (no complete gzip file).";
+    if (out && std::fclose(out) != 0 && why.empty())
+        why = platform::SystemErrorText(errno, platform::Language::English);
+    if (!why.empty()) {
         Remove();
-        throw std::runtime_error("Cannot unpack " + fileName + ": it is no complete gzip file.");
+        throw std::runtime_error("Cannot unpack " + fileName + ": " + why);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/form_scale.h"
 #include "vellumor/main_form.h"
+#include "vellumor/page_labels.h"
 #include "vellumor/print_window.h"
 
 #include <QFileInfo>
@@ -23,6 +24,10 @@ namespace {
 constexpr std::array<int, 5> kResolutions = {50, 75, 150, 300, 600};
 // One notch of a common mouse wheel.
 constexpr int kWheelNotch = 120;
+// Typed in sequence while the pages come, any page may still come.
+constexpr int kAnyPage = 1 << 30;
+const QString kCounterTip = QStringLiteral(
+    "Type a page number or label and press Enter (Ctrl+G); #N is always the Nth page");
 }  // namespace
 
 TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
@@ -61,7 +66,7 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     L_Page = new QLineEdit(Panel1);
     L_Page->setFrame(false);
     L_Page->setStyleSheet(QStringLiteral("QLineEdit:!focus { background: transparent; }"));
-    L_Page->setToolTip(QStringLiteral("Type a page number and press Enter (Ctrl+G)"));
+    L_Page->setToolTip(kCounterTip);
     B_Next = new QPushButton(QStringLiteral(">>"), Panel1);
     Label1 = new QLabel(QStringLiteral("Resolution:"), Panel1);
     CB_Res = new QComboBox(Panel1);
@@ -83,10 +88,7 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     panelRow->setSpacing(0);
     panelRow->addWidget(B_Previous);
     panelRow->addSpacing(px(246 - 217));
-    // Wide enough for "999999 of 999999": six-digit pages fit.
-    L_Page->setFixedWidth(std::max(
-        px(324 - 246 - 8),
-        L_Page->fontMetrics().horizontalAdvance(QStringLiteral("999999 of 999999")) + px(8)));
+    FitCounter();
     panelRow->addWidget(L_Page);
     panelRow->addSpacing(px(8));
     panelRow->addWidget(B_Next);
@@ -186,9 +188,48 @@ void TF_View::CB_ResChange() {
 
 void TF_View::ShowPageNumber() {
     if (L_Page->hasFocus() && L_Page->isModified()) return;  // the user is typing a number
-    L_Page->setText(QString::number(owner_.GS->CurrentPage()) + QStringLiteral(" of ") +
-                    QString::number(owner_.GS->PageCount()));
+    const int page = owner_.GS->CurrentPage();
+    const QString counter =
+        QString::number(page) + QStringLiteral(" of ") + QString::number(owner_.GS->PageCount());
+    const QString label = QString::fromStdString(ShownLabel(owner_.PageLabels(), page));
+    if (label.isEmpty()) {
+        L_Page->setText(counter);
+        L_Page->setToolTip(kCounterTip);
+    } else {
+        // A label longer than the room the counter has is cut at its end; the tip has it whole.
+        const QString number = QStringLiteral(" (") + counter + QStringLiteral(")");
+        const QFontMetrics metrics = L_Page->fontMetrics();
+        const int room = L_Page->maximumWidth() - L_Page->textMargins().left() -
+                         L_Page->textMargins().right() - metrics.horizontalAdvance(number) -
+                         metrics.averageCharWidth();
+        const QString shown = metrics.elidedText(label, Qt::ElideRight, std::max(0, room));
+        L_Page->setText(shown + number);
+        L_Page->setToolTip(shown == label ? kCounterTip
+                                          : label + number + QStringLiteral("\n") + kCounterTip);
+    }
+    L_Page->setCursorPosition(0);
     L_Page->setModified(false);
+}
+
+void TF_View::FitCounter() {
+    const platform::FormScale px(platform::kSansSerif8, font());
+    const QFontMetrics metrics = L_Page->fontMetrics();
+    // Six-digit pages fit; a labelled page fits with its count, up to a third of a screen.
+    const int count = owner_.GS ? owner_.GS->PageCount() : 0;  // none yet while it is made
+    const QString digits(std::max<qsizetype>(1, QString::number(count).size()), QLatin1Char('9'));
+    const QString number =
+        QStringLiteral(" (") + digits + QStringLiteral(" of ") + digits + QStringLiteral(")");
+    int width = metrics.horizontalAdvance(QStringLiteral("999999 of 999999"));
+    const std::vector<std::string>& labels = owner_.PageLabels();
+    std::size_t longest = 0;
+    for (int page = 1; page <= static_cast<int>(labels.size()); ++page) {
+        const std::string label = ShownLabel(labels, page);
+        if (label.empty() || label.size() * 2 < longest) continue;  // surely narrower
+        longest = std::max(longest, label.size());
+        width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(label) + number));
+    }
+    L_Page->setFixedWidth(
+        std::clamp(width + px(8) + 2 * metrics.averageCharWidth(), px(324 - 246 - 8), px(360)));
 }
 
 void TF_View::ShowAntialias() {
@@ -242,14 +283,18 @@ void TF_View::ClearPage() {
 
 void TF_View::AskPage() {
     L_Page->setFocus(Qt::ShortcutFocusReason);
-    L_Page->setText(QString::number(owner_.GS->CurrentPage()));
+    const int page = owner_.GS->CurrentPage();
+    const std::string label = ShownLabel(owner_.PageLabels(), page);
+    L_Page->setText(label.empty() ? QString::number(page) : QString::fromStdString(label));
     L_Page->selectAll();
 }
 
 void TF_View::L_PageEnter() {
-    bool number = false;
-    const int page = L_Page->text().section(QLatin1Char(' '), 0, 0).toInt(&number);
-    if (number) owner_.GS->GotoPage(page);
+    TGhostScript& gs = *owner_.GS;
+    const int count = !gs.PageByPage() && gs.Busy() ? kAnyPage : gs.PageCount();
+    const int page =
+        PageAsked(owner_.PageLabels(), count, gs.CurrentPage(), L_Page->text().toStdString());
+    if (page > 0) gs.GotoPage(page);
     ScrollBox1->setFocus();
     L_Page->setModified(false);
     ShowPageNumber();

@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include <string>
+
 namespace vellumor {
 
 class TF_Main;
@@ -29,7 +31,10 @@ public:
     void B_PreviousClick();
     void B_NextClick();
     void CB_ResChange();
+    // The counter: "4 of 120", or with the page's own label "iv (4 of 120)".
     void ShowPageNumber();
+    // Makes the counter wide enough for the open document's labels.
+    void FitCounter();
 
     // Shows the window: maximized the first time, raised afterwards.
     void ShowView();
@@ -52,6 +57,12 @@ public:
     void L_PageEnter();
     // File > Print: the print dialog for the open document and the page shown.
     void A_PrintClick();
+
+    // The zoom and the rotation, as remembered for each file: the zoom is the view's own text.
+    const std::string& ZoomState() const { return zoomState_; }
+    void SetZoomState(std::string state) { zoomState_ = std::move(state); }
+    int Rotation() const { return rotation_; }
+    void SetRotation(int degrees) { rotation_ = degrees; }
 
     // Paging with keys: true when `key` was one of them.
     bool PageKey(int key);
@@ -91,6 +102,8 @@ private:
     QWidget* canvas_;
     bool shownOnce_ = false;
     int wheelTurn_ = 0;  // wheel steps gathered at the end of a page
+    std::string zoomState_;
+    int rotation_ = 0;
 };
 
 }  // namespace vellumor

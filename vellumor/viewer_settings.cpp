@@ -37,6 +37,7 @@ ViewerSettings ReadViewerSettings(const std::string& fileName) {
     settings.pageBudget =
         static_cast<std::size_t>(Megabytes(ini, "HeldPagesMB", settings.pageBudget));
     settings.pageFileCap = Megabytes(ini, "PageFileMB", settings.pageFileCap);
+    settings.unpackedCap = Megabytes(ini, "UnpackedMB", settings.unpackedCap);
     return settings;
 }
 

@@ -15,6 +15,7 @@ struct ViewerSettings {
     common::render::RenderLimits limits;
     std::size_t pageBudget = std::size_t{256} << 20;        // held pages in memory, compressed
     std::uint64_t pageFileCap = std::uint64_t{2048} << 20;  // in sequence, the rest on disk
+    std::uint64_t unpackedCap = std::uint64_t{1024} << 20;  // a gzip-compressed document, unpacked
     // Why the file cannot be read (said once at start; it is then never written), or empty.
     std::string problem;
 };

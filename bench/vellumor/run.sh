@@ -8,7 +8,8 @@
 #    the file to its first page on screen, against gs rendering page 1 alone (cut out by the
 #    document's structure: prolog, setup and page 1); the last page on screen after End; the
 #    window process's peak memory and page file; --pages 11003 of the batch against gs on
-#    page 1 alone.
+#    page 1 alone;
+#  - a changed 100-page document read again while page 50 is shown, against gs on page 50 alone.
 #   bench/vellumor/run.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
@@ -89,6 +90,28 @@ for i in 0 1 2 3 4 5 6 7; do
 done
 bench_pairs_report "first page on screen at 75 dpi / gs page 1 alone" ms <<<"$lines"
 bench_target "first page on screen / gs page 1 alone" "$BENCH_RATIO" '<=' 1.2
+
+# A changed 100-page document read again while page 50 is shown: from the moment the window
+# reads it again until page 50 is back on screen, against gs on page 50 alone; and from the
+# rename over it (the wait for a still file included), for scale.
+make_doc 100 "$work/hundred-first.ps"
+"$cut" "$work/hundred-first.ps" 50 >"$work/page50.ps"
+lines="" renames=""
+for i in 0 1 2 3 4 5 6 7; do
+  cp "$work/hundred-first.ps" "$work/hundred.ps"
+  sed 's/render/redraw/g' "$work/hundred-first.ps" >"$work/hundred-changed.ps"
+  out=$("$window" "$work/hundred.ps" 75 --reload 50 "$work/hundred-changed.ps" 2>/dev/null)
+  ours=$(sed -n 's/^reload \([0-9.]*\) ms$/\1/p' <<<"$out")
+  [ -n "$ours" ] && grep -qx 'changed 1' <<<"$out" || { echo "the reload bench failed" >&2; exit 1; }
+  start=$EPOCHREALTIME
+  gs_ppm -r75 -o /dev/null "$work/page50.ps"
+  peer=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", (b - a) * 1000 }')
+  [ "$i" -eq 0 ] || lines+="$ours $peer"$'\n'
+  [ "$i" -eq 0 ] || renames+="$(sed -n 's/^after-rename \([0-9.]*\) ms$/\1/p' <<<"$out")"$'\n'
+done
+bench_pairs_report "reload of 100 pages back on page 50 / gs page 50 alone" ms <<<"$lines"
+bench_target "reload back on page 50 / gs page 50 alone" "$BENCH_RATIO" '<=' 1.5
+echo "page 50 on screen after the rename over the file: median $(sort -g <<<"$renames" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }') ms (300 ms of them the wait for a still file)"
 
 # The last page after End, the window's peak memory and its page file.
 lasts="" peaks="" files=""

@@ -2,7 +2,10 @@
 // does and reports the milliseconds until the first page is painted; with --end, also from
 // pressing End until the last page is painted; and the peak resident memory of this process,
 // which is the window's. Antialiasing off, so that the pages are the interpreter's plain ones.
-//   vellumor_window_bench FILE DPI [--end]
+// With --reload PAGE CHANGED: goes to PAGE, renames CHANGED over FILE and reports the
+// milliseconds from the moment the file is read again (the window has seen it still) until
+// PAGE of the new file is painted, and from the rename until then.
+//   vellumor_window_bench FILE DPI [--end | --reload PAGE CHANGED]
 #include "vellumor/main_form.h"
 #include "vellumor/view_form.h"
 
@@ -72,7 +75,8 @@ double PeakMegabytes() {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: vellumor_window_bench FILE DPI [--end]\n");
+        std::fprintf(stderr,
+                     "usage: vellumor_window_bench FILE DPI [--end | --reload PAGE CHANGED]\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -102,6 +106,30 @@ int main(int argc, char** argv) {
         const double last = WaitPainted(form, form.GS->PageCount(), clock);
         std::printf("last %.1f ms\n", last);
         while (form.Rendering()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    if (argc > 5 && std::string(argv[3]) == "--reload") {
+        const int page = std::atoi(argv[4]);
+        form.F_View->L_Page->setText(QString::number(page));
+        form.F_View->L_PageEnter();
+        WaitPainted(form, page, clock);
+        while (form.Rendering()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // What the window does once its watch has seen the file changed and still: the file
+        // read again, back on the page shown.
+        clock.restart();
+        form.ReloadFile();
+        std::printf("reload %.1f ms\n", WaitPainted(form, page, clock));
+        while (form.Rendering()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // And through the watch, from the rename on: the wait for a still file included.
+        const QImage before = form.GS->GetPage(page);
+        clock.restart();
+        if (std::rename(argv[5], argv[1]) != 0) {
+            std::perror("rename");
+            return 1;
+        }
+        while (form.GS->GetPage(page) == before && clock.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        std::printf("after-rename %.1f ms\n", WaitPainted(form, page, clock));
+        std::printf("changed %d\n", form.GS->GetPage(page) != before ? 1 : 0);
     }
     std::printf("pages %d\npeak %.1f MB\npagefile %llu\n", form.GS->PageCount(), PeakMegabytes(),
                 static_cast<unsigned long long>(form.GS->PageFileBytes()));

@@ -2,6 +2,7 @@
 
 #include "common/postscript/page_index.h"
 #include "common/render/interpreter_args.h"
+#include "platform/testing/scratch_dir.h"
 #include "test_support.h"
 #include "vellumor/ghostscript.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 namespace vellumor {
@@ -123,6 +125,48 @@ TEST(RenderPool, RendersOnlyThePagesAskedFor) {
     for (const auto& entry : got.pages) numbers.push_back(entry.first);
     EXPECT_EQ(numbers, (std::vector<int>{2, 5}));
     EXPECT_LE(pool.Pids().size(), 2u);
+}
+
+// A file read again keeps the processes when only its header comments changed (a new date),
+// and not when its prolog did; the pages it then renders are the new file's.
+TEST(RenderPool, ReopenedFileKeepsTheProcessesOfAnUnchangedProlog) {
+    platform::testing::ScratchDir dir;
+    const std::string original = platform::testing::ScratchDir::ReadFile(Fixture("five-pages.ps"));
+    const std::string file = dir.Write("doc.ps", original);
+    RenderPool pool(file, LayoutOf(common::postscript::IndexFile(file)), Options(1));
+    pool.Want({2});
+    ASSERT_TRUE(Collect(pool).done);
+    const std::vector<pid_t> pids = pool.Pids();
+    ASSERT_EQ(pids.size(), 1u);
+
+    // Redated, and page 2 now draws what page 4 did.
+    RenderPool fresh(Fixture("five-pages.ps"),
+                     LayoutOf(common::postscript::IndexFile(Fixture("five-pages.ps"))), Options(1));
+    fresh.Want({4});
+    const QImage four = Collect(fresh).pages.at(4);
+    const common::postscript::DocumentIndex old = common::postscript::IndexFile(file);
+    const auto section = [&](int n) {
+        const auto& range = old.pages[static_cast<std::size_t>(n - 1)].range;
+        return original.substr(range.begin, range.end - range.begin);
+    };
+    std::string changed =
+        "%!PS-Adobe-3.0\n%%CreationDate: tomorrow\n" + original.substr(original.find('\n') + 1);
+    const std::string two = section(2);
+    changed.replace(changed.find(two), two.size(), section(4));
+    dir.Write("new.ps", changed);
+    std::filesystem::rename(dir.File("new.ps"), file);
+    ASSERT_TRUE(pool.Reopen(file, LayoutOf(common::postscript::IndexFile(file))));
+    pool.Want({2});
+    const Collected again = Collect(pool);
+    EXPECT_EQ(pool.Pids(), pids);
+    ASSERT_EQ(again.pages.count(2), 1u);
+    EXPECT_TRUE(again.pages.at(2) == four);
+
+    // Another prolog: the processes' is of no use.
+    const std::size_t prolog = changed.find("%%EndProlog");
+    ASSERT_NE(prolog, std::string::npos);
+    dir.Write("doc.ps", changed.substr(0, prolog) + "/unused 1 def\n" + changed.substr(prolog));
+    EXPECT_FALSE(pool.Reopen(file, LayoutOf(common::postscript::IndexFile(file))));
 }
 
 }  // namespace
