@@ -12,6 +12,7 @@
 #include "collavo/version.h"
 #include "common/core/win_desktop.h"
 #include "common/core/win_sub.h"
+#include "common/render/render_program.h"
 #include "common/widgets/filter_dialog.h"
 #include "common/widgets/history_list.h"
 #include "common/widgets/messages.h"
@@ -104,10 +105,7 @@ TCollavoForm::TCollavoForm(const std::string& programName, const std::string& pe
     : QMainWindow(parent), ProgName(programName), personalFolder_(personalFolder) {
     setObjectName(QStringLiteral("CollavoForm"));
     std::string program = RendererProgram();
-    if (program.empty()) {
-        std::error_code error;
-        program = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    }
+    if (program.empty()) program = common::render::RenderProcessProgram();
     previews_ = std::make_unique<FigurePreviews>(program);
     connect(previews_.get(), &FigurePreviews::changed, this, [this] { Repaint(); });
     notice_ = std::make_unique<common::THinweis>();

@@ -32,7 +32,7 @@ public:
         std::string why;  // Failed: what the interpreter said, in a line
     };
 
-    // `program`: the executable that becomes the render process with kRenderProcessOption.
+    // `program`: the render process's executable (common::render::RenderProcessProgram).
     explicit FigurePreviews(std::string program, QObject* parent = nullptr);
     ~FigurePreviews() override;
 

@@ -8,7 +8,6 @@
 #include "collavo/ps_font_dialog.h"
 #include "collavo/settings.h"
 #include "collavo/start_up.h"
-#include "common/render/render_engine.h"
 #include "common/widgets/filter_dialog.h"
 #include "common/widgets/size_dialog.h"
 #include "common/widgets/verz_dialog.h"
@@ -69,9 +68,6 @@ int main(int argc, char** argv) {
     run.language = platform::Language::German;
     run.startUp = collavo::StartUp;
     run.batch = [&](int& argc, char** argv) -> std::optional<int> {
-        // The render process of the figure previews: the window starts itself in this mode.
-        if (!args.empty() && args.front() == common::render::kRenderProcessOption)
-            return common::render::RenderProcessMain({args.begin() + 1, args.end()});
         call = collavo::ParseCommandLine(args);
         if (call.mode == collavo::BatchCall::Mode::Window) return std::nullopt;
         const std::string documents = platform::DocumentsFolder();

@@ -3,7 +3,8 @@
 // scanning forward with a depth counter), and reads the structure off the remaining lines.
 // The first input byte chooses the letter case option. Besides agreeing with the model, the
 // index covers the PostScript section without gaps, a selection of all pages in order is the
-// section itself, and ForEachLine agrees with binarySections.
+// section itself, ForEachLine agrees with binarySections, and the file read in chunks of a
+// size the first byte chooses gives the same index.
 #include "common/postscript/page_index.h"
 
 #include <cstdint>
@@ -13,6 +14,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -411,6 +415,22 @@ void Compare(std::string_view bytes, const ps::DocumentIndex& index, const Model
     Check(out == bytes.substr(m.sectionBegin, m.sectionEnd - m.sectionBegin), "selection");
 }
 
+// The same bytes read from a file, a chunk of `chunk` bytes at a time.
+void CompareReadInChunks(std::string_view bytes, bool ignoreCase, std::size_t chunk,
+                         const ps::DocumentIndex& index) {
+    const int fd = memfd_create("page-index", MFD_CLOEXEC);
+    Check(fd >= 0, "memfd");
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        Check(n > 0, "memfd write");
+        at += static_cast<std::size_t>(n);
+    }
+    const ps::DocumentIndex read = ps::IndexFile("/proc/self/fd/" + std::to_string(fd),
+                                                 {.ignoreCase = ignoreCase, .readChunk = chunk});
+    ::close(fd);
+    Check(read == index, "read in chunks");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -420,6 +440,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ps::DocumentIndex index =
         ps::IndexDocument(bytes, ps::IndexOptions{.ignoreCase = ignoreCase});
     Check(index.postScript.end <= bytes.size(), "section inside the file");
+    CompareReadInChunks(bytes, ignoreCase, 1 + (data[0] >> 1), index);
     // The PostScript section: the whole input, or what a DOS EPS header points to.
     u64 begin = 0, end = bytes.size();
     const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -9,7 +9,7 @@ packages=(
   libgs-dev ghostscript liblz4-dev zlib1g-dev
   fonts-liberation fonts-urw-base35
   googletest libgtest-dev libbenchmark-dev
-  poppler-utils psutils enscript groff
+  poppler-utils psutils enscript groff ps2eps
   hyperfine python3 clang-format
   qt6-svg-dev qt6-translations-l10n desktop-file-utils shared-mime-info
   cups-daemon cups-client printer-driver-cups-pdf libcups2-dev

@@ -3,17 +3,22 @@
 #include "common/render/gs_api.h"
 #include "common/render/interpreter_args.h"
 #include "common/render/page_store.h"
+#include "common/render/render_program.h"
 #include "platform/io_error.h"
 #include "platform/system_error.h"
 #include "vellumor/page_cache.h"
+#include "vellumor/page_turn.h"
 #include "vellumor/render_pool.h"
 #include "vellumor/unpacked_file.h"
 #include "vellumor/viewer_settings.h"
 
 #include <unistd.h>
 
+#include <QTransform>
+
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -45,23 +50,9 @@ std::string& DefaultProgram() {
     return program;
 }
 
-std::string ProgramPath() {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string("vellumor") : path.string();
-}
-
 }  // namespace
 
-TGhostScript::TGhostScript(int screenDepth) : screenDepth_(screenDepth) {
-    gsapi_revision_t revision{};
-    if (gsapi_revision(&revision, sizeof revision) != 0)
-        throw std::runtime_error("Impossible to get GhostScript revision");
-    revision_.product = revision.product ? revision.product : "";
-    revision_.copyright = revision.copyright ? revision.copyright : "";
-    revision_.revision = revision.revision;
-    revision_.revisionDate = revision.revisiondate;
-}
+TGhostScript::TGhostScript(int screenDepth) : screenDepth_(screenDepth) {}
 
 TGhostScript::~TGhostScript() {
     // The index's thread posts to this component: it ends first.
@@ -69,7 +60,7 @@ TGhostScript::~TGhostScript() {
 }
 
 std::string TGhostScript::RendererProgram() {
-    return DefaultProgram().empty() ? ProgramPath() : DefaultProgram();
+    return DefaultProgram().empty() ? common::render::RenderProcessProgram() : DefaultProgram();
 }
 
 void TGhostScript::SetRendererProgram(const std::string& program) {
@@ -107,6 +98,12 @@ void TGhostScript::CreateInstance() {
     common::render::PayloadReader in(answer.payload);
     const int code = static_cast<int>(in.Int());
     const std::string failure = in.Text();
+    if (!in.Rest().empty()) {
+        revision_.product = in.Text();
+        revision_.copyright = in.Text();
+        revision_.revision = static_cast<long>(in.Int());
+        revision_.revisionDate = static_cast<long>(in.Int());
+    }
     if (code != 0) {
         EndProcess();
         throw std::runtime_error(failure + std::to_string(code));
@@ -136,6 +133,7 @@ void TGhostScript::InitInterpreter() {
     settings.screenDepth = screenDepth_;
     settings.antialias = antialias_;
     out.Int(common::render::ReduceFactor(settings));
+    renderedDpi_ = resolution_;
     initialised_ = true;  // even a failed initialisation is ended with gsapi_exit
     process_->Send(common::render::Msg::Init, out.Bytes());
     common::render::Message answer;
@@ -288,6 +286,7 @@ void TGhostScript::Dispatch(const common::render::Message& message) {
 
 void TGhostScript::TakePage(int number, common::render::CompressedPage page) {
     state_.refusals.erase(number);
+    state_.pageDpi[number] = renderedDpi_;
     if (cache_) {
         cache_->Put(number, std::move(page));
     } else {
@@ -338,12 +337,55 @@ void TGhostScript::ShowPage(int n) {
         const common::render::CompressedPage* page = cache_->Find(n);
         if (!page) return;
         QImage image = page->Layout().height > 0 ? page->Expand() : QImage();
-        *viewBitmap_ = std::move(image);
+        *viewBitmap_ = Upright(n, std::move(image));
         if (onResizePage_) onResizePage_(*this);
         return;
     }
+    const std::size_t at = static_cast<std::size_t>(n - 1);
+    // The handler sizes the picture before it is copied: its turn and resolution first.
+    if (n >= 1 && at < state_.pageList.Count())
+        shownTurns_ =
+            TurnsOf(n, state_.pageList.Layout(at).width, state_.pageList.Layout(at).height);
+    const auto dpi = state_.pageDpi.find(n);
+    shownDpi_ = dpi != state_.pageDpi.end() ? dpi->second : renderedDpi_;
     if (onResizePage_) onResizePage_(*this);
-    *viewBitmap_ = GetPage(n);
+    *viewBitmap_ = Upright(n, GetPage(n));
+}
+
+int TGhostScript::TurnsOf(int n, int width, int height) const {
+    const int own = index_ ? UprightTurns(*index_, n, width, height) : 0;
+    return NormalTurns(own + userTurns_);
+}
+
+QImage TGhostScript::Upright(int n, QImage image) {
+    const auto dpi = state_.pageDpi.find(n);
+    shownDpi_ = dpi != state_.pageDpi.end() ? dpi->second : renderedDpi_;
+    shownTurns_ = TurnsOf(n, image.width(), image.height());
+    if (image.isNull()) return image;
+    if (shownTurns_ != 0) image = image.transformed(QTransform().rotate(90.0 * shownTurns_));
+    // The picture carries its resolution, so that its size on paper can be told from it.
+    const int perMetre = static_cast<int>(std::lround(shownDpi_ / 0.0254));
+    image.setDotsPerMeterX(perMetre);
+    image.setDotsPerMeterY(perMetre);
+    return image;
+}
+
+void TGhostScript::SetUserTurns(int quarterTurns) {
+    quarterTurns = NormalTurns(quarterTurns);
+    if (quarterTurns == userTurns_) return;
+    userTurns_ = quarterTurns;
+    // The picture shown is turned again; nothing is rendered or asked for (a page not there
+    // yet is turned when it comes).
+    const int n = currentPage_;
+    if (!viewBitmap_ || n < 1 || n > PageCount()) return;
+    if (cache_) {
+        const common::render::CompressedPage* page = cache_->Find(n);
+        if (!page) return;
+        *viewBitmap_ = Upright(n, page->Layout().height > 0 ? page->Expand() : QImage());
+        if (onResizePage_) onResizePage_(*this);
+    } else if (n <= state_.pagesDone || state_.replacing) {
+        ShowPage(n);
+    }
 }
 
 void TGhostScript::FirstPage() {
@@ -374,6 +416,7 @@ void TGhostScript::GotoPage(int n) {
 void TGhostScript::ClearPages() {
     state_.pageList.Clear();
     state_.refusals.clear();
+    state_.pageDpi.clear();
     state_.pagesDone = 0;
     state_.replacing = false;
     currentPage_ = 0;
@@ -412,13 +455,15 @@ int TGhostScript::PagesDone() const {
 int TGhostScript::PageWidth() const {
     if (currentPage_ < 1 || currentPage_ > PageCount()) return 0;
     if (cache_) return cache_->Has(currentPage_) ? viewBitmap_->width() : 0;
-    return state_.pageList.Layout(static_cast<std::size_t>(currentPage_ - 1)).width;
+    const auto& layout = state_.pageList.Layout(static_cast<std::size_t>(currentPage_ - 1));
+    return shownTurns_ % 2 == 0 ? layout.width : layout.height;
 }
 
 int TGhostScript::PageHeight() const {
     if (currentPage_ < 1 || currentPage_ > PageCount()) return 0;
     if (cache_) return cache_->Has(currentPage_) ? viewBitmap_->height() : 0;
-    return state_.pageList.Layout(static_cast<std::size_t>(currentPage_ - 1)).height;
+    const auto& layout = state_.pageList.Layout(static_cast<std::size_t>(currentPage_ - 1));
+    return shownTurns_ % 2 == 0 ? layout.height : layout.width;
 }
 
 const common::render::DisplayInfo& TGhostScript::CurrentDisplayInfo() const {

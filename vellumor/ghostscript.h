@@ -81,6 +81,19 @@ public:
     void SetViewBitmap(QImage* bitmap) { viewBitmap_ = bitmap; }
 
     int CurrentPage() const { return currentPage_; }
+    // The page shown, turned clockwise by this many degrees (0, 90, 180, 270) from how the
+    // interpreter drew it: its own turn upright (a landscape page drawn on a portrait sheet)
+    // and the user's. Points of the drawn page map to the picture through it.
+    int Rotation() const { return shownTurns_ * 90; }
+    // The user's clockwise quarter turns, for every page of the document; setting them turns
+    // the page shown (no rendering).
+    int UserTurns() const { return userTurns_; }
+    void SetUserTurns(int quarterTurns);
+    // The resolution (dots per inch) the page shown was rendered at; its picture carries it
+    // too (dots per metre).
+    int ShownResolution() const { return shownDpi_; }
+    // The open document's index; none before it is indexed.
+    const common::postscript::DocumentIndex* Index() const { return index_.get(); }
     int PageWidth() const;
     int PageHeight() const;
 
@@ -165,7 +178,8 @@ public:
         onDocumentEnd_ = std::move(handler);
     }
 
-    // The library's revision, queried when the component is created.
+    // The library's revision as the render process reports it (the viewer itself does not
+    // load the library): empty until the first interpreter instance has been created.
     const GsRevision& Revision() const { return revision_; }
 
     // The stream and page events.
@@ -199,6 +213,7 @@ private:
         TgsPageGeneratedEvent onPageGenerated;
         common::render::PageStore pageList;
         std::map<int, std::string> refusals;  // page number: why it was not taken
+        std::map<int, int> pageDpi;           // page number: the resolution it came at
         int pagesDone = 0;
         bool replacing = false;
         common::render::DisplayInfo displayInfo;
@@ -207,6 +222,9 @@ private:
     };
 
     void ShowPage(int n);
+    // Page n's picture upright (its own turn and the user's), with its resolution.
+    QImage Upright(int n, QImage image);
+    int TurnsOf(int n, int width, int height) const;
     // A page or a refusal arriving, from the cycle or from the open document.
     void TakePage(int number, common::render::CompressedPage page);
     void TakeRefusal(int number, const std::string& reason);
@@ -215,7 +233,10 @@ private:
     static common::postscript::DocumentIndex IndexOf(const std::string& file);
     // Header, prolog, setup and page 1 from the start of a long file; none when the start
     // does not reach page 2.
-    static std::optional<struct PageLayoutOfFile> EarlyLayout(const std::string& file);
+    static std::optional<struct PageLayoutOfFile> EarlyLayout(
+        const common::postscript::DocumentIndex& start);
+    // The index of the first megabyte of a file.
+    static common::postscript::DocumentIndex IndexOfStart(const std::string& file);
     void Indexed(int generation, common::postscript::DocumentIndex index, bool sequential);
     // The open document's file read again page by page with the render processes it has,
     // when its prolog and setup are unchanged; false when that cannot be.
@@ -241,6 +262,11 @@ private:
     std::unique_ptr<class PageCache> cache_;
     std::unique_ptr<common::postscript::DocumentIndex> index_;
     std::string note_;
+    std::string lead_;      // run before the document (an EPS file's page size)
+    int renderedDpi_ = 75;  // the resolution of the pages the running renderings deliver
+    int userTurns_ = 0;     // clockwise quarter turns the user asked for
+    int shownTurns_ = 0;    // of the page shown, its own and the user's
+    int shownDpi_ = 0;      // the resolution of the page shown
     int processes_ = 0;
     std::size_t pageBudget_ = std::size_t{256} << 20;
     int progressDone_ = 0;

@@ -3,6 +3,7 @@
 #include "vellumor/ghostscript.h"
 
 #include "common/render/interpreter_args.h"
+#include "vellumor/eps_crop.h"
 #include "vellumor/page_cache.h"
 #include "vellumor/render_pool.h"
 #include "vellumor/unpacked_file.h"
@@ -53,6 +54,7 @@ void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
     index_.reset();
     ClearPages();
     note_.clear();
+    lead_.clear();
     failed_ = false;
     awaited_ = 0;
     progressDone_ = progressAsked_ = 0;
@@ -67,12 +69,15 @@ void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
     // about as long, and the first page needs both.
     const int generation = ++generation_;
     indexing_ = true;
+    // The start of the file says whether it is an EPS file, whose page is its box.
+    const common::postscript::DocumentIndex start = IndexOfStart(documentFile_);
+    lead_ = EpsCropLead(start);
     StartPool(PoolMode::LayoutToCome);
     // Page 1 needs only the sections before page 2, which the start of the file holds: it
     // is rendered while the rest is indexed, and shown with the page count.
     earlyPage_.reset();
     earlyMismatch_ = false;
-    if (const std::optional<PageLayoutOfFile> early = EarlyLayout(documentFile_)) {
+    if (const std::optional<PageLayoutOfFile> early = EarlyLayout(start)) {
         pool_->SetLayout(*early);
         pool_->Want({1});
     }
@@ -109,15 +114,19 @@ bool TGhostScript::ReadAgain(const std::string& file, bool sequential) {
     return true;
 }
 
-std::optional<PageLayoutOfFile> TGhostScript::EarlyLayout(const std::string& file) {
-    // The sections up to page 1's end are those of the whole document once the start holds
-    // the beginning of page 2.
+common::postscript::DocumentIndex TGhostScript::IndexOfStart(const std::string& file) {
     constexpr std::size_t kStart = 1 << 20;
     std::ifstream in(file, std::ios::binary);
     std::string start(kStart, '\0');
     in.read(start.data(), static_cast<std::streamsize>(start.size()));
     start.resize(static_cast<std::size_t>(in.gcount()));
-    const common::postscript::DocumentIndex index = common::postscript::IndexDocument(start);
+    return common::postscript::IndexDocument(start);
+}
+
+std::optional<PageLayoutOfFile> TGhostScript::EarlyLayout(
+    const common::postscript::DocumentIndex& index) {
+    // The sections up to page 1's end are those of the whole document once the start holds
+    // the beginning of page 2.
     if (index.dosEps || index.pages.size() < 2) return std::nullopt;
     PageLayoutOfFile layout = LayoutOf(index);
     layout.pages.resize(1);
@@ -140,6 +149,8 @@ void TGhostScript::Indexed(int generation, common::postscript::DocumentIndex ind
     if (generation != generation_) return;  // a document opened since
     indexing_ = false;
     index_ = std::make_unique<common::postscript::DocumentIndex>(std::move(index));
+    // A process started beside the index keeps the lead it was given from the file's start.
+    if (!pool_) lead_ = EpsCropLead(*index_);
     if (!sequential && !index_->pageByPage)
         note_ = index_->whyNot.empty() ? "The document cannot be rendered page by page."
                                        : index_->whyNot;
@@ -201,6 +212,8 @@ void TGhostScript::StartPool(PoolMode mode) {
     options.arguments = common::render::InterpreterArguments(options.program, settings);
     options.reduce = common::render::ReduceFactor(settings);
     options.processes = processes_ > 0 ? processes_ : Cores();
+    options.lead = lead_;
+    renderedDpi_ = resolution_;
     progressDone_ = progressAsked_ = 0;
     failed_ = false;
     if (sequential) {

@@ -1,5 +1,4 @@
 // Start-up of the viewer: the windows, or the batch job when options ask for it.
-#include "common/render/render_engine.h"
 #include "platform/program_main.h"
 #include "vellumor/batch.h"
 #include "vellumor/main_form.h"
@@ -42,9 +41,6 @@ int main(int argc, char** argv) {
     run.name = QStringLiteral("Vellumor");
     run.language = platform::Language::English;
     run.batch = [&](int& argc, char** argv) -> std::optional<int> {
-        // The render process: the viewer starts itself in this mode, one process per rendering.
-        if (!args.empty() && args.front() == common::render::kRenderProcessOption)
-            return common::render::RenderProcessMain({args.begin() + 1, args.end()});
         if (!vellumor::IsBatchCall(args)) return std::nullopt;
         QCoreApplication app(argc, argv);
         return vellumor::RunBatch(args);

@@ -7,6 +7,7 @@
 #include "vellumor/log_text.h"
 #include "vellumor/page_labels.h"
 #include "vellumor/view_form.h"
+#include "vellumor/zoom.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -176,6 +177,7 @@ void TF_Main::FormCreate(int screenDepth) {
                           .arg(name, what);
         ShowNotes();
     });
+    F_View->SetZoom(settings.zoom);
 }
 
 void TF_Main::Button1Click() {
@@ -199,11 +201,11 @@ void TF_Main::OpenFile(const std::string& fileName) {
     // A file opened before comes up where it was left.
     const std::optional<FilePlace> place = RecallPlace(placesFile_, PlaceKey(PSFile));
     goToPage_ = place ? place->page : 0;
-    if (place) {
-        F_View->SetZoomState(place->zoom);
-        F_View->SetRotation(place->rotation);
-    }
+    if (place)
+        if (const std::optional<Zoom> zoom = ParseZoom(place->zoom)) F_View->TakeZoom(*zoom);
     RenderFile();
+    // The user's turn was for the file before, unless this one was left turned.
+    GS->SetUserTurns(place ? place->rotation / 90 : 0);
 }
 
 void TF_Main::ReloadFile() {
@@ -242,7 +244,7 @@ void TF_Main::RememberShownPlace() {
     if (PSFile.empty() || GS->CurrentPage() < 1 || !placesWritable_) return;
     try {
         RememberPlace(placesFile_, PlaceKey(PSFile),
-                      {GS->CurrentPage(), F_View->ZoomState(), F_View->Rotation()});
+                      {GS->CurrentPage(), ZoomText(F_View->CurrentZoom()), GS->UserTurns() * 90});
     } catch (const std::exception& error) {
         // A convenience that fails is said once, in the log, rather than in a box each time.
         placesWritable_ = false;
@@ -286,6 +288,10 @@ void TF_Main::SetAntialias(bool value) {
     RenderAgain();
 }
 
+void TF_Main::RememberZoom(const Zoom& zoom) {
+    if (!keepSettingsFile_) WriteZoom(settingsFile_, zoom);
+}
+
 void TF_Main::RenderFile() {
     runText_.clear();
     explained_.clear();
@@ -319,6 +325,7 @@ void TF_Main::DocumentIndexed() {
         // The count is known at once; the first page (or the one to go back to) comes first.
         // A file read again stays where it is on the screen, behind whatever has the focus.
         if (!reloading_) F_View->ShowView();
+        F_View->ZoomForDocument();
         if (goToPage_ > 1)
             GS->GotoPage(std::min(goToPage_, GS->PageCount()));
         else

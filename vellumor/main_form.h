@@ -66,6 +66,9 @@ public:
     bool Antialias() const { return GS->Antialias(); }
     void SetAntialias(bool value);
 
+    // The zoom chosen in the page window, remembered in the settings file.
+    void RememberZoom(const Zoom& zoom);
+
     // True while pages are being rendered.
     bool Rendering() const { return GS->Busy(); }
 

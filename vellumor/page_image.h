@@ -1,5 +1,5 @@
 // The picture of the page window: paints the host's bitmap that the rendering component
-// copies the current page into.
+// copies the current page into, a picture pixel a device pixel.
 #pragma once
 
 #include <QImage>

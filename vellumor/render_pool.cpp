@@ -59,6 +59,7 @@ RenderPool::RenderPool(const std::string& fileName, PageLayoutOfFile layout, Poo
       layout_(std::move(layout)),
       options_(std::move(options)) {
     options_.processes = std::max(1, options_.processes);
+    preamble_ = options_.lead;
     for (const Span& span : layout_.preamble) preamble_ += Read(span);
 }
 
@@ -75,7 +76,7 @@ RenderPool::RenderPool(const std::string& fileName, LayoutToCome, PoolOptions op
 
 void RenderPool::SetLayout(PageLayoutOfFile layout) {
     layout_ = std::move(layout);
-    preamble_.clear();
+    preamble_ = options_.lead;
     for (const Span& span : layout_.preamble) preamble_ += Read(span);
     laidOut_ = true;
     for (auto& worker : workers_)
@@ -89,6 +90,10 @@ RenderPool::RenderPool(const std::string& fileName, PoolOptions options, QObject
     : QObject(parent), fileName_(fileName), sequential_(true), options_(std::move(options)) {
     running_ = true;
     Spawn();
+    if (!options_.lead.empty()) {
+        leadRunning_ = true;
+        workers_.back()->channel->RunBytes(options_.lead, 1);  // the file's pages count from 1
+    }
     workers_.back()->channel->RunFile(fileName_);
 }
 
@@ -179,6 +184,8 @@ void RenderPool::Stop() {
     stopped_ = true;
     running_ = false;
     wanted_.clear();
+    // All end at once, and are collected afterwards.
+    for (auto& worker : workers_) worker->channel->SignalEnd();
     for (auto& worker : workers_) {
         worker->channel->disconnect(this);
         worker->channel->Kill();
@@ -256,6 +263,10 @@ void RenderPool::Answered(Worker* worker, Msg request, int code, int exitCode,
         return;
     }
     if (request != Msg::Ran) return;
+    if (sequential_ && leadRunning_) {
+        leadRunning_ = false;  // the file's own run follows
+        return;
+    }
     if (sequential_) {
         running_ = false;
         Remove(worker);

@@ -42,6 +42,8 @@ struct PoolOptions {
     std::vector<std::string> arguments;  // the interpreter's
     int processes = 1;                   // at most, page by page
     int reduce = 1;                      // supersampling factor (ReduceFactor)
+    // PostScript of the viewer's own run before the document (an EPS file's page size).
+    std::string lead;
 };
 
 class RenderPool : public QObject {
@@ -121,7 +123,8 @@ private:
     bool sequential_ = false;
     bool running_ = false;  // in sequence: the run goes on
     bool stopped_ = false;
-    bool laidOut_ = true;  // the sections are known
+    bool laidOut_ = true;       // the sections are known
+    bool leadRunning_ = false;  // in sequence: the lead's answer is still to come
     PageLayoutOfFile layout_;
     PoolOptions options_;
     std::string preamble_;

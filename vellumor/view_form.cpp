@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 namespace vellumor {
@@ -28,6 +29,8 @@ constexpr int kWheelNotch = 120;
 constexpr int kAnyPage = 1 << 30;
 const QString kCounterTip = QStringLiteral(
     "Type a page number or label and press Enter (Ctrl+G); #N is always the Nth page");
+// A fit waits this long for the window's size to settle before it renders again.
+constexpr int kResizeSettleMs = 150;
 }  // namespace
 
 TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
@@ -57,6 +60,7 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     A_GotoPage = view->addAction(QStringLiteral("&Go to Page"));
     A_GotoPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     A_GotoPage->setShortcutContext(Qt::WindowShortcut);
+    CreateZoomActions(view);
 
     Panel1 = new QFrame(this);
     Panel1->setFrameShape(QFrame::Panel);
@@ -72,6 +76,11 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     CB_Res = new QComboBox(Panel1);
     CB_Res->addItems({QStringLiteral("50dpi"), QStringLiteral("75dpi"), QStringLiteral("150dpi"),
                       QStringLiteral("300dpi"), QStringLiteral("600dpi")});
+    // The zoom the page is shown at; wide enough for the widest it says.
+    L_Zoom = new QLabel(Panel1);
+    L_Zoom->setMinimumWidth(L_Zoom->fontMetrics().horizontalAdvance(QStringLiteral("Width 625%")) +
+                            px(4));
+    L_Zoom->setToolTip(QStringLiteral("Zoom (View menu, Ctrl+wheel)"));
     for (QPushButton* button : {B_Previous, B_Next}) {
         button->setMinimumSize(px(75), px(25));
         button->setFocusPolicy(Qt::NoFocus);  // the keys stay with the page
@@ -96,6 +105,8 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     panelRow->addWidget(Label1);
     panelRow->addSpacing(px(6));
     panelRow->addWidget(CB_Res);
+    panelRow->addSpacing(px(12));
+    panelRow->addWidget(L_Zoom);
     panelRow->addStretch(1);
 
     // A line under the controls that says why a document renders in sequence; shown only then.
@@ -163,6 +174,7 @@ void TF_View::FormCreate() {
     Updating = true;
     CB_Res->setCurrentIndex(1);  // 75dpi, the component's own resolution
     Updating = false;
+    zoom_ = Zoom::AtResolution(75);
 }
 
 void TF_View::B_PreviousClick() {
@@ -179,11 +191,11 @@ void TF_View::CB_ResChange() {
     if (Updating) return;
     const int index = CB_Res->currentIndex();
     if (index < 0 || index >= static_cast<int>(kResolutions.size())) return;
-    owner_.GS->SetResolution(kResolutions[static_cast<std::size_t>(index)]);
     // The keys go back to the page, so that an arrow key turns a page rather than the
     // resolution.
     if (CB_Res->hasFocus()) ScrollBox1->setFocus();
-    owner_.RenderAgain();
+    // The page 1:1 at that resolution.
+    SetZoom(Zoom::AtResolution(kResolutions[static_cast<std::size_t>(index)]));
 }
 
 void TF_View::ShowPageNumber() {
@@ -401,6 +413,14 @@ bool TF_View::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::Wheel && watched == ScrollBox1->viewport()) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() == Qt::ControlModifier && wheel->angleDelta().y() != 0) {
+            try {
+                ZoomWheel(wheel->angleDelta().y());
+            } catch (const std::exception& error) {
+                platform::SuiteApplication::ReportError(error);
+            }
+            return true;
+        }
         if (wheel->modifiers() != Qt::NoModifier || wheel->angleDelta().y() == 0) return false;
         try {
             return PageWheel(wheel->angleDelta().y());
@@ -409,6 +429,9 @@ bool TF_View::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (event->type() == QEvent::Resize && watched == ScrollBox1->viewport() &&
+        zoom_.mode != Zoom::Mode::Fixed)
+        zoomTimer_->start(kResizeSettleMs);
     if (event->type() == QEvent::KeyPress && watched == L_Page &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         // A number half typed is dropped; the counter shows the page again.
@@ -434,8 +457,19 @@ void TF_View::ShowView() {
 
 void TF_View::SizeImage(int width, int height) {
     const platform::FormScale px(platform::kSansSerif8, font());
+    // The picture's pixels are device pixels; one rendered at another resolution than the
+    // one asked for (its sharp picture still to come) is shown scaled to the size asked for.
+    const TGhostScript& gs = *owner_.GS;
+    const double shown = gs.ShownResolution();
+    const double scale =
+        (shown > 0 ? gs.Resolution() / shown : 1.0) / std::max(1.0, devicePixelRatioF());
+    width = static_cast<int>(std::ceil(width * scale - 1e-6));
+    height = static_cast<int>(std::ceil(height * scale - 1e-6));
     Image->resize(width, height);
     canvas_->resize(width + 2 * px(10), height + 2 * px(10));
+    // A page of another size (or turned) may need another fit; asked for after this event.
+    if (zoom_.mode != Zoom::Mode::Fixed && width > 0 && !zoomTimer_->isActive())
+        zoomTimer_->start(0);
     // The component copies the page right after this; the paint comes later.
     Image->update();
 }

@@ -1,19 +1,22 @@
 // The page window: one rendered page at a time, with buttons for the previous and the next
 // page, the page counter (which also takes a page number to go to), the choice of
-// resolution, and paging by keyboard and mouse wheel.
+// resolution, the zoom and the page's turn, and paging by keyboard and mouse wheel.
 #pragma once
 
 #include "vellumor/page_image.h"
+#include "vellumor/zoom.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
 
 #include <string>
@@ -58,16 +61,30 @@ public:
     // File > Print: the print dialog for the open document and the page shown.
     void A_PrintClick();
 
-    // The zoom and the rotation, as remembered for each file: the zoom is the view's own text.
-    const std::string& ZoomState() const { return zoomState_; }
-    void SetZoomState(std::string state) { zoomState_ = std::move(state); }
-    int Rotation() const { return rotation_; }
-    void SetRotation(int degrees) { rotation_ = degrees; }
-
     // Paging with keys: true when `key` was one of them.
     bool PageKey(int key);
     // Paging with the wheel: scrolls within the page, turns it at its end.
     bool PageWheel(int delta);
+
+    // The zoom (view_zoom.cpp). Setting one renders what is shown at the resolution it needs
+    // and remembers it; a fit follows the window's size.
+    const Zoom& CurrentZoom() const { return zoom_; }
+    void SetZoom(const Zoom& zoom);
+    // The zoom a file is opened at (remembered for it): taken for the next rendering, nothing
+    // rendered now.
+    void TakeZoom(const Zoom& zoom);
+    void ZoomInClick();
+    void ZoomOutClick();
+    // The percentage the page is shown at now (a fit's own).
+    double ShownPercent() const;
+    // Ctrl+wheel: a notch (or a touchpad's steps adding up to one) zooms by a step.
+    void ZoomWheel(int delta);
+    // A fit waits for the window's size to settle, or for a page just shown.
+    bool ZoomPending() const { return zoomTimer_->isActive(); }
+    // A document is indexed, its first page not yet rendered.
+    void ZoomForDocument();
+    // Turns every page of the document by a quarter clockwise (1) or anticlockwise (-1).
+    void RotateClick(int quarterTurns);
 
     QMenuBar* MenuBar;
     QAction* A_Open;
@@ -76,12 +93,20 @@ public:
     QAction* A_Sequential;
     QAction* A_Stop;
     QAction* A_GotoPage;
+    QAction* A_ZoomIn;
+    QAction* A_ZoomOut;
+    QAction* A_FitWidth;
+    QAction* A_FitPage;
+    QAction* A_ActualSize;
+    QAction* A_RotateLeft;
+    QAction* A_RotateRight;
     QFrame* Panel1;
     QPushButton* B_Previous;
     QLineEdit* L_Page;
     QPushButton* B_Next;
     QLabel* Label1;
     QComboBox* CB_Res;
+    QLabel* L_Zoom;
     QLabel* L_Note;
     QScrollArea* ScrollBox1;
     PageImage* Image;
@@ -97,13 +122,23 @@ private:
     void FormCreate();
     // The next or previous page, scrolled to its top or its bottom.
     void Turn(bool forward);
+    void CreateZoomActions(QMenu* view);
+    // The resolution the zoom needs for the page shown; renders again when it is another.
+    void ApplyZoom();
+    // The percentage and the resolution box show the zoom.
+    void ShowZoom();
+    // The page shown (turned) in points, or a guess before there is one.
+    ZoomView ZoomRoom() const;
+    double PixelRatio() const;
 
     TF_Main& owner_;
     QWidget* canvas_;
     bool shownOnce_ = false;
     int wheelTurn_ = 0;  // wheel steps gathered at the end of a page
-    std::string zoomState_;
-    int rotation_ = 0;
+    int wheelZoom_ = 0;  // Ctrl+wheel steps gathered
+    Zoom zoom_;
+    // A fit follows the window's size once it has stopped changing.
+    QTimer* zoomTimer_;
 };
 
 }  // namespace vellumor

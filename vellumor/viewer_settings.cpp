@@ -31,6 +31,8 @@ ViewerSettings ReadViewerSettings(const std::string& fileName) {
     ViewerSettings settings;
     settings.problem = ini.ProblemMessage(platform::Language::English);
     settings.antialias = ini.ReadBool(kView, "Antialias", settings.antialias);
+    if (const std::optional<Zoom> zoom = ParseZoom(ini.ReadString(kView, "Zoom", "")))
+        settings.zoom = *zoom;
     settings.limits.memoryBytes = Megabytes(ini, "MemoryMB", settings.limits.memoryBytes);
     settings.limits.largestRaster =
         Megabytes(ini, "LargestRasterMB", settings.limits.largestRaster);
@@ -49,6 +51,11 @@ std::string NameTheLimit(const std::string& why) {
 void WriteAntialias(const std::string& fileName, bool antialias) {
     QDir().mkpath(QFileInfo(QFile::decodeName(fileName.c_str())).absolutePath());
     platform::ProfileFile(fileName).WriteBool(kView, "Antialias", antialias);
+}
+
+void WriteZoom(const std::string& fileName, const Zoom& zoom) {
+    QDir().mkpath(QFileInfo(QFile::decodeName(fileName.c_str())).absolutePath());
+    platform::ProfileFile(fileName).WriteString(kView, "Zoom", ZoomText(zoom));
 }
 
 }  // namespace vellumor

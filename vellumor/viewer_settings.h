@@ -1,9 +1,10 @@
-// The viewer's own settings: whether pages are antialiased, and the limits of the render
-// process and of the held pages. They live in vellumor.ini in the suite's folder under the
+// The viewer's own settings: whether pages are antialiased, the last zoom, and the limits of the
+// render process and of the held pages. They live in vellumor.ini in the suite's folder under the
 // user's configuration folder; a missing file or key gives the defaults.
 #pragma once
 
 #include "common/render/render_process.h"
+#include "vellumor/zoom.h"
 
 #include <cstddef>
 #include <string>
@@ -12,6 +13,8 @@ namespace vellumor {
 
 struct ViewerSettings {
     bool antialias = true;
+    // The last zoom chosen; at first 75 dpi shown 1:1, the viewer's resolution before zooms.
+    Zoom zoom = Zoom::AtResolution(75);
     common::render::RenderLimits limits;
     std::size_t pageBudget = std::size_t{256} << 20;        // held pages in memory, compressed
     std::uint64_t pageFileCap = std::uint64_t{2048} << 20;  // in sequence, the rest on disk
@@ -27,7 +30,8 @@ ViewerSettings ReadViewerSettings(const std::string& fileName);
 // Why the render process refused a page, with the setting that holds the limit it named.
 std::string NameTheLimit(const std::string& why);
 
-// Writes the one value the window changes.
+// Write the values the window changes.
 void WriteAntialias(const std::string& fileName, bool antialias);
+void WriteZoom(const std::string& fileName, const Zoom& zoom);
 
 }  // namespace vellumor

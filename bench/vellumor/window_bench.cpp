@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    vellumor::TGhostScript::SetRendererProgram(VELLUMOR_EXE);
+    vellumor::TGhostScript::SetRendererProgram(RENDER_PROCESS_EXE);
     QTemporaryDir settings;
     {
         std::ofstream ini(settings.filePath("vellumor.ini").toStdString());

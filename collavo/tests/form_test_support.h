@@ -73,8 +73,8 @@ protected:
     // `previews`: EPS boxes show their figures, rendered by the program's render process;
     // off for the tests of everything else, which need no interpreter.
     TestForm& Open(bool previews = false) {
-#ifdef COLLAVO_PROGRAM
-        TCollavoForm::SetRendererProgram(COLLAVO_PROGRAM);
+#ifdef RENDER_PROCESS_EXE
+        TCollavoForm::SetRendererProgram(RENDER_PROCESS_EXE);
 #endif
         form = std::make_unique<TestForm>("collavo", Home());
         form->VorschauItem->setChecked(previews);

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <system_error>
 
 #include <fcntl.h>
@@ -44,6 +43,11 @@ public:
     }
 
     u64 Position() const { return pos_; }
+    u64 End() const { return end_; }
+    // The bytes of the line Next gave last.
+    std::string_view Line(u64 lineBegin, u64 lineEnd) const {
+        return {data_ + lineBegin, lineEnd - lineBegin};
+    }
 
     // Goes on at the first line start at or after p.
     void SeekLineStartFrom(u64 p) {
@@ -72,6 +76,131 @@ private:
 
     const char* data_;
     u64 pos_, begin_, end_, nextCr_;
+};
+
+// The same over a file, read a chunk at a time into one buffer that is used again: reading a
+// long document into a fresh buffer of its size cost three times what indexing it does (the
+// pages of the buffer are faulted in one by one), and a mapping of the file would kill the
+// process when the file is truncated meanwhile. A line longer than the buffer grows it; binary
+// sections skipped by their counts are not read at all. A file that ends before `end` (it was
+// truncated while read) ends there.
+class FileLines {
+public:
+    FileLines(int fd, u64 begin, u64 end, std::size_t chunk, const std::string& name)
+        : fd_(fd),
+          name_(name),
+          buffer_(std::max<std::size_t>(chunk, 1)),
+          pos_(begin),
+          begin_(begin),
+          end_(end),
+          bufferBegin_(begin),
+          bufferEnd_(begin) {}
+
+    bool Next(u64& lineBegin, u64& lineEnd) {
+        for (;;) {
+            if (pos_ >= end_) return false;
+            if (pos_ >= bufferEnd_) {
+                Fill(pos_);
+                continue;
+            }
+            const void* lf = std::memchr(At(pos_), '\n', bufferEnd_ - pos_);
+            const u64 lfPos = lf ? Offset(lf) : kNone;
+            if (cr_ == kNone ? crSearched_ < bufferEnd_ : cr_ < pos_) {
+                // Up to cr_ (or crSearched_) there is no CR: the search goes on from there.
+                const u64 from = cr_ == kNone ? std::max(pos_, crSearched_) : pos_;
+                const void* cr = std::memchr(At(from), '\r', bufferEnd_ - from);
+                cr_ = cr ? Offset(cr) : kNone;
+                crSearched_ = bufferEnd_;
+            }
+            u64 end;
+            if (cr_ != kNone && (lfPos == kNone || cr_ < lfPos)) {
+                if (cr_ + 1 == bufferEnd_ && bufferEnd_ < end_) {
+                    Fill(pos_);  // whether a LF follows is in the next chunk
+                    continue;
+                }
+                end = cr_ + 1;
+                if (end < bufferEnd_ && *At(end) == '\n') ++end;
+            } else if (lfPos != kNone) {
+                end = lfPos + 1;
+            } else if (bufferEnd_ >= end_) {
+                end = end_;
+            } else {
+                Fill(pos_);  // the line goes on in the next chunk
+                continue;
+            }
+            lineBegin = pos_;
+            lineEnd = pos_ = end;
+            return true;
+        }
+    }
+
+    u64 Position() const { return pos_; }
+    u64 End() const { return end_; }
+    std::string_view Line(u64 lineBegin, u64 lineEnd) const {
+        return {At(lineBegin), lineEnd - lineBegin};
+    }
+
+    void SeekLineStartFrom(u64 p) {
+        if (p >= end_) {
+            pos_ = end_;
+            return;
+        }
+        pos_ = p;
+        if (p <= begin_) return;
+        // The byte before p, and p itself when it may be the LF of a CR LF.
+        if (p - 1 < bufferBegin_) Fill(p - 1);
+        while (bufferEnd_ <= p && bufferEnd_ < end_) Fill(p - 1);
+        if (pos_ >= end_) {
+            pos_ = end_;
+            return;
+        }
+        const char before = *At(p - 1);
+        if (before == '\n' || (before == '\r' && (p >= bufferEnd_ || *At(p) != '\n'))) return;
+        u64 b, e;
+        Next(b, e);
+    }
+
+private:
+    static constexpr u64 kNone = ~u64{0};
+
+    const char* At(u64 offset) const { return buffer_.data() + (offset - bufferBegin_); }
+    u64 Offset(const void* at) const {
+        return bufferBegin_ + static_cast<u64>(static_cast<const char*>(at) - buffer_.data());
+    }
+
+    // Keeps the buffer's bytes from `from` on (none when `from` lies outside them) and reads
+    // at least one byte more, or finds the file's end.
+    void Fill(u64 from) {
+        if (from < bufferBegin_ || from > bufferEnd_) {
+            bufferBegin_ = bufferEnd_ = from;
+        } else if (from > bufferBegin_) {
+            std::memmove(buffer_.data(), At(from), bufferEnd_ - from);
+            bufferBegin_ = from;
+        }
+        const std::size_t held = bufferEnd_ - bufferBegin_;
+        if (held == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<u64>(buffer_.size() - held, end_ - bufferEnd_));
+        for (;;) {
+            const ssize_t n =
+                ::pread(fd_, buffer_.data() + held, want, static_cast<off_t>(bufferEnd_));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw std::system_error(errno, std::generic_category(), "read " + name_);
+            if (n == 0) {
+                end_ = bufferEnd_;
+            } else {
+                bufferEnd_ += static_cast<u64>(n);
+            }
+            return;
+        }
+    }
+
+    int fd_;
+    const std::string& name_;
+    std::vector<char> buffer_;
+    u64 pos_, begin_, end_;
+    u64 bufferBegin_, bufferEnd_;  // the file's bytes the buffer holds
+    u64 cr_ = kNone, crSearched_ = 0;
 };
 
 enum class Kw : unsigned char {
@@ -285,6 +414,7 @@ bool IsBlankLine(std::string_view content) {
 struct Event {
     Kw kw;
     u64 begin, contentEnd, end;  // the line: its content ends at contentEnd, its end at end
+    std::size_t text;            // where its content lies in Scan::text
 };
 
 // The first pass over a PostScript section: its structure comments (outside binary
@@ -297,6 +427,8 @@ struct Scan {
     u64 firstNonComment;             // the first line that does not begin with "%"
     u64 lastContent;                 // the start of the last line the interpreter reads
     bool anyContent = false;
+    bool epsFirstLine = false;  // the first line says "%!PS-Adobe-n EPSF-n"
+    std::string text;           // the contents of the events' lines, one after the other
 };
 
 // The count of "%%BeginData: n [type [Bytes|Lines]]" or "%%BeginBinary: n".
@@ -312,20 +444,30 @@ bool SectionCount(std::string_view value, bool data, u64& count, bool& lines) {
     return true;
 }
 
-Scan ScanSection(std::string_view bytes, u64 begin, u64 end, bool ignoreCase) {
+// `lines` (a LineSplitter or FileLines) runs from the section's begin to its end.
+template <class Lines>
+Scan ScanSection(Lines& lines, u64 begin, bool ignoreCase) {
     Scan s;
     s.sectionBegin = begin;
-    s.sectionEnd = end;
-    s.firstNonComment = end;
     s.lastContent = begin;
+    bool nonComment = false;  // a line that does not begin with "%" was seen
     std::vector<ByteRange> binary;
-    LineSplitter lines(bytes, begin, end);
     u64 b, e;
+    bool first = true;
     while (lines.Next(b, e)) {
-        const u64 contentEnd = e - LineEndLength(bytes.substr(b, e - b));
-        const std::string_view content = bytes.substr(b, contentEnd - b);
+        const std::string_view line = lines.Line(b, e);
+        const u64 contentEnd = e - LineEndLength(line);
+        const std::string_view content = line.substr(0, contentEnd - b);
+        if (first) {
+            s.epsFirstLine =
+                content.starts_with("%!PS-Adobe-") && content.find("EPSF-") != content.npos;
+            first = false;
+        }
         if (content.empty() || content[0] != '%') {
-            if (s.firstNonComment == end) s.firstNonComment = b;
+            if (!nonComment) {
+                s.firstNonComment = b;
+                nonComment = true;
+            }
             if (!IsBlankLine(content)) {
                 s.lastContent = b;
                 s.anyContent = true;
@@ -340,13 +482,15 @@ Scan ScanSection(std::string_view bytes, u64 begin, u64 end, bool ignoreCase) {
              (s.events.back().kw != Kw::DocumentMedia && s.events.back().kw != Kw::Continue))) {
             continue;
         }
-        s.events.push_back({kw, b, contentEnd, e});
+        s.events.push_back({kw, b, contentEnd, e, s.text.size()});
+        s.text += content;
         if (kw != Kw::BeginData && kw != Kw::BeginBinary) continue;
         u64 count = 0;
         bool countLines = false;
         const std::string_view value = content.substr(Spelling(kw).size());
         if (!SectionCount(value, kw == Kw::BeginData, count, countLines) || count == 0) continue;
         const u64 dataBegin = lines.Position();
+        const u64 end = lines.End();
         if (dataBegin >= end) continue;
         if (countLines) {
             u64 lb, le;
@@ -356,10 +500,15 @@ Scan ScanSection(std::string_view bytes, u64 begin, u64 end, bool ignoreCase) {
             lines.SeekLineStartFrom(count > end - dataBegin ? end : dataBegin + count);
         }
         binary.push_back({dataBegin, lines.Position()});
-        if (s.firstNonComment == end) s.firstNonComment = dataBegin;
+        if (!nonComment) {
+            s.firstNonComment = dataBegin;
+            nonComment = true;
+        }
         s.lastContent = dataBegin;
         s.anyContent = true;
     }
+    s.sectionEnd = lines.End();
+    if (!nonComment) s.firstNonComment = s.sectionEnd;
 
     // Embedded documents. Begin and end lines pair as brackets; a begin line left without
     // its end line ends with its own first %%EOF, and one without either is none.
@@ -429,18 +578,19 @@ Scan ScanSection(std::string_view bytes, u64 begin, u64 end, bool ignoreCase) {
 }
 
 // The PostScript section of a file: all of it, or the part a DOS EPS header points to.
-ByteRange PostScriptSection(std::string_view bytes, bool& dosEps) {
-    const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
-    dosEps = bytes.size() >= 4 && u[0] == 0xC5 && u[1] == 0xD0 && u[2] == 0xD3 && u[3] == 0xC6;
-    if (!dosEps) return {0, bytes.size()};
-    if (bytes.size() < 30) return {};
+// `start` holds the file's first 30 bytes (fewer when it has fewer), `size` is its length.
+ByteRange PostScriptSection(std::string_view start, u64 size, bool& dosEps) {
+    const auto* u = reinterpret_cast<const unsigned char*>(start.data());
+    dosEps = start.size() >= 4 && u[0] == 0xC5 && u[1] == 0xD0 && u[2] == 0xD3 && u[3] == 0xC6;
+    if (!dosEps) return {0, size};
+    if (start.size() < 30) return {};
     auto le32 = [&](std::size_t at) {
         return static_cast<u64>(u[at]) | static_cast<u64>(u[at + 1]) << 8 |
                static_cast<u64>(u[at + 2]) << 16 | static_cast<u64>(u[at + 3]) << 24;
     };
     const u64 offset = le32(4), length = le32(8);
-    if (offset < 30 || offset >= bytes.size()) return {};  // the header itself is 30 bytes
-    return {offset, std::min<u64>(offset + length, bytes.size())};
+    if (offset < 30 || offset >= size) return {};  // the header itself is 30 bytes
+    return {offset, std::min<u64>(offset + length, size)};
 }
 
 BoundingBox ParseBox(std::string_view value) {
@@ -534,8 +684,7 @@ struct PageDefaults {
 
 class Builder {
 public:
-    Builder(std::string_view bytes, const Scan& scan, DocumentIndex& index)
-        : bytes_(bytes), scan_(scan), index_(index) {
+    Builder(const Scan& scan, DocumentIndex& index) : scan_(scan), index_(index) {
         for (std::size_t i = 0; i < scan.events.size(); ++i) {
             if (!scan.inner[i]) top_.push_back(&scan.events[i]);
         }
@@ -631,7 +780,7 @@ public:
 private:
     std::string_view Value(const Event& e) const {
         const std::size_t skip = Spelling(e.kw).size();
-        return bytes_.substr(e.begin + skip, e.contentEnd - e.begin - skip);
+        return std::string_view(scan_.text).substr(e.text + skip, e.contentEnd - e.begin - skip);
     }
 
     // The line of a document value: its first in the header, else its last in the trailer.
@@ -833,7 +982,6 @@ private:
         index_.pageByPage = true;
     }
 
-    std::string_view bytes_;
     const Scan& scan_;
     DocumentIndex& index_;
     std::vector<const Event*> top_;  // the events outside embedded documents
@@ -877,20 +1025,27 @@ DocumentIndex IndexDocument(std::string_view bytes) {
     return IndexDocument(bytes, IndexOptions{});
 }
 
-DocumentIndex IndexDocument(std::string_view bytes, const IndexOptions& options) {
+namespace {
+
+template <class Lines>
+DocumentIndex IndexSection(Lines& lines, ByteRange section, bool dosEps, bool ignoreCase) {
     DocumentIndex index;
-    index.postScript = PostScriptSection(bytes, index.dosEps);
-    const Scan scan =
-        ScanSection(bytes, index.postScript.begin, index.postScript.end, options.ignoreCase);
+    index.dosEps = dosEps;
+    const Scan scan = ScanSection(lines, section.begin, ignoreCase);
+    index.postScript = {section.begin, scan.sectionEnd};
     index.binarySections = scan.skipped;
-    {
-        const std::string_view ps =
-            bytes.substr(index.postScript.begin, index.postScript.end - index.postScript.begin);
-        const std::string_view first = ps.substr(0, ps.find_first_of("\r\n"));
-        index.eps = first.starts_with("%!PS-Adobe-") && first.find("EPSF-") != first.npos;
-    }
-    Builder(bytes, scan, index).Build();
+    index.eps = scan.epsFirstLine;
+    Builder(scan, index).Build();
     return index;
+}
+
+}  // namespace
+
+DocumentIndex IndexDocument(std::string_view bytes, const IndexOptions& options) {
+    bool dosEps = false;
+    const ByteRange section = PostScriptSection(bytes.substr(0, 30), bytes.size(), dosEps);
+    LineSplitter lines(bytes, section.begin, section.end);
+    return IndexSection(lines, section, dosEps, options.ignoreCase);
 }
 
 DocumentIndex IndexFile(const std::string& path) {
@@ -910,21 +1065,19 @@ DocumentIndex IndexFile(const std::string& path, const IndexOptions& options) {
         throw std::system_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, std::generic_category(),
                                 "not a regular file: " + path);
     }
-    // As long as it was when opened: a file that keeps growing still ends. The buffer is
-    // left unfilled until read (zeroing 50 MB first would cost as much as the index).
-    const std::size_t size = static_cast<std::size_t>(st.st_size);
-    std::unique_ptr<char[]> bytes(new char[size == 0 ? 1 : size]);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, bytes.get() + got, size - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "read " + path);
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return IndexDocument(std::string_view(bytes.get(), got), options);
+    // As long as it was when opened: a file that keeps growing still ends.
+    const u64 size = static_cast<u64>(st.st_size);
+    char start[30];
+    ssize_t got;
+    do {
+        got = ::pread(fd, start, sizeof start, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) throw std::system_error(errno, std::generic_category(), "read " + path);
+    bool dosEps = false;
+    const ByteRange section =
+        PostScriptSection(std::string_view(start, static_cast<std::size_t>(got)), size, dosEps);
+    FileLines lines(fd, section.begin, section.end, options.readChunk, path);
+    return IndexSection(lines, section, dosEps, options.ignoreCase);
 }
 
 void WritePageSelection(std::string_view bytes, const DocumentIndex& index,
@@ -957,8 +1110,9 @@ void ForEachLine(std::string_view bytes,
 void ForEachLine(std::string_view bytes, const IndexOptions& options,
                  const std::function<void(ByteRange line, bool inBinary)>& visit) {
     bool dosEps = false;
-    const ByteRange ps = PostScriptSection(bytes, dosEps);
-    const Scan scan = ScanSection(bytes, ps.begin, ps.end, options.ignoreCase);
+    const ByteRange ps = PostScriptSection(bytes.substr(0, 30), bytes.size(), dosEps);
+    LineSplitter scanned(bytes, ps.begin, ps.end);
+    const Scan scan = ScanSection(scanned, ps.begin, options.ignoreCase);
     LineSplitter lines(bytes, ps.begin, ps.end);
     std::size_t k = 0;
     u64 b, e;

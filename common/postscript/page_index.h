@@ -69,11 +69,13 @@ enum class PageOrder { Unknown, Ascend, Descend, Special };
 struct BoundingBox {
     double llx = 0, lly = 0, urx = 0, ury = 0;
     bool valid = false;  // four numbers were given
+    bool operator==(const BoundingBox&) const = default;
 };
 
 struct Media {
     std::string name;
     double width = 0, height = 0;  // points
+    bool operator==(const Media&) const = default;
 };
 
 struct PageEntry {
@@ -83,6 +85,7 @@ struct PageEntry {
     BoundingBox boundingBox;
     Orientation orientation = Orientation::Unknown;
     std::string media;  // the name of a "%%DocumentMedia" entry, or empty
+    bool operator==(const PageEntry&) const = default;
 };
 
 struct DocumentIndex {
@@ -107,10 +110,13 @@ struct DocumentIndex {
     // why not (shown to the user).
     bool pageByPage = false;
     std::string whyNot;
+    bool operator==(const DocumentIndex&) const = default;
 };
 
 struct IndexOptions {
     bool ignoreCase = false;  // keywords compared in capitals ("%%page:" is a page too)
+    // Bytes IndexFile reads at a time into the buffer it uses again (a longer line grows it).
+    std::size_t readChunk = std::size_t{256} << 10;
 };
 
 DocumentIndex IndexDocument(std::string_view bytes);  // the bytes of a whole file

@@ -1,100 +1,21 @@
-// The rendered pages of a document, held LZ4-compressed so that a long document at a high
-// resolution fits in memory; beyond a budget they go to a private temporary file. The page
-// asked for is expanded on demand and kept expanded.
+// The page list of a document: its pages held compressed, within a budget in memory and beyond
+// it in a private temporary file. The page asked for is expanded on demand and kept expanded.
 #pragma once
 
+#include "common/render/compressed_page.h"
+
 #include <QImage>
-#include <QList>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 namespace common::render {
 
-// How an expanded page is laid out: a QImage of this format, rows top first.
-struct PageLayout {
-    int width = 0;
-    int height = 0;
-    QImage::Format format = QImage::Format_Invalid;
-    qsizetype bytesPerLine = 0;   // as QImage lays out a row of this width and format
-    QList<QRgb> colorTable;       // for the indexed formats
-    bool fillFourthByte = false;  // the rows leave the fourth byte of a pixel unset
-
-    std::size_t RawBytes() const { return static_cast<std::size_t>(bytesPerLine) * height; }
-};
-
-// One page, compressed in bands of rows.
-class CompressedPage {
-public:
-    CompressedPage() = default;
-    // A page to be filled band by band with AddRows: `layout.height` rows of `rowBytes` bytes.
-    CompressedPage(PageLayout layout, qsizetype rowBytes);
-    // Compresses `layout.height` rows of `rowBytes` bytes (the rest of an expanded row is
-    // padding); row y starts at `top + y * stride`, so a bottom-up raster has a negative stride.
-    static CompressedPage Compress(PageLayout layout, const unsigned char* top, qsizetype stride,
-                                   qsizetype rowBytes);
-
-    // Adds the next `count` rows, top first; row y starts at `top + y * stride`.
-    void AddRows(const unsigned char* top, qsizetype stride, int count);
-
-    // The same in two steps, which may run on two threads: rows packed for compression (by
-    // the format and row length of the page they belong to), then compressed onto the page.
-    struct PackedRows {
-        int rows = 0;
-        int packing = 0;
-        std::size_t used = 0;              // bytes of `bytes` that hold the rows
-        std::vector<unsigned char> bytes;  // only grows, so that a buffer can be reused
-    };
-    static void Pack(QImage::Format format, qsizetype rowBytes, const unsigned char* top,
-                     qsizetype stride, int count, PackedRows& out);
-    void AddPacked(const PackedRows& rows);
-    bool Complete() const { return rowsHeld_ == layout_.height; }
-
-    QImage Expand() const;
-    const PageLayout& Layout() const { return layout_; }
-    qsizetype RowBytes() const { return rowBytes_; }
-    std::size_t HeldBytes() const { return data_.size(); }
-
-    // The page as bytes for the render process's pipe, and back; Deserialise throws on bytes
-    // that are not such a page.
-    void Serialise(std::string& out) const;
-    static CompressedPage Deserialise(std::string_view in);
-
-    // The compressed bands, handed out for a page file and taken back to expand the page.
-    std::vector<char> TakeData() { return std::exchange(data_, {}); }
-    void RestoreData(std::vector<char> data) { data_ = std::move(data); }
-    QImage ExpandFrom(const std::vector<char>& data) const;
-
-private:
-    // How the rows of a band are packed before compression. Text is black and white: held as one
-    // bit a pixel (32-bit pages) or one bit a byte, it is many times cheaper to compress.
-    enum class Packing {
-        Bytes,        // the bytes themselves
-        BitPerByte,   // every byte is 0x00 or 0xff: black, white and the pure colours
-        BitPerPixel,  // 32-bit pixels that are all black or white (the fourth byte aside)
-    };
-
-    struct Band {
-        int rows = 0;
-        int bytes = 0;  // compressed
-        Packing packing = Packing::Bytes;
-    };
-
-    qsizetype BandRowBytes(Packing packing) const;
-
-    PageLayout layout_;
-    qsizetype rowBytes_ = 0;
-    int rowsHeld_ = 0;
-    std::vector<Band> bands_;  // top first
-    std::vector<char> data_;   // the bands, one after the other
-};
+// The QImage format of the pages of `format`.
+QImage::Format ImageFormat(PixelFormat format);
 
 // The page list: entry 0 holds page 1. Compressed pages beyond the memory budget are kept in
 // an unnamed file of the process's own in $TMPDIR, so memory does not grow with the document;

@@ -2,11 +2,12 @@
 // padding dropped, pixels in a QImage format, then compressed for the page list.
 #pragma once
 
+#include "common/render/compressed_page.h"
 #include "common/render/display_format.h"
-#include "common/render/page_store.h"
 
-#include <QList>
-#include <QRgb>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace common::render {
 
@@ -14,32 +15,32 @@ namespace common::render {
 PageLayout LayoutFor(const BitmapInfoHeader& header);
 
 // The colours of the display device's native formats of 1, 4 and 8 bits per pixel.
-QList<QRgb> NativePalette(int bitsPerPixel);
+std::vector<std::uint32_t> NativePalette(int bitsPerPixel);  // 0xAARRGGBB
 
 // Takes a page over band by band, top first, as the library renders it.
 class PageCapture {
 public:
     explicit PageCapture(const BitmapInfoHeader& header);
     // The next `count` rows in the library's layout, top first: row y at `top + y * stride`.
-    void Add(const unsigned char* top, qsizetype stride, int count);
+    void Add(const unsigned char* top, std::ptrdiff_t stride, int count);
     // Add in two steps, which may run on two threads: the rows packed for compression, then
     // the packed rows taken onto the page.
-    void Pack(const unsigned char* top, qsizetype stride, int count,
+    void Pack(const unsigned char* top, std::ptrdiff_t stride, int count,
               CompressedPage::PackedRows& out) const;
     void AddPacked(const CompressedPage::PackedRows& rows) { page_.AddPacked(rows); }
     bool Complete() const { return page_.Complete(); }
     CompressedPage Take() { return std::move(page_); }
     // The bytes of a row's pixels, the library's padding aside.
-    qsizetype SourceRowBytes() const { return sourceRowBytes_; }
+    std::ptrdiff_t SourceRowBytes() const { return sourceRowBytes_; }
 
 private:
     // The rows in the layout of the page: 4-bit indexes a byte each, the tail of 1-bit rows
     // cleared. The result lives in a buffer of the calling thread's.
-    const unsigned char* Convert(const unsigned char* top, qsizetype stride, int count) const;
+    const unsigned char* Convert(const unsigned char* top, std::ptrdiff_t stride, int count) const;
 
     int sourceBits_;
     int width_;
-    qsizetype sourceRowBytes_;
+    std::ptrdiff_t sourceRowBytes_;
     bool partialByte_ = false;
     bool converted_ = false;  // the rows go through a buffer of their own first
     CompressedPage page_;

@@ -43,6 +43,10 @@ public:
     void Exit();
     // Ends the process at once; no signal follows.
     void Kill();
+    // The first half of Kill for several channels at once (RenderProcess::SignalEnd).
+    void SignalEnd() {
+        if (process_) process_->SignalEnd();
+    }
 
     // Requests sent or queued and not yet answered (the instance's creation counts).
     int Pending() const { return pending_; }

@@ -411,7 +411,7 @@ public:
                 packer_.emplace(band.header);
                 packerNumber_ = band.number;
             }
-            const qsizetype raster = band.raster;
+            const std::ptrdiff_t raster = band.raster;
             if (band.bytes == nullptr || (band.rows > 0 && raster < packer_->SourceRowBytes()))
                 throw std::runtime_error("The page raster is not usable");
             const unsigned char* top =
@@ -583,7 +583,17 @@ int RenderProcessMain(const std::vector<std::string>& args) {
                         Number(args, "--whole-raster", RenderLimits{}.wholeRaster));
     std::string failure;
     const int created = engine.Create(failure);
-    pipe.Reply(Msg::Created, PayloadWriter().Int(created).Text(failure).Bytes());
+    // The library's revision comes along: the host programs do not load the library.
+    gsapi_revision_t revision{};
+    if (gsapi_revision(&revision, sizeof revision) != 0) revision = {};
+    pipe.Reply(Msg::Created, PayloadWriter()
+                                 .Int(created)
+                                 .Text(failure)
+                                 .Text(revision.product ? revision.product : "")
+                                 .Text(revision.copyright ? revision.copyright : "")
+                                 .Int(revision.revision)
+                                 .Int(revision.revisiondate)
+                                 .Bytes());
     Message request;
     while (ReceiveMessage(STDIN_FILENO, request)) {
         PayloadReader in(request.payload);

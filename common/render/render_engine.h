@@ -1,7 +1,7 @@
 // The interpreter library as the render process drives it: one instance, its stream and
 // display callbacks, and every delivered page handed on as a copy of the library's raster.
-// RenderProcessMain is the render process itself, started by the host program (the viewer, the
-// composer) in a hidden mode.
+// RenderProcessMain is the render process itself, the executable render-process that the host
+// program (the viewer, the composer) starts.
 #pragma once
 
 #include "common/render/display_format.h"
@@ -113,12 +113,8 @@ private:
     std::vector<unsigned char> bandBuffer_;
 };
 
-// The render process: reads the host program's requests on standard input and writes its messages
-// to standard output. `args` are the options after the hidden mode's own.
+// The render process (the executable render-process): reads the host program's requests on
+// standard input and writes its messages to standard output. `args` are its options.
 int RenderProcessMain(const std::vector<std::string>& args);
-
-// The option that starts the render process instead of the host program: its main() hands the
-// arguments after it to RenderProcessMain.
-inline constexpr const char* kRenderProcessOption = "--render-process";
 
 }  // namespace common::render

@@ -1,6 +1,5 @@
 #include "common/render/render_process.h"
 
-#include "common/render/render_engine.h"
 #include "platform/process.h"
 #include "platform/system_error.h"
 
@@ -59,11 +58,15 @@ RenderProcess::RenderProcess(const std::string& program, const RenderLimits& lim
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, requests[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, events[1], STDOUT_FILENO);
-    const std::vector<std::string> args = {program,          kRenderProcessOption,
-                                           "--memory",       std::to_string(limits.memoryBytes),
-                                           "--raster",       std::to_string(limits.largestRaster),
-                                           "--whole-raster", std::to_string(limits.wholeRaster),
-                                           "--temp",         tempFolder_};
+    const std::vector<std::string> args = {program,
+                                           "--memory",
+                                           std::to_string(limits.memoryBytes),
+                                           "--raster",
+                                           std::to_string(limits.largestRaster),
+                                           "--whole-raster",
+                                           std::to_string(limits.wholeRaster),
+                                           "--temp",
+                                           tempFolder_};
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -158,6 +161,10 @@ void RenderProcess::Kill() {
         std::error_code error;
         std::filesystem::remove_all(tempFolder_, error);
     }
+}
+
+void RenderProcess::SignalEnd() {
+    if (pid_ > 0 && !ended_) kill(pid_, SIGKILL);
 }
 
 void RenderProcess::Finish(int graceMs) {

@@ -48,6 +48,11 @@ public:
 
     // Ends the process at once.
     void Kill();
+    // Sends the process the signal that ends it and returns without waiting for it to go;
+    // Kill then collects it. Several processes ended this way first and collected afterwards
+    // are torn down by the system side by side: one after the other, a render process of
+    // some hundred megabytes took 10 ms each.
+    void SignalEnd();
     // Asks the process to end (no more requests), gives it `graceMs`, then ends it.
     void Finish(int graceMs);
     bool Running() const { return pid_ > 0; }

@@ -5,7 +5,7 @@
 # programs. A second install into a prefix whose mimeapps.list is someone else's leaves that
 # file alone. Arguments: INSTALL_SCRIPTS (the folders' cmake_install.cmake, separated by |),
 # UNINSTALL, ENTRIES (how many entries there must be), MIMEAPPS (the list the install
-# writes), WORKDIR.
+# writes), SAMPLE (a document the installed viewer renders), WORKDIR.
 include(${CMAKE_CURRENT_LIST_DIR}/start_program.cmake)
 file(REMOVE_RECURSE "${WORKDIR}")
 set(prefix "${WORKDIR}/scratch prefix")
@@ -40,6 +40,14 @@ foreach(entry IN LISTS entries)
     message(FATAL_ERROR "${exec} (from ${entry}) showed no window with an icon:\n${out}")
   endif()
 endforeach()
+
+# The installed viewer renders through the installed render process, which it finds from
+# its own folder.
+execute_process(COMMAND "${prefix}/bin/vellumor" --render "${SAMPLE}" --pages 1
+    --png-dir "${WORKDIR}/pages" RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR NOT EXISTS "${WORKDIR}/pages/page-1.png")
+  message(FATAL_ERROR "the installed vellumor did not render (status ${status}): ${errors}")
+endif()
 
 file(READ "${MIMEAPPS}" ours)
 file(READ "${prefix}/share/applications/mimeapps.list" installed)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -644,6 +645,24 @@ public:
     std::vector<int> rows;
     std::vector<std::pair<int, std::string>> refused;
 };
+
+// The viewer does not load the library: its revision is the one the render process reports,
+// the same as the gs program's of this system.
+TEST_F(ComponentTest, RevisionComesFromTheRenderProcess) {
+    TGhostScript gs;
+    EXPECT_EQ(gs.Revision().revision, 0);
+    gs.CreateInstance();
+    gs.DeleteInstance();
+    QProcess version;
+    version.start(QStringLiteral("gs"), {QStringLiteral("--version")});
+    ASSERT_TRUE(version.waitForFinished(30000));
+    const QStringList parts =
+        QString::fromLatin1(version.readAllStandardOutput()).trimmed().split('.');
+    ASSERT_GE(parts.size(), 2);
+    EXPECT_EQ(gs.Revision().revision, parts[0].toLong() * 1000 + parts[1].toLong() * 10 +
+                                          (parts.size() > 2 ? parts[2].toLong() : 0));
+    EXPECT_NE(gs.Revision().product.find("Ghostscript"), std::string::npos);
+}
 
 // When a page is too large for a raster, the library announces the new size (presize), gets
 // none from us or frees the old raster without a new one (size never comes), and still

@@ -13,7 +13,7 @@ common::render::CompressedPage Page(unsigned seed) {
     common::render::PageLayout layout;
     layout.width = 64;
     layout.height = 16;
-    layout.format = QImage::Format_RGB32;
+    layout.format = common::render::PixelFormat::RGB32;
     layout.bytesPerLine = 256;
     std::vector<unsigned char> bytes(256 * 16);
     std::mt19937 random(seed);

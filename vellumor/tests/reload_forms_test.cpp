@@ -2,6 +2,7 @@
 // place remembered per file, through the window's own events and real file changes.
 #include "vellumor/main_form.h"
 #include "vellumor/view_form.h"
+#include "vellumor/zoom.h"
 
 #include "test_support.h"
 
@@ -379,16 +380,19 @@ TEST_F(ReloadFormsTest, EachFileOpensWhereItWasLeft) {
     const std::string b = dir.Write("b.ps", Enscript(3, "beta"));
     Open(a);
     TypePage("6");
-    form->F_View->SetZoomState("fit-width");
-    form->F_View->SetRotation(90);
+    // Fit Width and Rotate Right, as the user chooses them.
+    QTest::keyClick(form->F_View, Qt::Key_2, Qt::ControlModifier);
+    QTest::keyClick(form->F_View, Qt::Key_R, Qt::ControlModifier);
+    Settle();
+    ASSERT_EQ(form->GS->UserTurns(), 1);
     Open(b);
     EXPECT_EQ(Counter(), "1 of 3");
     TypePage("2");
     Open(a);
     EXPECT_EQ(Counter(), "6 of 8");
-    EXPECT_EQ(Shown(), form->GS->GetPage(6));
-    EXPECT_EQ(form->F_View->ZoomState(), "fit-width");
-    EXPECT_EQ(form->F_View->Rotation(), 90);
+    EXPECT_EQ(Shown(), form->GS->GetPage(6).transformed(QTransform().rotate(90)));
+    EXPECT_EQ(ZoomText(form->F_View->CurrentZoom()), "fit-width");
+    EXPECT_EQ(form->GS->UserTurns(), 1);
     // Through a link it is the same file; after the viewer ends, it is still known.
     std::filesystem::create_symlink(b, dir.File("link-to-b.ps"));
     form->close();

@@ -11,9 +11,9 @@
 namespace vellumor::test {
 
 namespace {
-// A test binary is not the viewer: the component starts the viewer's own render process.
+// A test binary does not lie where the programs do: it names the render process itself.
 const bool rendererSet = [] {
-    TGhostScript::SetRendererProgram(VELLUMOR_EXE);
+    TGhostScript::SetRendererProgram(RENDER_PROCESS_EXE);
     return true;
 }();
 }  // namespace
@@ -22,12 +22,20 @@ std::string Fixture(const std::string& name) {
     return std::string(SUITE_TESTDATA_DIR) + "/" + name;
 }
 
-std::vector<QImage> GhostscriptPages(const std::string& file, int dpi) {
+std::vector<QImage> GhostscriptPages(const std::string& file, int dpi, const QStringList& options) {
     QTemporaryDir dir;
     QProcess gs;
-    gs.start(QStringLiteral("gs"), {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
-                                    "-r" + QString::number(dpi), "-o", dir.filePath("page-%d.png"),
-                                    QString::fromStdString(file)});
+    QStringList arguments = {"-q",
+                             "-dSAFER",
+                             "-dBATCH",
+                             "-dNOPAUSE",
+                             "-sDEVICE=png16m",
+                             "-r" + QString::number(dpi),
+                             "-o",
+                             dir.filePath("page-%d.png")};
+    arguments += options;
+    arguments += QString::fromStdString(file);
+    gs.start(QStringLiteral("gs"), arguments);
     if (!gs.waitForFinished(120000) || gs.exitCode() != 0)
         throw std::runtime_error("gs failed on " + file);
     std::vector<QImage> pages;

@@ -14,8 +14,10 @@ namespace vellumor::test {
 // Full name of a committed fixture.
 std::string Fixture(const std::string& name);
 
-// The pages of `file` as the gs program renders them with png16m at `dpi`.
-std::vector<QImage> GhostscriptPages(const std::string& file, int dpi);
+// The pages of `file` as the gs program renders them with png16m at `dpi`, with `options`
+// (-dEPSCrop) before the file.
+std::vector<QImage> GhostscriptPages(const std::string& file, int dpi,
+                                     const QStringList& options = {});
 
 // The share of pixels whose colour differs between two images of one size.
 double DifferingShare(const QImage& a, const QImage& b);

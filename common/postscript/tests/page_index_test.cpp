@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <system_error>
 
 namespace common::postscript {
@@ -354,6 +356,37 @@ TEST(IndexFile, ReadsARegularFileAndRefusesAnythingElse) {
         ADD_FAILURE();
     } catch (const std::system_error& e) {
         EXPECT_EQ(e.code().value(), EINVAL);
+    }
+}
+
+// Line ends, binary sections counted in bytes and lines, embedded documents and a DOS EPS
+// header, read from the file in chunks of every small size: the index of the bytes.
+TEST(IndexFile, InChunksAsOfTheBytes) {
+    std::string dosEps(30, '\0');
+    const std::string inside = "%!PS-Adobe-3.0 EPSF-3.0\r\n%%Pages: 1\r%%Page: 1 1\rx\r\n";
+    const unsigned char head[12] = {
+        0xC5, 0xD0, 0xD3, 0xC6, 30, 0, 0, 0, static_cast<unsigned char>(inside.size()), 0, 0, 0};
+    std::copy(std::begin(head), std::end(head), dosEps.begin());
+    dosEps += inside + "%%Page: 9 9\npreview";
+    const std::string cases[] = {
+        kDoc,
+        "%!PS\r\n%%Pages: 2\r\n%%EndComments\r%%Page: 1 1\r\na\r\r\n%%Page: 2 2\rb",
+        "%!PS\n%%Page: 1 1\n%%BeginData: 25 Binary Bytes\n%%Page: x\n\r\n%%Page: y\nzz\n"
+        "%%EndData\n%%BeginData: 2 ASCII Lines\n%%Page: 7\r\n%%Page: 8\r%%EndData\n"
+        "%%BeginBinary: 1000\nrest\n",
+        "%!PS\n%%BeginDocument: a\n%%Page: 1 1\n%%EOF\n%%EndDocument\n%%Page: 1 1\n%%EOF\r",
+        dosEps,
+        "",
+        "\r",
+    };
+    platform::testing::ScratchDir dir;
+    for (const std::string& doc : cases) {
+        const std::string file = dir.Write("chunks.ps", doc);
+        const DocumentIndex whole = IndexDocument(doc);
+        for (std::size_t chunk = 1; chunk <= 40; ++chunk) {
+            EXPECT_TRUE(IndexFile(file, {.readChunk = chunk}) == whole)
+                << "chunk " << chunk << " of: " << doc;
+        }
     }
 }
 

@@ -181,6 +181,20 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// Read from the file a few bytes at a time, every line, CR LF and binary section split across
+// reads, a document gives the index its bytes in memory give.
+TEST_P(Producers, ReadInSmallChunksGivesTheIndexOfTheBytes) {
+    const ProducerCase& c = GetParam();
+    const Documents& docs = Documents::Get();
+    if (!docs.Has(c.file)) GTEST_SKIP() << c.file << ": its producer is not installed";
+    const std::string file = docs.Path(c.file);
+    const DocumentIndex whole = IndexDocument(ScratchDir::ReadFile(file));
+    EXPECT_EQ(IndexFile(file), whole);
+    for (const std::size_t chunk : {1, 2, 3, 61, 4096}) {
+        EXPECT_TRUE(IndexFile(file, {.readChunk = chunk}) == whole) << "chunk " << chunk;
+    }
+}
+
 // What the index reads from the producers' comments.
 TEST(Producers, ValuesOfTheirComments) {
     const Documents& docs = Documents::Get();

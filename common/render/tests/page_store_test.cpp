@@ -20,7 +20,7 @@ CompressedPage Noise(unsigned seed, int height = 64) {
     PageLayout layout;
     layout.width = 256;
     layout.height = height;
-    layout.format = QImage::Format_RGB32;
+    layout.format = PixelFormat::RGB32;
     layout.bytesPerLine = 1024;
     std::vector<unsigned char> bytes(static_cast<std::size_t>(layout.bytesPerLine) * height);
     std::mt19937 random(seed);
