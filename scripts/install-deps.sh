@@ -12,7 +12,7 @@ packages=(
   poppler-utils psutils enscript groff ps2eps
   hyperfine python3 clang-format
   qt6-svg-dev qt6-translations-l10n desktop-file-utils shared-mime-info
-  cups-daemon cups-client printer-driver-cups-pdf
+  cups-daemon cups-client printer-driver-cups-pdf libcups2-dev
   xvfb openbox xdotool x11-utils imagemagick clang-tidy
   xdg-utils libglib2.0-bin
 )

@@ -4,6 +4,7 @@
 #include "platform/system_error.h"
 #include "vellumor/find_batch.h"
 #include "vellumor/ghostscript.h"
+#include "vellumor/print_batch.h"
 #include "vellumor/viewer_settings.h"
 
 #include <QDir>
@@ -45,6 +46,7 @@ constexpr const char* kUsage =
     "       vellumor --render FILE [--resolution DPI] (--png-dir DIR | --no-png)\n"
     "                [--antialias] [--timeout SECONDS] [--jobs N] [--pages LIST]\n"
     "       vellumor --find TEXT FILE [--match-case] [--jobs N] [--timeout SECONDS]\n"
+    "       vellumor --print QUEUE|LPT1..LPT4 [--pages LIST] FILE\n"
     "       vellumor --help | --version\n"
     "\n"
     "Without options the viewer opens (and renders FILE when one is named). FILE may be\n"
@@ -67,7 +69,11 @@ constexpr const char* kUsage =
     "                   label of its %%Page comment or the number again); case is ignored\n"
     "                   unless --match-case; words apart on a line match TEXT with a blank;\n"
     "                   exit 0 with hits, 1 with none or when the search failed (stderr\n"
-    "                   says which); --jobs and --timeout as for --render\n";
+    "                   says which); --jobs and --timeout as for --render\n"
+    "--print QUEUE|LPTn send FILE raw to a printer queue of the spooler, or to the port\n"
+    "                   LPT1..LPT4 of ports.ini; with --pages only those pages, cut out of\n"
+    "                   the document by its structure comments (a document without them\n"
+    "                   prints only whole)\n";
 
 struct Call {
     std::string file;
@@ -439,6 +445,7 @@ int RunBatch(const std::vector<std::string>& args) {
             return arg == "--help" || arg == "--version";
         }))
         return RunFind(args);
+    if (IsPrintCall(args)) return RunPrintBatch(args);
     const std::optional<Call> parsed = Parse(args);
     if (!parsed) {
         std::fputs(kUsage, stderr);

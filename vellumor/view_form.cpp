@@ -4,6 +4,7 @@
 #include "platform/form_scale.h"
 #include "vellumor/main_form.h"
 #include "vellumor/page_labels.h"
+#include "vellumor/print_window.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -41,6 +42,10 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     QMenu* file = MenuBar->addMenu(QStringLiteral("&File"));
     A_Open = file->addAction(QStringLiteral("&Open File..."));
     A_Open->setShortcut(QKeySequence::Open);
+    A_Print = file->addAction(QStringLiteral("&Print..."));
+    A_Print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    A_Print->setEnabled(false);  // until a document is open
+    Printing = new ViewerPrint(*this);
     QMenu* view = MenuBar->addMenu(QStringLiteral("&View"));
     A_Antialias = view->addAction(QStringLiteral("&Antialiasing"));
     A_Antialias->setCheckable(true);
@@ -176,6 +181,7 @@ TF_View::TF_View(TF_Main& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
     connect(A_GotoPage, &QAction::triggered, this, [this] { AskPage(); });
     connect(A_Open, &QAction::triggered, this,
             platform::Guarded([this] { owner_.Button1Click(); }));
+    connect(A_Print, &QAction::triggered, this, platform::Guarded([this] { A_PrintClick(); }));
     connect(A_Sequential, &QAction::triggered, this,
             platform::Guarded([this] { owner_.SetSequential(A_Sequential->isChecked()); }));
     connect(A_Stop, &QAction::triggered, this, platform::Guarded([this] {
@@ -290,6 +296,15 @@ void TF_View::ShowProgress() {
 void TF_View::ShowFile(const QString& fileName) {
     setWindowTitle(QFileInfo(fileName).fileName() + QStringLiteral(" - Viewer"));
     Find->DocumentChanged();
+    A_Print->setEnabled(!fileName.isEmpty());
+}
+
+void TF_View::A_PrintClick() {
+    if (owner_.PSFile.empty()) return;
+    // A document rendered in sequence though the user did not ask for it can't be cut by its
+    // comments: its note says why.
+    Printing->Ask(owner_.PSFile, owner_.GS->CurrentPage(), owner_.GS->PageCount(),
+                  owner_.GS->SequenceNote());
 }
 
 void TF_View::ShowNote(const QString& text) {

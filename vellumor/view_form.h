@@ -25,6 +25,7 @@
 namespace vellumor {
 
 class TF_Main;
+class ViewerPrint;
 
 class TF_View : public QWidget {
 public:
@@ -58,6 +59,8 @@ public:
     void AskPage();
     // Goes to the page typed into the counter; anything else leaves the page as it is.
     void L_PageEnter();
+    // File > Print: the print dialog for the open document and the page shown.
+    void A_PrintClick();
 
     // Paging with keys: true when `key` was one of them.
     bool PageKey(int key);
@@ -86,6 +89,7 @@ public:
 
     QMenuBar* MenuBar;
     QAction* A_Open;
+    QAction* A_Print;
     QAction* A_Antialias;
     QAction* A_Sequential;
     QAction* A_Stop;
@@ -112,6 +116,7 @@ public:
     QScrollArea* ScrollBox1;
     PageImage* Image;
     QProgressBar* pb;
+    ViewerPrint* Printing;
 
     bool Updating = false;
 
