@@ -77,6 +77,62 @@ std::optional<FindCall> Parse(const std::vector<std::string>& args) {
     return call;
 }
 
+// Prints the pages with hits, one line each, in page order: a page as soon as those before it
+// are searched.
+class PagePrinter {
+public:
+    explicit PagePrinter(const common::postscript::DocumentIndex& index) : index_(index) {}
+
+    void Searched(int page, int hits) {
+        hits_[page] = hits;
+        Print();
+    }
+    // In sequence the pages come in order and without a count: what is left, in order.
+    void Rest() {
+        while (!hits_.empty()) {
+            next_ = hits_.begin()->first;
+            Print();
+        }
+    }
+    int PagesWithHits() const { return pagesWithHits_; }
+
+private:
+    void Print() {
+        while (!hits_.empty() && hits_.begin()->first == next_) {
+            if (const int count = hits_.begin()->second; count > 0) {
+                const std::size_t at = static_cast<std::size_t>(next_ - 1);
+                const std::string label =
+                    at < index_.pages.size() && !index_.pages[at].label.empty()
+                        ? index_.pages[at].label
+                        : std::to_string(next_);
+                std::printf("%d %d %s\n", next_, count, label.c_str());
+                ++pagesWithHits_;
+            }
+            hits_.erase(hits_.begin());
+            ++next_;
+        }
+    }
+
+    const common::postscript::DocumentIndex& index_;
+    std::map<int, int> hits_;  // page: hits, of the pages searched but not yet printed
+    int next_ = 1;
+    int pagesWithHits_ = 0;
+};
+
+// The exit status of a search that ran to its end, and what stderr says.
+int Outcome(const FindCall& call, bool complete, const std::string& failure, int pagesWithHits) {
+    if (!complete) {
+        Complain("vellumor: the search failed: " +
+                 (failure.empty() ? std::string("the interpreter stopped") : failure));
+        return 1;
+    }
+    if (pagesWithHits == 0) {
+        Complain("vellumor: no hits for \"" + call.text + "\" in " + call.file);
+        return 1;
+    }
+    return 0;
+}
+
 // Searches `file` and prints the pages with hits in page order as soon as the pages before
 // them are searched; the exit status.
 int Search(const FindCall& call, const std::string& file,
@@ -84,31 +140,13 @@ int Search(const FindCall& call, const std::string& file,
            const std::optional<PageLayoutOfFile>& layout, const FinderOptions& options) {
     TextFinder finder(file, layout, static_cast<int>(index.pages.size()), options);
 
-    // Printed in page order as soon as the pages before are known.
-    std::map<int, int> hits;  // page: hits, of the pages searched but not yet printed
-    int next = 1;
-    int pagesWithHits = 0;
-    auto print = [&] {
-        while (!hits.empty() && hits.begin()->first == next) {
-            if (const int count = hits.begin()->second; count > 0) {
-                const std::size_t at = static_cast<std::size_t>(next - 1);
-                const std::string label = at < index.pages.size() && !index.pages[at].label.empty()
-                                              ? index.pages[at].label
-                                              : std::to_string(next);
-                std::printf("%d %d %s\n", next, count, label.c_str());
-                ++pagesWithHits;
-            }
-            hits.erase(hits.begin());
-            ++next;
-        }
-    };
+    PagePrinter printer(index);
     QEventLoop loop;
     bool complete = false;
     std::string failure;
     QObject::connect(&finder, &TextFinder::pageSearched, &loop,
                      [&](int number, const std::vector<common::render::TextBox>& boxes) {
-                         hits[number] = static_cast<int>(boxes.size());
-                         print();
+                         printer.Searched(number, static_cast<int>(boxes.size()));
                      });
     QObject::connect(&finder, &TextFinder::text, &loop, [](const std::string& text) {
         std::fwrite(text.data(), 1, text.size(), stderr);
@@ -139,11 +177,7 @@ int Search(const FindCall& call, const std::string& file,
     }
     if (!TerminationAsked() && finder.Running()) loop.exec();
     finder.Stop();
-    // In sequence the pages come in order and without a count: what is left, in order.
-    while (!hits.empty()) {
-        next = hits.begin()->first;
-        print();
-    }
+    printer.Rest();
     std::fflush(stdout);
     if (stopped || TerminationAsked()) {
         Complain("vellumor: ended by a signal");
@@ -153,16 +187,7 @@ int Search(const FindCall& call, const std::string& file,
         Complain("vellumor: the search was stopped after " + std::to_string(call.timeout) + " s");
         return 1;
     }
-    if (!complete) {
-        Complain("vellumor: the search failed: " +
-                 (failure.empty() ? std::string("the interpreter stopped") : failure));
-        return 1;
-    }
-    if (pagesWithHits == 0) {
-        Complain("vellumor: no hits for \"" + call.text + "\" in " + call.file);
-        return 1;
-    }
-    return 0;
+    return Outcome(call, complete, failure, printer.PagesWithHits());
 }
 
 }  // namespace

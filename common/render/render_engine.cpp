@@ -573,52 +573,14 @@ std::string Text(const std::vector<std::string>& args, const std::string& name) 
     return {};
 }
 
-}  // namespace
-
-int RenderProcessMain(const std::vector<std::string>& args) {
-    // Ends with the program that started it, whatever the document does.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() == 1) return 1;
-    std::signal(SIGPIPE, SIG_IGN);
-    // The messages keep standard output for themselves; whatever else the library or a
-    // runtime prints goes to standard error.
-    const int events = dup(STDOUT_FILENO);
-    if (events < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 1;
-    fcntl(events, F_SETFD, FD_CLOEXEC);
-
-#if !defined(__SANITIZE_ADDRESS__)
-    // The address-space limit; an address sanitizer reserves far more than any limit allows.
-    if (const std::uint64_t memory = Number(args, "--memory", 0); memory > 0) {
-        const rlimit limit{memory, memory};
-        setrlimit(RLIMIT_AS, &limit);
-    }
-#endif
-    UseTempFolder(Text(args, "--temp"));
-
-    PipeSink pipe(events);
-    // Before the instance exists: the library takes the stdout it writes to when it is made.
-    SendDeviceOutput(pipe);
+// The host's requests, each answered, until its pipe ends; false for a request it does not
+// know.
+bool Serve(RenderEngine& engine, ReducingSink& sink, PipeSink& pipe) {
     // What a request made the device write reaches the host before the request's answer.
     auto reply = [&pipe](Msg type, const std::string& payload) {
         std::fflush(stdout);
         pipe.Reply(type, payload);
     };
-    ReducingSink sink(pipe);
-    RenderEngine engine(sink, Number(args, "--raster", UINT64_MAX),
-                        Number(args, "--whole-raster", RenderLimits{}.wholeRaster));
-    std::string failure;
-    const int created = engine.Create(failure);
-    // The library's revision comes along: the host programs do not load the library.
-    gsapi_revision_t revision{};
-    if (gsapi_revision(&revision, sizeof revision) != 0) revision = {};
-    pipe.Reply(Msg::Created, PayloadWriter()
-                                 .Int(created)
-                                 .Text(failure)
-                                 .Text(revision.product ? revision.product : "")
-                                 .Text(revision.copyright ? revision.copyright : "")
-                                 .Int(revision.revision)
-                                 .Int(revision.revisiondate)
-                                 .Bytes());
     Message request;
     bool unknown = false;
     while (ReceiveMessage(STDIN_FILENO, request)) {
@@ -661,10 +623,55 @@ int RenderProcessMain(const std::vector<std::string>& args) {
         }
         if (unknown) break;
     }
+    return !unknown;
+}
+
+}  // namespace
+
+int RenderProcessMain(const std::vector<std::string>& args) {
+    // Ends with the program that started it, whatever the document does.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1) return 1;
+    std::signal(SIGPIPE, SIG_IGN);
+    // The messages keep standard output for themselves; whatever else the library or a
+    // runtime prints goes to standard error.
+    const int events = dup(STDOUT_FILENO);
+    if (events < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 1;
+    fcntl(events, F_SETFD, FD_CLOEXEC);
+
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address-space limit; an address sanitizer reserves far more than any limit allows.
+    if (const std::uint64_t memory = Number(args, "--memory", 0); memory > 0) {
+        const rlimit limit{memory, memory};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+#endif
+    UseTempFolder(Text(args, "--temp"));
+
+    PipeSink pipe(events);
+    // Before the instance exists: the library takes the stdout it writes to when it is made.
+    SendDeviceOutput(pipe);
+    ReducingSink sink(pipe);
+    RenderEngine engine(sink, Number(args, "--raster", UINT64_MAX),
+                        Number(args, "--whole-raster", RenderLimits{}.wholeRaster));
+    std::string failure;
+    const int created = engine.Create(failure);
+    // The library's revision comes along: the host programs do not load the library.
+    gsapi_revision_t revision{};
+    if (gsapi_revision(&revision, sizeof revision) != 0) revision = {};
+    pipe.Reply(Msg::Created, PayloadWriter()
+                                 .Int(created)
+                                 .Text(failure)
+                                 .Text(revision.product ? revision.product : "")
+                                 .Text(revision.copyright ? revision.copyright : "")
+                                 .Int(revision.revision)
+                                 .Int(revision.revisiondate)
+                                 .Bytes());
+    const bool served = Serve(engine, sink, pipe);
     engine.Delete();
     // The last of the device's output goes while the pipe's sink is still there.
     std::fflush(stdout);
-    return unknown ? 1 : 0;
+    return served ? 0 : 1;
 }
 
 }  // namespace common::render
