@@ -2,7 +2,6 @@
 // into the queues of a cupsd of the test's own and into ports of a ports.ini of its own. The
 // captured jobs are compared byte for byte with the document or its cut-out pages, and
 // rendered by gs against the document's own pages.
-#include "common/postscript/page_index.h"
 #include "platform/testing/private_cups.h"
 #include "platform/testing/scratch_dir.h"
 #include "test_support.h"
@@ -21,10 +20,10 @@ namespace vellumor {
 namespace {
 
 namespace fs = std::filesystem;
-namespace ps = common::postscript;
 using platform::testing::PrivateCups;
 using platform::testing::ScratchDir;
 using test::Fixture;
+using test::Selection;
 
 struct Outcome {
     int status = -1;
@@ -35,15 +34,6 @@ struct Outcome {
 constexpr const char* kUnmarked =
     "%!PS\n/F { /Helvetica findfont 40 scalefont setfont } def\n"
     "F 100 500 moveto (one) show showpage\nF 100 500 moveto (two) show showpage\n";
-
-// The pages `selection` (0-based) cut out of `document` as the page index does.
-std::string Selection(const std::string& document, const std::vector<int>& selection) {
-    const std::string bytes = ScratchDir::ReadFile(document);
-    std::string cut;
-    ps::WritePageSelection(bytes, ps::IndexDocument(bytes), selection,
-                           [&](std::string_view part) { cut += part; });
-    return cut;
-}
 
 class PrintBatch : public ::testing::Test {
 protected:

@@ -6,7 +6,6 @@
 #include "vellumor/print_dialog.h"
 #include "vellumor/view_form.h"
 
-#include "common/postscript/page_index.h"
 #include "common/widgets/notice_window.h"
 #include "platform/testing/event_wait.h"
 #include "platform/testing/private_cups.h"
@@ -29,19 +28,11 @@ namespace vellumor {
 namespace {
 
 namespace fs = std::filesystem;
-namespace ps = common::postscript;
 using platform::testing::ClickInto;
 using platform::testing::PrivateCups;
 using platform::testing::RunEventsUntil;
 using platform::testing::ScratchDir;
-
-std::string Selection(const std::string& document, const std::vector<int>& selection) {
-    const std::string bytes = ScratchDir::ReadFile(document);
-    std::string cut;
-    ps::WritePageSelection(bytes, ps::IndexDocument(bytes), selection,
-                           [&](std::string_view part) { cut += part; });
-    return cut;
-}
+using test::Selection;
 
 class PrintWindow : public ::testing::Test {
 protected:

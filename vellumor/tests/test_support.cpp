@@ -1,11 +1,14 @@
 #include "test_support.h"
 
+#include "common/postscript/page_index.h"
 #include "vellumor/ghostscript.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace vellumor::test {
@@ -61,6 +64,15 @@ double DifferingShare(const QImage& a, const QImage& b) {
                 ++differing;
     }
     return static_cast<double>(differing) / (static_cast<double>(x.width()) * x.height());
+}
+
+std::string Selection(const std::string& file, const std::vector<int>& selection) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string cut;
+    common::postscript::WritePageSelection(bytes, common::postscript::IndexDocument(bytes),
+                                           selection, [&](std::string_view part) { cut += part; });
+    return cut;
 }
 
 }  // namespace vellumor::test

@@ -22,4 +22,8 @@ std::vector<QImage> GhostscriptPages(const std::string& file, int dpi,
 // The share of pixels whose colour differs between two images of one size.
 double DifferingShare(const QImage& a, const QImage& b);
 
+// The pages `selection` (0-based) of the document in `file`, cut out as the page index does:
+// what printing those pages sends.
+std::string Selection(const std::string& file, const std::vector<int>& selection);
+
 }  // namespace vellumor::test
