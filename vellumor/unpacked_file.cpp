@@ -2,6 +2,9 @@
 
 #include "platform/system_error.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -9,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -17,29 +19,51 @@ namespace vellumor {
 
 namespace {
 
-bool IsGzip(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
+// The document opened for reading, without waiting: a pipe or a device named as a document
+// would otherwise hold the caller until something writes to it. -1 when it cannot be
+// opened (the caller's own checks say why); throws for what is no file.
+int OpenDocumentFile(const std::string& fileName) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) throw std::runtime_error(fileName + " is a folder, not a document.");
+    throw std::runtime_error(fileName + " is a pipe or a device, not a document.");
+}
+
+bool StartsWithGzipSignature(int fd) {
     unsigned char magic[2] = {0, 0};
-    in.read(reinterpret_cast<char*>(magic), 2);
-    return in.gcount() == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
+    return ::pread(fd, magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
 }
 
 }  // namespace
 
 UnpackedFile::UnpackedFile(const std::string& fileName, std::uint64_t cap) : path_(fileName) {
-    if (!IsGzip(fileName)) return;
+    const int fd = OpenDocumentFile(fileName);
+    if (fd < 0) return;
+    if (!StartsWithGzipSignature(fd)) {
+        ::close(fd);
+        return;
+    }
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/unpacked-XXXXXX";
-    if (!mkdtemp(pattern.data()))
+    if (!mkdtemp(pattern.data())) {
+        const int code = errno;
+        ::close(fd);
         throw std::runtime_error("Cannot unpack " + fileName + ": " +
-                                 platform::SystemErrorText(errno, platform::Language::English));
+                                 platform::SystemErrorText(code, platform::Language::English));
+    }
     folder_ = pattern;
     // The name without ".gz", so that messages and the interpreter see what it is.
     std::string name = std::filesystem::path(fileName).filename().string();
     if (name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0)
         name.resize(name.size() - 3);
     path_ = folder_ + "/" + name;
-    gzFile in = gzopen(fileName.c_str(), "rb");
+    // The file opened and checked above is the one unpacked (gzdopen takes the descriptor).
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    gzFile in = gzdopen(fd, "rb");
+    if (!in) ::close(fd);
     std::FILE* out = std::fopen(path_.c_str(), "wb");
     std::string why;
     if (!in || !out) why = platform::SystemErrorText(errno, platform::Language::English);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <signal.h>
@@ -370,6 +371,21 @@ TEST(Batch, FolderIsNamedAsAFolder) {
     const Outcome run = Vellumor({"--render", dir.path(), "--no-png"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.trimmed(), dir.path() + " is a folder, not a document.");
+}
+
+// A pipe named as the document holds none of the jobs until something writes to it.
+TEST(Batch, PipeIsRefusedByEveryJob) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.ps");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QStringList& args :
+         {QStringList{"--render", pipe, "--no-png"}, QStringList{"--find", "x", pipe},
+          QStringList{"--print", "LPT1", pipe}}) {
+        const Outcome run = Vellumor(args);
+        EXPECT_EQ(run.status, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(pipe + " is a pipe or a device, not a document."))
+            << run.err.toStdString();
+    }
 }
 
 // The render processes' folders, made in $TMPDIR.

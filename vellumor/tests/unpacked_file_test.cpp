@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -99,6 +101,19 @@ TEST(UnpackedFile, DamagedCutShortOrTooLargeIsRefused) {
         unsetenv("TMPDIR");
     else
         setenv("TMPDIR", saved.c_str(), 1);
+}
+
+// A pipe or a device named as a document is refused at once: opening one for reading would
+// wait until something writes to it.
+TEST(UnpackedFile, WhatIsNoFileIsRefusedWithoutWaiting) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo(dir.File("pipe.ps").c_str(), 0600), 0);
+    EXPECT_EQ(Refusal(dir.File("pipe.ps")),
+              dir.File("pipe.ps") + " is a pipe or a device, not a document.");
+    EXPECT_EQ(Refusal("/dev/zero"), "/dev/zero is a pipe or a device, not a document.");
+    EXPECT_EQ(Refusal(dir.path().string()), dir.path().string() + " is a folder, not a document.");
+    // What does not exist is left to the caller's own message.
+    EXPECT_EQ(Refusal(dir.File("missing.ps")), "");
 }
 
 }  // namespace
