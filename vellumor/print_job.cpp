@@ -147,6 +147,12 @@ bool SendToPort(const PrintJob& job, const PrintChoice& choice, const SendHooks&
     target.language = platform::Language::English;
     common::print::PrintOutput output(target);
     output.Prepare();
+    // A port that names the document itself would be emptied before the job is written into
+    // it: what is kept of the document would be the pages chosen, at best.
+    if (output.IsOutput(choice.file))
+        throw std::runtime_error(BaseName(choice.file) + " is the file of " +
+                                 DestinationName(choice.destination) +
+                                 " itself: printing it there would overwrite it.");
     common::TBufFile& file = output.File();
     if (hooks.endWanted) file.endWanted = hooks.endWanted;
     output.EnsureOpen();

@@ -192,5 +192,20 @@ TEST_F(PrintBatch, PortsOfThePortsFile) {
     EXPECT_FALSE(fs::exists(home.File("no-device")));
 }
 
+// A port that names the document itself is refused before anything is written: emptied for
+// the job, the document would keep only the pages chosen.
+TEST_F(PrintBatch, PortThatIsTheDocumentLeavesItAlone) {
+    const std::string document =
+        home.Write("doc.ps", ScratchDir::ReadFile(Fixture("five-pages.ps")));
+    fs::create_symlink(document, home.File("link.ps"));
+    home.Write(".config/print-suite/ports.ini", "[Ports]\nLPT2=" + home.File("link.ps") + "\n");
+    const Outcome run =
+        Print({"--print", "LPT2", "--pages", "2", QString::fromStdString(document)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "doc.ps is the file of LPT2 itself: printing it there would overwrite it.\n");
+    EXPECT_TRUE(ScratchDir::ReadFile(document) == ScratchDir::ReadFile(Fixture("five-pages.ps")));
+}
+
 }  // namespace
 }  // namespace vellumor
