@@ -11,6 +11,8 @@
 #   make install [PREFIX=/usr/local] [DESTDIR=]   install programs, desktop entries, icons
 #   make uninstall [DESTDIR=]       remove what the last install put in place
 # BENCH=1 also builds the benchmarks in the build of `make build` and `make test` (CI does).
+# DEBUG_INFO=lines: only file and line debug information (-g1), for the builds of `make build`,
+# `make test` and `make fuzz`: faster to compile, backtraces stay whole (CI does); full: -g.
 
 .DEFAULT_GOAL := build
 P ?= dorrith
@@ -28,6 +30,12 @@ CMAKE_FLAGS += $(WERROR_FLAG)
 ifeq ($(BENCH),1)
 CMAKE_FLAGS += -DSUITE_BENCH=ON
 endif
+
+# Given once, kept by the build folder (CMake's cache) for the later calls.
+ifneq ($(DEBUG_INFO),)
+DEBUG_FLAG = -DSUITE_DEBUG_INFO=$(DEBUG_INFO)
+endif
+CMAKE_FLAGS += $(DEBUG_FLAG)
 
 ifeq ($(SANITIZE),1)
 BUILD ?= build-asan
@@ -70,7 +78,7 @@ bench: deps
 
 fuzz-build:
 	@WITH_FUZZ=1 ./scripts/install-deps.sh
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON $(WERROR_FLAG)
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON $(WERROR_FLAG) $(DEBUG_FLAG)
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 
 fuzz: fuzz-build

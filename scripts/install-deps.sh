@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config lld
   qt6-base-dev libgl-dev
   libgs-dev ghostscript liblz4-dev zlib1g-dev
   fonts-liberation fonts-urw-base35
