@@ -65,6 +65,8 @@ RenderProcess::RenderProcess(const std::string& program, const RenderLimits& lim
                                            std::to_string(limits.largestRaster),
                                            "--whole-raster",
                                            std::to_string(limits.wholeRaster),
+                                           "--pack-threads",
+                                           std::to_string(limits.packThreads),
                                            "--temp",
                                            tempFolder_};
     std::vector<char*> argv;

@@ -21,6 +21,10 @@ struct RenderLimits {
     // clearing and reading a whole raster costs more than the drawing, at 150 dpi replaying a
     // page for each band does.
     std::uint64_t wholeRaster = std::uint64_t{16} << 20;
+    // Threads that take a page drawn whole over from the library, which waits for them: more
+    // than one where cores would otherwise stand idle (a single process rendering a
+    // document), one where every core has a process of its own.
+    int packThreads = 1;
 };
 
 class RenderProcess {
