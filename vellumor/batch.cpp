@@ -351,7 +351,8 @@ int RunPaged(const Call& call, const common::postscript::DocumentIndex& index, R
         return 1;
     }
     if (!TerminationAsked()) loop.exec();
-    pool.Stop();
+    // The program ends next: the processes that wait for a page are not waited for.
+    pool.Leave();
     std::fflush(stdout);
     std::fflush(stderr);
     if (terminated || TerminationAsked()) {

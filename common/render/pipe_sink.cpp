@@ -36,8 +36,8 @@ void PipeSink::Input(int len) {
 }
 
 void PipeSink::Size(int width, int height, int raster, unsigned format) {
-    Queue(Item{Msg::Size, PayloadWriter().Int(width).Int(height).Int(raster).Int(format).Bytes(),
-               0, nullptr, nullptr});
+    Queue(Item{Msg::Size, PayloadWriter().Int(width).Int(height).Int(raster).Int(format).Bytes(), 0,
+               nullptr, nullptr});
 }
 
 void PipeSink::Refused(int number, const std::string& why) {
@@ -46,6 +46,9 @@ void PipeSink::Refused(int number, const std::string& why) {
 }
 
 unsigned char* PipeSink::BandMemory(std::size_t bytes) {
+    // Where every core has a process of its own, another thread taking the bands over only
+    // moves the work and the rows between caches: the library's thread packs them itself.
+    if (packers_.Threads() == 1) return nullptr;
     // A buffer lent before and not drawn into (its page was left) is lent again.
     if (!lent_) {
         std::unique_lock lock(mutex_);

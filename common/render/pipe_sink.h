@@ -20,8 +20,11 @@ namespace common::render {
 
 class PipeSink : public RenderSink {
 public:
-    // Writes to `fd`. A page raster the library lends only for the callback (a page drawn
-    // whole) is packed in strips by `packThreads` threads, the library's among them.
+    // Writes to `fd`. With `packThreads` above 1 (cores to spare), a page raster the library
+    // lends only for the callback (a page drawn whole) is packed in strips by that many
+    // threads, the library's among them, and a page drawn band by band is drawn into buffers
+    // of the sink's, each band packed on the sender's thread while the library draws the next.
+    // With 1, the library's thread packs every band itself.
     PipeSink(int fd, int packThreads);
     ~PipeSink() override;
     PipeSink(const PipeSink&) = delete;

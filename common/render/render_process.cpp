@@ -165,6 +165,22 @@ void RenderProcess::Kill() {
     }
 }
 
+void RenderProcess::Abandon() {
+    buffer_ = MessageBuffer();
+    if (pid_ > 0 && !ended_) {
+        kill(pid_, SIGKILL);
+        Reap(false);
+        if (!ended_) {
+            ended_ = true;
+            status_ = SIGKILL;  // as waitpid would say it
+        }
+    }
+    if (!tempFolder_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(tempFolder_, error);
+    }
+}
+
 void RenderProcess::SignalEnd() {
     if (pid_ > 0 && !ended_) kill(pid_, SIGKILL);
 }

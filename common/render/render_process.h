@@ -57,6 +57,10 @@ public:
     // are torn down by the system side by side: one after the other, a render process of
     // some hundred megabytes took 10 ms each.
     void SignalEnd();
+    // Ends a process that waits for a request, for a program about to exit: its folder goes
+    // at once (waiting, the process writes nothing more), and the system's teardown of it is
+    // not waited for. What is left of it is collected when the program ends.
+    void Abandon();
     // Asks the process to end (no more requests), gives it `graceMs`, then ends it.
     void Finish(int graceMs);
     bool Running() const { return pid_ > 0; }
