@@ -14,6 +14,7 @@
 
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -202,9 +203,15 @@ TEST(RenderPool, LeaveEndsTheProcessesAndTheirFoldersAtOnce) {
     EXPECT_TRUE(pool.Pids().empty());
     for (const std::string& folder : folders) EXPECT_FALSE(std::filesystem::exists(folder));
     for (pid_t pid : pids) {
+        // Collected here, unless it was gone already when it was ended.
         int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        const pid_t got = waitpid(pid, &status, 0);
+        if (got == pid) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        } else {
+            EXPECT_EQ(errno, ECHILD);
+        }
+        EXPECT_NE(kill(pid, 0), 0);
     }
 }
 
