@@ -109,6 +109,7 @@ TF_Main::TF_Main(int screenDepth, std::string settingsFile)
 TF_Main::~TF_Main() {
     // The render processes end before the window's parts are gone.
     GS->Stop();
+    GS->KeepSpare(false);
     GS->SetOnPageGenerated(nullptr);
     GS->SetOnProgress(nullptr);
     GS->SetOnDocumentEnd(nullptr);
@@ -178,6 +179,9 @@ void TF_Main::FormCreate(int screenDepth) {
         ShowNotes();
     });
     F_View->SetZoom(settings.zoom);
+    // The settings are known: a render process starts now, so that the first document finds
+    // it up while the window is still being shown.
+    GS->KeepSpare(true);
 }
 
 void TF_Main::Button1Click() {
@@ -369,6 +373,7 @@ void TF_Main::ReportRendering(bool done, const std::string& failure) {
 void TF_Main::closeEvent(QCloseEvent* event) {
     RememberShownPlace();
     GS->Stop();
+    GS->KeepSpare(false);
     F_View->hide();
     QWidget::closeEvent(event);
 }

@@ -21,6 +21,7 @@ struct RenderLimits {
     // clearing and reading a whole raster costs more than the drawing, at 150 dpi replaying a
     // page for each band does.
     std::uint64_t wholeRaster = std::uint64_t{16} << 20;
+    bool operator==(const RenderLimits&) const = default;
 };
 
 class RenderProcess {
