@@ -74,8 +74,9 @@ public:
     // settings when they change, and after being taken once the document's page is shown.
     // Off by default: a batch job has no use for it.
     void KeepSpare(bool keep);
-    // The spare's process, for tests; -1 while there is none.
+    // The spare's process, for tests; -1 while there is none. Ready: its interpreter waits.
     pid_t SparePid() const;
+    bool SpareReady() const;
     // Compressed bytes of held pages kept in memory; the rest goes to a private page file.
     void SetPageBudget(std::size_t bytes);
     // Bytes the page file may take at most; beyond them pages stay in memory.

@@ -31,6 +31,10 @@ pid_t TGhostScript::SparePid() const {
     return spare_ ? spare_->Pid() : -1;
 }
 
+bool TGhostScript::SpareReady() const {
+    return spare_ && spare_->Ready();
+}
+
 void TGhostScript::RefreshSpare() {
     if (!keepSpare_ || spareOffered_) return;
     if (!spare_) spare_ = std::make_unique<SpareProcess>();

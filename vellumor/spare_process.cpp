@@ -20,6 +20,7 @@ void SpareProcess::Start(const ProcessStart& start) {
         return;  // a document opened later starts its own and says why it cannot
     }
     start_ = start;
+    ready_ = false;
     RenderChannel* channel = channel_.get();
     connect(channel, &RenderChannel::text, this,
             [this](Msg stream, const std::string& text) { text_.emplace_back(stream, text); });
@@ -27,6 +28,8 @@ void SpareProcess::Start(const ProcessStart& start) {
             [this](Msg request, int code, int, const std::string&) {
                 if ((request == Msg::Created && code != 0) || (request == Msg::Inited && code < 0))
                     Drop();
+                else if (request == Msg::Inited)
+                    ready_ = true;
             });
     connect(channel, &RenderChannel::ended, this, [this](const std::string&) { Drop(); });
     channel->Init(start.arguments, start.reduce);

@@ -47,6 +47,8 @@ public:
     // Ends the one held; its folder goes.
     void End();
     bool Held() const { return channel_ != nullptr; }
+    // The interpreter held is initialised and waits.
+    bool Ready() const { return channel_ && ready_; }
     // The process held, for tests; -1 when none.
     pid_t Pid() const { return channel_ ? channel_->Pid() : -1; }
 
@@ -55,6 +57,7 @@ private:
 
     std::unique_ptr<common::render::RenderChannel> channel_;
     ProcessStart start_;
+    bool ready_ = false;
     std::vector<std::pair<common::render::Msg, std::string>> text_;
 };
 
