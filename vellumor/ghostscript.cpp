@@ -340,7 +340,7 @@ void TGhostScript::ShowPage(int n) {
         QImage image = page->Layout().height > 0 ? page->Expand() : QImage();
         *viewBitmap_ = Upright(n, std::move(image));
         if (onResizePage_) onResizePage_(*this);
-        PageShown();
+        SpareAgain();
         return;
     }
     const std::size_t at = static_cast<std::size_t>(n - 1);
@@ -352,7 +352,7 @@ void TGhostScript::ShowPage(int n) {
     shownDpi_ = dpi != state_.pageDpi.end() ? dpi->second : renderedDpi_;
     if (onResizePage_) onResizePage_(*this);
     *viewBitmap_ = Upright(n, GetPage(n));
-    if (!viewBitmap_->isNull()) PageShown();
+    if (!viewBitmap_->isNull()) SpareAgain();
 }
 
 int TGhostScript::TurnsOf(int n, int width, int height) const {

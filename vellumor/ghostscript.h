@@ -247,8 +247,9 @@ private:
     // A spare with the present settings, unless one is held or the open document took it and
     // its page is not shown yet.
     void RefreshSpare();
-    // A page is on screen: a spare taken is started again once the picture is painted.
-    void PageShown();
+    // A page is on screen, or the renderings were stopped: a spare taken is started again
+    // once the picture is painted.
+    void SpareAgain();
     static common::postscript::DocumentIndex IndexOf(const std::string& file);
     // Header, prolog, setup and page 1 from the start of a long file; none when the start
     // does not reach page 2.

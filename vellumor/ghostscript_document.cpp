@@ -383,6 +383,7 @@ void TGhostScript::Stop() {
     awaited_ = 0;
     progressDone_ = progressAsked_ = 0;
     Progressed();
+    SpareAgain();  // nothing renders now, so nothing to compete with
 }
 
 }  // namespace vellumor

@@ -43,7 +43,7 @@ void TGhostScript::RefreshSpare() {
     spare_->Start(StartOf(RenderOptions()));
 }
 
-void TGhostScript::PageShown() {
+void TGhostScript::SpareAgain() {
     if (!spareOffered_) return;
     spareOffered_ = false;
     // After the picture's paint, which is posted already: the start of the process and its

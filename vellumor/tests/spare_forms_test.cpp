@@ -16,6 +16,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -154,6 +155,23 @@ TEST_F(SpareFormsTest, InSequenceTheSpareWaitsForTheNextDocument) {
     form->F_View->A_Sequential->trigger();
     EXPECT_EQ(form->GS->DocumentPids(), std::vector<pid_t>{spare});
     RunEventsUntil([&] { return FirstPageShown() && form->GS->SparePid() > 0; });
+    EXPECT_TRUE(answerer.messages.empty());
+}
+
+// A document whose first page never comes keeps the spare it took; once it is stopped, a new
+// one waits for the next document.
+TEST_F(SpareFormsTest, StoppedDocumentLeavesANewSpare) {
+    const pid_t spare = form->GS->SparePid();
+    ASSERT_GT(spare, 0);
+    const std::string file = settings.filePath("endless.ps").toStdString();
+    std::ofstream(file) << "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n{} loop\n";
+    Open(file);
+    EXPECT_EQ(form->GS->DocumentPids(), std::vector<pid_t>{spare});
+    EXPECT_EQ(form->GS->SparePid(), -1);
+    form->F_View->A_Stop->trigger();
+    RunEventsUntil([&] { return form->GS->SparePid() > 0; });
+    EXPECT_NE(kill(spare, 0), 0);
+    EXPECT_TRUE(form->GS->DocumentPids().empty());
     EXPECT_TRUE(answerer.messages.empty());
 }
 
