@@ -244,10 +244,23 @@ bool WritePage(const QImage& image, const QString& name, int page) {
     return written;
 }
 
+int Cores() {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The limits of each of `processes` render processes: the cores that no process has help
+// them take their pages over from the library.
+common::render::RenderLimits LimitsFor(const ViewerSettings& settings, int processes) {
+    constexpr int kMostPackThreads = 4;
+    common::render::RenderLimits limits = settings.limits;
+    limits.packThreads = std::clamp(Cores() / std::max(1, processes), 1, kMostPackThreads);
+    return limits;
+}
+
 PoolOptions OptionsFor(const Call& call, const ViewerSettings& settings, int jobs) {
     PoolOptions options;
     options.program = TGhostScript::RendererProgram();
-    options.limits = settings.limits;
+    options.limits = LimitsFor(settings, jobs);
     common::render::RenderSettings render;
     render.resolution = call.resolution;
     render.screenDepth = 24;  // three bytes a pixel, as the PNG files hold them
@@ -338,7 +351,8 @@ int RunPaged(const Call& call, const common::postscript::DocumentIndex& index, R
         return 1;
     }
     if (!TerminationAsked()) loop.exec();
-    pool.Stop();
+    // The program ends next: the processes that wait for a page are not waited for.
+    pool.Leave();
     std::fflush(stdout);
     std::fflush(stderr);
     if (terminated || TerminationAsked()) {
@@ -359,7 +373,7 @@ int RunInSequence(const Call& call, const QString& pngDir, const ViewerSettings&
     gs.SetResolution(call.resolution);
     // The interpreter's plain rendering unless asked, so that the pages match its own PNGs.
     gs.SetAntialias(call.antialias);
-    gs.SetLimits(settings.limits);
+    gs.SetLimits(LimitsFor(settings, 1));
     gs.SetPageBudget(settings.pageBudget);
     gs.SetPageFileCap(settings.pageFileCap);
 
@@ -503,9 +517,7 @@ int RunBatch(const std::vector<std::string>& args) {
         job.file = unpacked.Path();
     }
     call = &job;
-    const int jobs = call->jobs > 0
-                         ? call->jobs
-                         : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs = call->jobs > 0 ? call->jobs : Cores();
     const bool parallel = jobs > 1 || !call->pages.empty();
     if (parallel && fs::exists(status)) {
         // The first render process starts while the document is indexed: for a long document

@@ -209,6 +209,16 @@ void RenderPool::Stop() {
     workers_.clear();
 }
 
+void RenderPool::Leave() {
+    for (auto& worker : workers_) {
+        // Idle: its prolog has run and no page is being rendered.
+        if (!worker->ready || worker->page != 0) continue;
+        worker->channel->disconnect(this);
+        worker->channel->Abandon();
+    }
+    Stop();
+}
+
 std::vector<pid_t> RenderPool::Pids() const {
     std::vector<pid_t> pids;
     for (const auto& worker : workers_)

@@ -90,6 +90,9 @@ public:
     bool Idle() const { return Outstanding() == 0 && !running_; }
     // Ends every process at once; no signal follows.
     void Stop();
+    // Stop for a program about to exit: the system's teardown of the processes that wait for
+    // a request is not waited for (RenderProcess::Abandon).
+    void Leave();
     // The processes alive, for tests.
     std::vector<pid_t> Pids() const;
 

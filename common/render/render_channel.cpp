@@ -48,6 +48,14 @@ void RenderChannel::Kill() {
     if (process_) process_->Kill();
 }
 
+void RenderChannel::Abandon() {
+    ended_ = true;
+    queued_.clear();
+    pending_ = 0;
+    if (notifier_) notifier_->setEnabled(false);
+    if (process_) process_->Abandon();
+}
+
 void RenderChannel::Queue(Msg type, std::string payload) {
     if (ended_) return;
     ++pending_;

@@ -43,6 +43,9 @@ public:
     void Exit();
     // Ends the process at once; no signal follows.
     void Kill();
+    // Kill for a process that waits for a request, in a program about to exit
+    // (RenderProcess::Abandon).
+    void Abandon();
     // The first half of Kill for several channels at once (RenderProcess::SignalEnd).
     void SignalEnd() {
         if (process_) process_->SignalEnd();

@@ -1,6 +1,6 @@
 #include "common/render/render_engine.h"
 
-#include "common/render/raster_copy.h"
+#include "common/render/pipe_sink.h"
 #include "common/render/render_process.h"
 #include "common/render/supersample.h"
 
@@ -12,20 +12,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <filesystem>
-#include <memory>
-#include <mutex>
-#include <optional>
 #include <stdexcept>
-#include <thread>
-#include <variant>
 
 namespace common::render {
 
@@ -274,12 +267,16 @@ int RenderEngine::DisplayRectangleRequest(void*, void*, void** memory, int* ox, 
         band.rows = rows;
         band.bottomFirst = bottomFirst;
         band.last = engine.bandsLeft_ == 0;
-        // The buffer only grows: the shorter band at the top of a page leaves it as it is.
         const std::size_t bytes =
             static_cast<std::size_t>(info.raster) * static_cast<std::size_t>(rows);
-        if (engine.bandBuffer_.size() < bytes) engine.bandBuffer_.resize(bytes);
-        band.bytes = engine.bandBuffer_.data();
-        *memory = engine.bandBuffer_.data();
+        unsigned char* into = engine.sink_.BandMemory(bytes);
+        if (into == nullptr) {
+            // The buffer only grows: the shorter band at the top of a page leaves it as it is.
+            if (engine.bandBuffer_.size() < bytes) engine.bandBuffer_.resize(bytes);
+            into = engine.bandBuffer_.data();
+        }
+        band.bytes = into;
+        *memory = into;
         *ox = 0;
         *oy = top;
         *raster = info.raster;
@@ -361,174 +358,8 @@ int RenderEngine::Poll(void*) {
 
 namespace {
 
-// The sink of the render process: messages go to the host program in the order they arose; pages
-// are compressed on a thread of their own while the library renders the next one.
-class PipeSink : public RenderSink {
-public:
-    explicit PipeSink(int fd) : fd_(fd), sender_([this] { Send(); }) {}
-    ~PipeSink() override {
-        {
-            std::lock_guard lock(mutex_);
-            closing_ = true;
-        }
-        changed_.notify_all();
-        sender_.join();
-    }
-
-    void Text(Msg stream, std::string_view text) override {
-        Queue(Item{stream, std::string(text), 0, nullptr});
-    }
-    void Input(int len) override {
-        Queue(Item{Msg::Input, PayloadWriter().Int(len).Bytes(), 0, nullptr});
-    }
-    void Size(int width, int height, int raster, unsigned format) override {
-        Queue(Item{Msg::Size,
-                   PayloadWriter().Int(width).Int(height).Int(raster).Int(format).Bytes(), 0,
-                   nullptr});
-    }
-    void Refused(int number, const std::string& why) override {
-        Queue(Item{Msg::Refused, PayloadWriter().Int(number).Text(why).Bytes(), number, nullptr});
-    }
-    void Band(const RasterBand& band) override {
-        // Packed here, while the rows the library has just drawn are still in this core's
-        // cache, into a buffer an eighth of the size or less for text; the compression runs
-        // on the sender's thread. The library has its memory back at once.
-        std::unique_ptr<PackedBand> packed;
-        {
-            std::lock_guard lock(mutex_);
-            if (!sparePacked_.empty()) {
-                packed = std::move(sparePacked_.back());
-                sparePacked_.pop_back();
-            }
-        }
-        if (!packed) packed = std::make_unique<PackedBand>();
-        packed->number = band.number;
-        packed->header = band.header;
-        packed->last = band.last;
-        packed->failure.clear();
-        try {
-            if (!packer_ || packerNumber_ != band.number) {
-                packer_.emplace(band.header);
-                packerNumber_ = band.number;
-            }
-            const std::ptrdiff_t raster = band.raster;
-            if (band.bytes == nullptr || (band.rows > 0 && raster < packer_->SourceRowBytes()))
-                throw std::runtime_error("The page raster is not usable");
-            const unsigned char* top =
-                band.bytes + (band.bottomFirst ? (band.rows - 1) * raster : 0);
-            packer_->Pack(top, band.bottomFirst ? -raster : raster, band.rows, packed->rows);
-        } catch (const std::exception& error) {
-            packed->failure = error.what();
-        }
-        std::unique_lock lock(mutex_);
-        // A few bands may wait; the library waits for the next.
-        changed_.wait(lock, [this] { return bandsQueued_ < kBandsQueued || broken_; });
-        ++bandsQueued_;
-        items_.push_back(Item{Msg::Page, {}, packed->number, std::move(packed)});
-        changed_.notify_all();
-    }
-
-    // Sends `type` after everything queued before it.
-    void Reply(Msg type, const std::string& payload) {
-        Queue(Item{type, payload, 0, nullptr});
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return items_.empty() || broken_; });
-    }
-
-private:
-    struct PackedBand {
-        int number = 0;
-        BitmapInfoHeader header;
-        bool last = false;
-        std::string failure;  // why the band could not be packed
-        CompressedPage::PackedRows rows;
-    };
-
-    struct Item {
-        Msg type;
-        std::string payload;
-        int number;
-        std::unique_ptr<PackedBand> band;
-    };
-
-    static constexpr int kBandsQueued = 4;
-
-    // Takes a packed band into the page being captured, and sends the page with its last
-    // band. A page that fails is refused once; its remaining bands are dropped.
-    bool SendBand(const PackedBand& band) {
-        if (band.number == failedPage_) return true;
-        try {
-            if (!band.failure.empty()) throw std::runtime_error(band.failure);
-            if (!capture_ || captureNumber_ != band.number) {
-                capture_.emplace(band.header);
-                captureNumber_ = band.number;
-            }
-            capture_->AddPacked(band.rows);
-            if (!band.last) return true;
-            if (!capture_->Complete()) throw std::runtime_error("The page raster is not usable");
-            std::string payload = PayloadWriter().Int(band.number).Bytes();
-            capture_->Take().Serialise(payload);
-            capture_.reset();
-            return SendMessage(fd_, Msg::Page, payload);
-        } catch (const std::exception& error) {
-            capture_.reset();
-            failedPage_ = band.number;
-            return SendMessage(fd_, Msg::Refused,
-                               PayloadWriter().Int(band.number).Text(error.what()).Bytes());
-        }
-    }
-
-    void Queue(Item item) {
-        std::lock_guard lock(mutex_);
-        items_.push_back(std::move(item));
-        changed_.notify_all();
-    }
-
-    void Send() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return !items_.empty() || closing_; });
-            if (items_.empty()) return;
-            Item& item = items_.front();
-            lock.unlock();
-            bool sent = true;
-            if (item.band) {
-                sent = SendBand(*item.band);
-            } else {
-                // A refusal ends the page captured so far.
-                if (item.type == Msg::Refused && capture_ && captureNumber_ == item.number)
-                    capture_.reset();
-                sent = SendMessage(fd_, item.type, item.payload);
-            }
-            lock.lock();
-            if (!sent) broken_ = true;
-            if (items_.front().band) {
-                --bandsQueued_;
-                sparePacked_.push_back(std::move(items_.front().band));
-            }
-            items_.pop_front();
-            changed_.notify_all();
-            if (broken_) _exit(1);  // the host program is gone: nobody wants the rest
-        }
-    }
-
-    int fd_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Item> items_;
-    std::vector<std::unique_ptr<PackedBand>> sparePacked_;
-    // The library's thread alone: the packer of the page being drawn.
-    std::optional<PageCapture> packer_;
-    int packerNumber_ = 0;
-    int bandsQueued_ = 0;
-    // The page being captured band by band, on the sender's thread alone.
-    std::optional<PageCapture> capture_;
-    int captureNumber_ = 0;
-    int failedPage_ = 0;
-    bool closing_ = false;
-    bool broken_ = false;
-    std::thread sender_;
-};
+// More threads than this bring nothing: packing a page reads it at the memory's speed.
+constexpr std::uint64_t kMostPackThreads = 8;
 
 std::uint64_t Number(const std::vector<std::string>& args, const std::string& name,
                      std::uint64_t fallback) {
@@ -648,7 +479,8 @@ int RenderProcessMain(const std::vector<std::string>& args) {
 #endif
     UseTempFolder(Text(args, "--temp"));
 
-    PipeSink pipe(events);
+    PipeSink pipe(events, static_cast<int>(std::min<std::uint64_t>(
+                              Number(args, "--pack-threads", 1), kMostPackThreads)));
     // Before the instance exists: the library takes the stdout it writes to when it is made.
     SendDeviceOutput(pipe);
     ReducingSink sink(pipe);

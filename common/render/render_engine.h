@@ -36,8 +36,17 @@ public:
     virtual void Text(Msg stream, std::string_view text) = 0;
     virtual void Input(int len) = 0;
     virtual void Size(int width, int height, int raster, unsigned format) = 0;
-    // The rows belong to the library: they are taken over before the call returns. A refused
-    // page number drops the bands of that page that came before.
+    // Memory for the library to draw the next band of a page drawn band by band into, at
+    // least `bytes` long; the sink then takes the band over when Band hands it in, and may
+    // read it after the call returns, until it lends the memory out again. nullptr: the
+    // engine's own buffer, which the library draws the next band into.
+    virtual unsigned char* BandMemory(std::size_t bytes) {
+        static_cast<void>(bytes);
+        return nullptr;
+    }
+    // Rows in the library's memory or the engine's are taken over before the call returns;
+    // rows in memory of BandMemory's stay the sink's. A refused page number drops the bands
+    // of that page that came before.
     virtual void Band(const RasterBand& band) = 0;
     virtual void Refused(int number, const std::string& why) = 0;
 };
@@ -108,8 +117,8 @@ private:
     int bandsLeft_ = 0;
     bool bandPending_ = false;  // a band was handed to the library and is being drawn
     RasterBand band_;
-    // The one band buffer: the library draws each band where it drew and we packed the last
-    // one, memory still in the cache.
+    // The band buffer for a sink that lends none: the library draws each band where it drew
+    // and the sink packed the last one, memory still in the cache.
     std::vector<unsigned char> bandBuffer_;
 };
 

@@ -65,6 +65,8 @@ RenderProcess::RenderProcess(const std::string& program, const RenderLimits& lim
                                            std::to_string(limits.largestRaster),
                                            "--whole-raster",
                                            std::to_string(limits.wholeRaster),
+                                           "--pack-threads",
+                                           std::to_string(limits.packThreads),
                                            "--temp",
                                            tempFolder_};
     std::vector<char*> argv;
@@ -158,6 +160,22 @@ void RenderProcess::Kill() {
     }
     // The process is gone: its folder goes now, not only when this object does.
     if (ended_ && !tempFolder_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(tempFolder_, error);
+    }
+}
+
+void RenderProcess::Abandon() {
+    buffer_ = MessageBuffer();
+    if (pid_ > 0 && !ended_) {
+        kill(pid_, SIGKILL);
+        Reap(false);
+        if (!ended_) {
+            ended_ = true;
+            status_ = SIGKILL;  // as waitpid would say it
+        }
+    }
+    if (!tempFolder_.empty()) {
         std::error_code error;
         std::filesystem::remove_all(tempFolder_, error);
     }

@@ -21,6 +21,10 @@ struct RenderLimits {
     // clearing and reading a whole raster costs more than the drawing, at 150 dpi replaying a
     // page for each band does.
     std::uint64_t wholeRaster = std::uint64_t{16} << 20;
+    // Threads that take a page drawn whole over from the library, which waits for them: more
+    // than one where cores would otherwise stand idle (a single process rendering a
+    // document), one where every core has a process of its own.
+    int packThreads = 1;
     bool operator==(const RenderLimits&) const = default;
 };
 
@@ -54,6 +58,10 @@ public:
     // are torn down by the system side by side: one after the other, a render process of
     // some hundred megabytes took 10 ms each.
     void SignalEnd();
+    // Ends a process that waits for a request, for a program about to exit: its folder goes
+    // at once (waiting, the process writes nothing more), and the system's teardown of it is
+    // not waited for. What is left of it is collected when the program ends.
+    void Abandon();
     // Asks the process to end (no more requests), gives it `graceMs`, then ends it.
     void Finish(int graceMs);
     bool Running() const { return pid_ > 0; }

@@ -24,6 +24,11 @@ public:
     void Text(Msg stream, std::string_view text) override { next_.Text(stream, text); }
     void Input(int len) override { next_.Input(len); }
     void Size(int width, int height, int raster, unsigned format) override;
+    // Bands reduced here are copied first; plain ones go on as they are, so the next sink
+    // may lend their memory.
+    unsigned char* BandMemory(std::size_t bytes) override {
+        return factor_ == 1 ? next_.BandMemory(bytes) : nullptr;
+    }
     void Band(const RasterBand& band) override;
     void Refused(int number, const std::string& why) override;
 

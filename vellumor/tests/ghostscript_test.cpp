@@ -62,13 +62,17 @@ class RenderingTest : public ComponentTest, public ::testing::WithParamInterface
 // flipped raster, a wrong bit order or a wrong palette differs in far more than 1 %.
 TEST_P(RenderingTest, PagesMatchTheInterpretersOwnRendering) {
     const int depth = GetParam();
-    // Drawn whole and drawn band by band.
-    for (const std::uint64_t whole :
-         {common::render::RenderLimits{}.wholeRaster, std::uint64_t{0}}) {
-        SCOPED_TRACE(whole ? "whole raster" : "bands");
+    // Drawn whole, drawn whole and taken over in strips by several threads, and drawn band
+    // by band.
+    const std::uint64_t whole = common::render::RenderLimits{}.wholeRaster;
+    for (const auto& [raster, threads] :
+         {std::pair{whole, 1}, std::pair{whole, 3}, std::pair{std::uint64_t{0}, 1}}) {
+        SCOPED_TRACE(std::string(raster ? "whole raster" : "bands") + ", " +
+                     std::to_string(threads) + " threads");
         TGhostScript gs(depth);
         common::render::RenderLimits limits;
-        limits.wholeRaster = whole;
+        limits.wholeRaster = raster;
+        limits.packThreads = threads;
         gs.SetLimits(limits);
         ASSERT_TRUE(Render(gs, Fixture("five-pages.ps")));
         const std::vector<QImage>& reference = ReferencePages("five-pages.ps", 75);
@@ -86,15 +90,18 @@ TEST_P(RenderingTest, PagesMatchTheInterpretersOwnRendering) {
 
 INSTANTIATE_TEST_SUITE_P(ScreenDepths, RenderingTest, ::testing::Values(32, 24, 16, 8, 4, 1));
 
-// At 300 dpi the pages come band by band, as the library draws a large raster; they must be
-// the very pages drawn whole.
+// At 300 dpi the pages come band by band, as the library draws a large raster, each band
+// taken over on another thread while the library draws the next; they must be the very pages
+// drawn whole, whether one thread takes a whole page over or several do, strip by strip.
 TEST_F(ComponentTest, PagesDrawnInBandsAreThePagesDrawnWhole) {
     std::vector<std::vector<QImage>> runs;
-    for (const std::uint64_t whole :
-         {common::render::RenderLimits{}.wholeRaster, ~std::uint64_t{0}}) {
+    for (const auto& [whole, threads] :
+         {std::pair{common::render::RenderLimits{}.wholeRaster, 1}, std::pair{~std::uint64_t{0}, 1},
+          std::pair{~std::uint64_t{0}, 4}}) {
         TGhostScript gs(24);
         common::render::RenderLimits limits;
         limits.wholeRaster = whole;
+        limits.packThreads = threads;
         gs.SetLimits(limits);
         gs.SetResolution(300);
         ASSERT_TRUE(Render(gs, Fixture("three-pages.ps")));
@@ -109,6 +116,7 @@ TEST_F(ComponentTest, PagesDrawnInBandsAreThePagesDrawnWhole) {
     ASSERT_EQ(reference.size(), 3u);
     for (std::size_t n = 0; n < 3; ++n) {
         EXPECT_TRUE(runs[0][n] == runs[1][n]) << "page " << n + 1;
+        EXPECT_TRUE(runs[0][n] == runs[2][n]) << "page " << n + 1;
         EXPECT_LE(test::DifferingShare(runs[0][n], reference[n]), 0.001) << "page " << n + 1;
     }
 }

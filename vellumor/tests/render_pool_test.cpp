@@ -14,11 +14,16 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace vellumor {
 namespace {
@@ -319,6 +324,46 @@ TEST(SpareProcess, SpareNotThePoolsIsEndedAndThePoolStartsItsOwn) {
         if (sparePid > 0) {
             EXPECT_NE(kill(sparePid, 0), 0);  // ended and reaped
         }
+    }
+}
+
+// The temporary folder a render process was started with (its --temp argument).
+std::string TempFolderOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--temp") return args[i + 1];
+    return {};
+}
+
+// A program about to exit leaves its idle processes: their folders go at once, and the
+// processes end without being waited for (this test collects them itself).
+TEST(RenderPool, LeaveEndsTheProcessesAndTheirFoldersAtOnce) {
+    const std::string file = Fixture("five-pages.ps");
+    RenderPool pool(file, LayoutOf(common::postscript::IndexFile(file)), Options(2));
+    pool.Want({1, 2, 3, 4, 5});
+    ASSERT_TRUE(Collect(pool).done);
+    const std::vector<pid_t> pids = pool.Pids();
+    ASSERT_FALSE(pids.empty());
+    std::vector<std::string> folders;
+    for (pid_t pid : pids) {
+        folders.push_back(TempFolderOf(pid));
+        ASSERT_TRUE(std::filesystem::is_directory(folders.back())) << folders.back();
+    }
+    pool.Leave();
+    EXPECT_TRUE(pool.Pids().empty());
+    for (const std::string& folder : folders) EXPECT_FALSE(std::filesystem::exists(folder));
+    for (pid_t pid : pids) {
+        // Collected here, unless it was gone already when it was ended.
+        int status = 0;
+        const pid_t got = waitpid(pid, &status, 0);
+        if (got == pid) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        } else {
+            EXPECT_EQ(errno, ECHILD);
+        }
+        EXPECT_NE(kill(pid, 0), 0);
     }
 }
 

@@ -1,0 +1,231 @@
+#include "common/render/pipe_sink.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace common::render {
+
+namespace {
+
+// Fewer rows than this a strip are not worth a thread's start.
+constexpr int kLeastStripRows = 128;
+
+}  // namespace
+
+PipeSink::PipeSink(int fd, int packThreads)
+    : fd_(fd), packers_(std::max(1, packThreads)), sender_([this] { Send(); }) {}
+
+PipeSink::~PipeSink() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    sender_.join();
+}
+
+void PipeSink::Text(Msg stream, std::string_view text) {
+    Queue(Item{stream, std::string(text), 0, nullptr, nullptr});
+}
+
+void PipeSink::Input(int len) {
+    Queue(Item{Msg::Input, PayloadWriter().Int(len).Bytes(), 0, nullptr, nullptr});
+}
+
+void PipeSink::Size(int width, int height, int raster, unsigned format) {
+    Queue(Item{Msg::Size, PayloadWriter().Int(width).Int(height).Int(raster).Int(format).Bytes(), 0,
+               nullptr, nullptr});
+}
+
+void PipeSink::Refused(int number, const std::string& why) {
+    Queue(Item{Msg::Refused, PayloadWriter().Int(number).Text(why).Bytes(), number, nullptr,
+               nullptr});
+}
+
+unsigned char* PipeSink::BandMemory(std::size_t bytes) {
+    // Where every core has a process of its own, another thread taking the bands over only
+    // moves the work and the rows between caches: the library's thread packs them itself.
+    if (packers_.Threads() == 1) return nullptr;
+    // A buffer lent before and not drawn into (its page was left) is lent again.
+    if (!lent_) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] {
+            return !spareMemory_.empty() || memoryMade_ < kBandBuffers || broken_;
+        });
+        if (!spareMemory_.empty()) {
+            lent_ = std::move(spareMemory_.back());
+            spareMemory_.pop_back();
+        } else {
+            lent_ = std::make_unique<std::vector<unsigned char>>();
+            ++memoryMade_;
+        }
+    }
+    if (lent_->size() < bytes) lent_->resize(bytes);
+    return lent_->data();
+}
+
+void PipeSink::Band(const RasterBand& band) {
+    // Drawn into a buffer of ours: the library draws the next band into another while this one
+    // is packed and compressed on the sender's thread.
+    if (lent_ && band.bytes == lent_->data()) {
+        auto drawn = std::make_unique<DrawnBand>();
+        drawn->band = band;
+        drawn->memory = std::move(lent_);
+        Queue(Item{Msg::Page, {}, band.number, nullptr, std::move(drawn)});
+        return;
+    }
+    PackLent(band);
+}
+
+std::unique_ptr<PipeSink::PackedBand> PipeSink::SparePacked() {
+    std::lock_guard lock(mutex_);
+    if (sparePacked_.empty()) return std::make_unique<PackedBand>();
+    std::unique_ptr<PackedBand> packed = std::move(sparePacked_.back());
+    sparePacked_.pop_back();
+    return packed;
+}
+
+void PipeSink::PackLent(const RasterBand& band) {
+    // The library's own raster, lent until this returns: packed here, while the rows it has
+    // just drawn are still in the cache, into buffers an eighth of the size or less for text,
+    // in strips side by side where threads are given for it. The compression runs on the
+    // sender's thread.
+    const int rows = band.rows;
+    const int strips = std::clamp(rows / kLeastStripRows, 1, packers_.Threads());
+    std::vector<std::unique_ptr<PackedBand>> packed(static_cast<std::size_t>(strips));
+    for (std::unique_ptr<PackedBand>& strip : packed) {
+        strip = SparePacked();
+        strip->number = band.number;
+        strip->header = band.header;
+        strip->last = false;
+        strip->failure.clear();
+    }
+    packed.back()->last = band.last;
+    std::string failure;
+    try {
+        if (!packer_ || packerNumber_ != band.number) {
+            packer_.emplace(band.header);
+            packerNumber_ = band.number;
+        }
+        if (band.bytes == nullptr || (rows > 0 && band.raster < packer_->SourceRowBytes()))
+            throw std::runtime_error("The page raster is not usable");
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (failure.empty()) {
+        const std::ptrdiff_t raster = band.raster;
+        const std::ptrdiff_t stride = band.bottomFirst ? -raster : raster;
+        const unsigned char* top = band.bytes + (band.bottomFirst ? (rows - 1) * raster : 0);
+        packers_.Run(strips, [&](int k) {
+            const int first = static_cast<int>(static_cast<long long>(rows) * k / strips);
+            const int end = static_cast<int>(static_cast<long long>(rows) * (k + 1) / strips);
+            PackedBand& strip = *packed[static_cast<std::size_t>(k)];
+            try {
+                packer_->Pack(top + first * stride, stride, end - first, strip.rows);
+            } catch (const std::exception& error) {
+                strip.failure = error.what();
+            }
+        });
+    } else {
+        for (std::unique_ptr<PackedBand>& strip : packed) strip->failure = failure;
+    }
+    std::unique_lock lock(mutex_);
+    // A few bands may wait; the library waits for the next.
+    changed_.wait(lock, [this] { return bandsQueued_ < kBandsQueued || broken_; });
+    for (std::unique_ptr<PackedBand>& strip : packed) {
+        ++bandsQueued_;
+        const int number = strip->number;
+        items_.push_back(Item{Msg::Page, {}, number, std::move(strip), nullptr});
+    }
+    changed_.notify_all();
+}
+
+void PipeSink::Reply(Msg type, const std::string& payload) {
+    Queue(Item{type, payload, 0, nullptr, nullptr});
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return items_.empty() || broken_; });
+}
+
+bool PipeSink::Capture(int number, const BitmapInfoHeader& header, bool last,
+                       const std::function<void(PageCapture&)>& add) {
+    if (number == failedPage_) return true;
+    try {
+        if (!capture_ || captureNumber_ != number) {
+            capture_.emplace(header);
+            captureNumber_ = number;
+        }
+        add(*capture_);
+        if (!last) return true;
+        if (!capture_->Complete()) throw std::runtime_error("The page raster is not usable");
+        std::string payload = PayloadWriter().Int(number).Bytes();
+        capture_->Take().Serialise(payload);
+        capture_.reset();
+        return SendMessage(fd_, Msg::Page, payload);
+    } catch (const std::exception& error) {
+        capture_.reset();
+        failedPage_ = number;
+        return SendMessage(fd_, Msg::Refused,
+                           PayloadWriter().Int(number).Text(error.what()).Bytes());
+    }
+}
+
+bool PipeSink::SendPacked(const PackedBand& band) {
+    return Capture(band.number, band.header, band.last, [&band](PageCapture& capture) {
+        if (!band.failure.empty()) throw std::runtime_error(band.failure);
+        capture.AddPacked(band.rows);
+    });
+}
+
+bool PipeSink::SendDrawn(const DrawnBand& drawn) {
+    const RasterBand& band = drawn.band;
+    return Capture(band.number, band.header, band.last, [&band](PageCapture& capture) {
+        const std::ptrdiff_t raster = band.raster;
+        if (band.rows > 0 && raster < capture.SourceRowBytes())
+            throw std::runtime_error("The page raster is not usable");
+        const unsigned char* top = band.bytes + (band.bottomFirst ? (band.rows - 1) * raster : 0);
+        capture.Add(top, band.bottomFirst ? -raster : raster, band.rows);
+    });
+}
+
+void PipeSink::Queue(Item item) {
+    std::lock_guard lock(mutex_);
+    items_.push_back(std::move(item));
+    changed_.notify_all();
+}
+
+void PipeSink::Send() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return !items_.empty() || closing_; });
+        if (items_.empty()) return;
+        Item& item = items_.front();
+        lock.unlock();
+        bool sent = true;
+        if (item.packed) {
+            sent = SendPacked(*item.packed);
+        } else if (item.drawn) {
+            sent = SendDrawn(*item.drawn);
+        } else {
+            // A refusal ends the page captured so far.
+            if (item.type == Msg::Refused && capture_ && captureNumber_ == item.number)
+                capture_.reset();
+            sent = SendMessage(fd_, item.type, item.payload);
+        }
+        lock.lock();
+        if (!sent) broken_ = true;
+        Item& done = items_.front();
+        if (done.packed) {
+            --bandsQueued_;
+            sparePacked_.push_back(std::move(done.packed));
+        }
+        if (done.drawn) spareMemory_.push_back(std::move(done.drawn->memory));
+        items_.pop_front();
+        changed_.notify_all();
+        if (broken_) _exit(1);  // the host program is gone: nobody wants the rest
+    }
+}
+
+}  // namespace common::render
