@@ -322,6 +322,7 @@ void TGhostScript::SetResolution(int value) {
     if (value == resolution_) return;
     if (value > 0) {
         resolution_ = value;
+        RefreshSpare();
         return;
     }
     Message("The resolution cannot be negative");
@@ -339,6 +340,7 @@ void TGhostScript::ShowPage(int n) {
         QImage image = page->Layout().height > 0 ? page->Expand() : QImage();
         *viewBitmap_ = Upright(n, std::move(image));
         if (onResizePage_) onResizePage_(*this);
+        SpareAgain();
         return;
     }
     const std::size_t at = static_cast<std::size_t>(n - 1);
@@ -350,6 +352,7 @@ void TGhostScript::ShowPage(int n) {
     shownDpi_ = dpi != state_.pageDpi.end() ? dpi->second : renderedDpi_;
     if (onResizePage_) onResizePage_(*this);
     *viewBitmap_ = Upright(n, GetPage(n));
+    if (!viewBitmap_->isNull()) SpareAgain();
 }
 
 int TGhostScript::TurnsOf(int n, int width, int height) const {

@@ -65,9 +65,18 @@ public:
 
     // Smoothed text and graphics (the library's alpha bits), from the next InitInterpreter on.
     bool Antialias() const { return antialias_; }
-    void SetAntialias(bool value) { antialias_ = value; }
+    void SetAntialias(bool value);
     const common::render::RenderLimits& Limits() const { return limits_; }
-    void SetLimits(const common::render::RenderLimits& limits) { limits_ = limits; }
+    void SetLimits(const common::render::RenderLimits& limits);
+    // The window's spare render process: while kept, one process started and initialised with
+    // the present resolution, antialiasing, limits and program waits for the next document
+    // opened page by page, which takes it as its first; it is started again with other
+    // settings when they change, and after being taken once the document's page is shown.
+    // Off by default: a batch job has no use for it.
+    void KeepSpare(bool keep);
+    // The spare's process, for tests; -1 while there is none. Ready: its interpreter waits.
+    pid_t SparePid() const;
+    bool SpareReady() const;
     // Compressed bytes of held pages kept in memory; the rest goes to a private page file.
     void SetPageBudget(std::size_t bytes);
     // Bytes the page file may take at most; beyond them pages stay in memory.
@@ -233,6 +242,14 @@ private:
     void TakeRefusal(int number, const std::string& reason);
     enum class PoolMode { Sequential, PageByPage, LayoutToCome };
     void StartPool(PoolMode mode);
+    // How the pools start their processes, from the present settings.
+    struct PoolOptions RenderOptions() const;
+    // A spare with the present settings, unless one is held or the open document took it and
+    // its page is not shown yet.
+    void RefreshSpare();
+    // A page is on screen, or the renderings were stopped: a spare taken is started again
+    // once the picture is painted.
+    void SpareAgain();
     static common::postscript::DocumentIndex IndexOf(const std::string& file);
     // Header, prolog, setup and page 1 from the start of a long file; none when the start
     // does not reach page 2.
@@ -262,6 +279,9 @@ private:
     std::unique_ptr<class UnpackedFile> unpacked_;  // a gzip-compressed document's contents
     std::uint64_t unpackedCap_ = std::uint64_t{1024} << 20;
     std::unique_ptr<class RenderPool> pool_;
+    std::unique_ptr<class SpareProcess> spare_;
+    bool keepSpare_ = false;
+    bool spareOffered_ = false;  // to the open document's pool: the next waits for its page
     std::unique_ptr<class PageCache> cache_;
     std::unique_ptr<common::postscript::DocumentIndex> index_;
     std::string note_;

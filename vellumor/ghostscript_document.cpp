@@ -200,8 +200,7 @@ std::vector<pid_t> TGhostScript::DocumentPids() const {
     return pool_ ? pool_->Pids() : std::vector<pid_t>();
 }
 
-void TGhostScript::StartPool(PoolMode mode) {
-    const bool sequential = mode == PoolMode::Sequential;
+PoolOptions TGhostScript::RenderOptions() const {
     PoolOptions options;
     options.program = RendererProgram();
     options.limits = limits_;
@@ -211,8 +210,20 @@ void TGhostScript::StartPool(PoolMode mode) {
     settings.antialias = antialias_;
     options.arguments = common::render::InterpreterArguments(options.program, settings);
     options.reduce = common::render::ReduceFactor(settings);
+    return options;
+}
+
+void TGhostScript::StartPool(PoolMode mode) {
+    const bool sequential = mode == PoolMode::Sequential;
+    PoolOptions options = RenderOptions();
     options.processes = processes_ > 0 ? processes_ : Cores();
     options.lead = lead_;
+    // In sequence the whole document runs in one process, however long: the spare stays for
+    // the next document.
+    if (!sequential && spare_ && keepSpare_) {
+        options.spare = spare_.get();
+        spareOffered_ = true;
+    }
     renderedDpi_ = resolution_;
     progressDone_ = progressAsked_ = 0;
     failed_ = false;
@@ -372,6 +383,7 @@ void TGhostScript::Stop() {
     awaited_ = 0;
     progressDone_ = progressAsked_ = 0;
     Progressed();
+    SpareAgain();  // nothing renders now, so nothing to compete with
 }
 
 }  // namespace vellumor

@@ -14,11 +14,13 @@
 namespace {
 
 int Windows(const std::vector<std::string>& args) {
+    // Ended by a signal, the viewer closes as if its window were closed: the render processes
+    // end and their temporary folders go. Caught before the window is made, which starts its
+    // spare process; one that comes meanwhile is acted on once the loop runs.
+    QObject termination;
+    vellumor::OnTermination(&termination, [] { QCoreApplication::quit(); });
     const QScreen* screen = QGuiApplication::primaryScreen();
     vellumor::TF_Main form(screen ? screen->depth() : 32);
-    // Ended by a signal, the viewer closes as if its window were closed: the render processes
-    // end and their temporary folders go.
-    vellumor::OnTermination(&form, [] { QCoreApplication::quit(); });
     form.show();
     if (!args.empty()) {
         // A file named at start opens as if chosen with "Open File", once the loop runs, so

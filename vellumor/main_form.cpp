@@ -67,6 +67,16 @@ std::string PlaceKey(const std::string& file) {
 
 TF_Main::TF_Main(int screenDepth, std::string settingsFile)
     : settingsFile_(std::move(settingsFile)), placesFile_(PlacesFileBeside(settingsFile_)) {
+    // The component first and, at a fixed zoom, its spare process: the window's own build is
+    // then the spare's head start. A fit needs the window's size, known once it is built.
+    const ViewerSettings settings = ReadViewerSettings(settingsFile_);
+    GS = std::make_unique<TGhostScript>(screenDepth);
+    GS->SetAntialias(settings.antialias);
+    GS->SetLimits(settings.limits);
+    if (settings.zoom.mode == Zoom::Mode::Fixed) {
+        GS->SetResolution(RenderDpi(ShownPercent(settings.zoom, ZoomView{}), devicePixelRatioF()));
+        GS->KeepSpare(true);
+    }
     const platform::FormScale px(platform::kSansSerif8, font());
     setWindowTitle(QStringLiteral("Vellumor"));
     resize(px(696), px(480));
@@ -103,20 +113,20 @@ TF_Main::TF_Main(int screenDepth, std::string settingsFile)
     column->addWidget(Splitter1, 1);
 
     connect(Button1, &QPushButton::clicked, this, platform::Guarded([this] { Button1Click(); }));
-    FormCreate(screenDepth);
+    FormCreate(settings);
 }
 
 TF_Main::~TF_Main() {
     // The render processes end before the window's parts are gone.
     GS->Stop();
+    GS->KeepSpare(false);
     GS->SetOnPageGenerated(nullptr);
     GS->SetOnProgress(nullptr);
     GS->SetOnDocumentEnd(nullptr);
 }
 
-void TF_Main::FormCreate(int screenDepth) {
+void TF_Main::FormCreate(const ViewerSettings& settings) {
     F_View = new TF_View(*this);
-    GS = std::make_unique<TGhostScript>(screenDepth);
     GS->SetViewBitmap(&F_View->Image->Bitmap());
     GS->SetOnPageGenerated([this](int page) { PageGenerated(page); });
     GS->SetOnInput([this](std::string& value, int len) { GSInput(value, len); });
@@ -149,7 +159,6 @@ void TF_Main::FormCreate(int screenDepth) {
         request.parent = this;
         platform::Dialogs().message(request);
     });
-    const ViewerSettings settings = ReadViewerSettings(settingsFile_);
     keepSettingsFile_ = !settings.problem.empty();
     if (keepSettingsFile_) {
         platform::MessageRequest request;
@@ -158,8 +167,6 @@ void TF_Main::FormCreate(int screenDepth) {
         request.parent = this;
         platform::Dialogs().message(request);
     }
-    GS->SetAntialias(settings.antialias);
-    GS->SetLimits(settings.limits);
     GS->SetPageBudget(settings.pageBudget);
     GS->SetPageFileCap(settings.pageFileCap);
     GS->SetUnpackedCap(settings.unpackedCap);
@@ -178,6 +185,8 @@ void TF_Main::FormCreate(int screenDepth) {
         ShowNotes();
     });
     F_View->SetZoom(settings.zoom);
+    // The zoom is known (at a fit, from the window's size): the spare has its resolution.
+    GS->KeepSpare(true);
 }
 
 void TF_Main::Button1Click() {
@@ -369,6 +378,7 @@ void TF_Main::ReportRendering(bool done, const std::string& failure) {
 void TF_Main::closeEvent(QCloseEvent* event) {
     RememberShownPlace();
     GS->Stop();
+    GS->KeepSpare(false);
     F_View->hide();
     QWidget::closeEvent(event);
 }

@@ -88,7 +88,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate(int screenDepth);
+    void FormCreate(const ViewerSettings& settings);
     // Tells the user why a finished rendering shows nothing or not everything.
     void ReportRendering(bool done, const std::string& failure);
     // The document's structure is known: page by page its count and first page are shown.

@@ -51,6 +51,10 @@ std::string_view Acting(std::string_view preamble) {
 
 }  // namespace
 
+ProcessStart StartOf(const PoolOptions& options) {
+    return {options.program, options.limits, options.arguments, options.reduce};
+}
+
 PageLayoutOfFile LayoutOf(const common::postscript::DocumentIndex& index) {
     PageLayoutOfFile layout;
     for (const auto& range : {index.header, index.prolog, index.setup})
@@ -224,9 +228,19 @@ std::vector<pid_t> RenderPool::Pids() const {
 
 void RenderPool::Spawn() {
     auto worker = std::make_unique<Worker>();
-    worker->channel = std::make_unique<RenderChannel>(options_.program, options_.limits);
+    if (options_.spare && !sequential_) {
+        SpareProcess::Taken spare = options_.spare->Take(StartOf(options_));
+        worker->channel = std::move(spare.channel);
+        worker->early = std::move(spare.text);
+    }
+    options_.spare = nullptr;
+    // A spare may still be starting: its Init is queued or on its way, and the prolog below
+    // waits in the channel behind it, as for a process of the pool's own.
+    const bool adopted = worker->channel != nullptr;
+    if (!adopted)
+        worker->channel = std::make_unique<RenderChannel>(options_.program, options_.limits);
     Connect(*worker);
-    worker->channel->Init(options_.arguments, options_.reduce);
+    if (!adopted) worker->channel->Init(options_.arguments, options_.reduce);
     if (!sequential_ && laidOut_) {
         worker->prologSent = true;
         worker->channel->RunBytes(preamble_, 0);
@@ -243,8 +257,10 @@ RenderPool::Worker* RenderPool::Find(const RenderChannel* channel) {
 void RenderPool::Connect(Worker& worker) {
     RenderChannel* channel = worker.channel.get();
     Worker* w = &worker;
-    connect(channel, &RenderChannel::text, this,
-            [this](Msg stream, const std::string& text) { emit this->text(stream, text); });
+    connect(channel, &RenderChannel::text, this, [this, w](Msg stream, const std::string& text) {
+        PassEarlyText(*w);
+        emit this->text(stream, text);
+    });
     connect(channel, &RenderChannel::input, this, [this](int len) { emit input(len); });
     connect(channel, &RenderChannel::deviceOutput, this, [this, w](const std::string& bytes) {
         if (!options_.text) return;
@@ -280,6 +296,7 @@ void RenderPool::Connect(Worker& worker) {
 
 void RenderPool::Answered(Worker* worker, Msg request, int code, int exitCode,
                           const std::string& failure) {
+    PassEarlyText(*worker);
     if (request == Msg::Created && code != 0) {
         Remove(worker);
         emit failed(failure + std::to_string(code));
@@ -344,6 +361,7 @@ void RenderPool::Feed(Worker& worker) {
 }
 
 void RenderPool::Ended(Worker* worker, const std::string& how) {
+    PassEarlyText(*worker);
     const int number = worker->page;
     Remove(worker);
     const std::string message = "The interpreter ended unexpectedly (" + how + ")";
@@ -360,6 +378,14 @@ void RenderPool::Ended(Worker* worker, const std::string& how) {
     } else if (!stopped_ && Outstanding() == 0) {
         emit finished(true);
     }
+}
+
+void RenderPool::PassEarlyText(Worker& worker) {
+    // Said once the pool's own receivers are connected: a spare is taken inside the pool's
+    // construction, and what it says next comes from the event loop.
+    std::vector<std::pair<Msg, std::string>> early = std::move(worker.early);
+    worker.early.clear();
+    for (const auto& [stream, text] : early) emit this->text(stream, text);
 }
 
 void RenderPool::Remove(Worker* worker) {

@@ -10,6 +10,7 @@
 #include "common/render/page_text.h"
 #include "common/render/render_channel.h"
 #include "common/render/render_process.h"
+#include "vellumor/spare_process.h"
 
 #include <QObject>
 
@@ -48,7 +49,13 @@ struct PoolOptions {
     // The pages' text (arguments: TextArguments) instead of their pictures: each page comes
     // as `pageText`, none as `page`.
     bool text = false;
+    // Offered as the first process page by page: taken when it was started as the pool would
+    // start its own (StartOf), ended otherwise. Not owned; only the first start asks it.
+    SpareProcess* spare = nullptr;
 };
+
+// How the pool starts and initialises its processes.
+ProcessStart StartOf(const PoolOptions& options);
 
 class RenderPool : public QObject {
     Q_OBJECT
@@ -116,6 +123,8 @@ private:
         int drawn = 0;                           // pages its section drew
         std::string output;                      // the text device's, for the page being rendered
         common::render::PageTextSplitter pages;  // in sequence: the text device's pages
+        // A spare's text from before it was taken, passed on before anything it says next.
+        std::vector<std::pair<common::render::Msg, std::string>> early;
     };
 
     void Spawn();
@@ -124,6 +133,7 @@ private:
     void Ended(Worker* worker, const std::string& how);
     void Feed(Worker& worker);
     void Remove(Worker* worker);
+    void PassEarlyText(Worker& worker);
     std::string Read(const Span& span) const;
     static std::string ReadFrom(int fd, const std::string& fileName, const Span& span);
     Worker* Find(const common::render::RenderChannel* channel);

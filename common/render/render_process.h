@@ -25,6 +25,7 @@ struct RenderLimits {
     // than one where cores would otherwise stand idle (a single process rendering a
     // document), one where every core has a process of its own.
     int packThreads = 1;
+    bool operator==(const RenderLimits&) const = default;
 };
 
 class RenderProcess {

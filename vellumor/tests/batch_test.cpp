@@ -400,7 +400,7 @@ bool WaitFor(const std::function<bool()>& done) {
 }
 
 // SIGTERM or SIGINT ends the viewer, batch or window, and its render processes' temporary
-// folders go with it.
+// folders go with it; so does the window's spare process, there before any document.
 TEST(Batch, SignalsRemoveTheTemporaryFolders) {
     QTemporaryDir dir;
     QFile endless(dir.filePath("endless.ps"));
@@ -414,7 +414,8 @@ TEST(Batch, SignalsRemoveTheTemporaryFolders) {
     for (const Case& c :
          std::vector<Case>{{{"--render", endless.fileName(), "--no-png"}, SIGTERM},
                            {{"--render", endless.fileName(), "--no-png", "--jobs", "1"}, SIGINT},
-                           {{endless.fileName()}, SIGTERM}}) {
+                           {{endless.fileName()}, SIGTERM},
+                           {{}, SIGINT}}) {
         QTemporaryDir tmp;
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -2,6 +2,7 @@
 
 #include "common/postscript/page_index.h"
 #include "common/render/interpreter_args.h"
+#include "platform/testing/event_wait.h"
 #include "platform/testing/scratch_dir.h"
 #include "test_support.h"
 #include "vellumor/ghostscript.h"
@@ -12,12 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -44,6 +48,7 @@ struct Collected {
     int mismatch = -1;
     bool done = false;
     std::string failure;
+    std::string text;  // the interpreter's, both streams
 };
 
 Collected Collect(RenderPool& pool) {
@@ -53,6 +58,8 @@ Collected Collect(RenderPool& pool) {
                      [&](int n, const CompressedPage& page) { got.pages[n] = page.Expand(); });
     QObject::connect(&pool, &RenderPool::refused, &loop,
                      [&](int n, const std::string& why) { got.refused[n] = why; });
+    QObject::connect(&pool, &RenderPool::text, &loop,
+                     [&](common::render::Msg, const std::string& text) { got.text += text; });
     QObject::connect(&pool, &RenderPool::mismatch, &loop, [&](int n) {
         got.mismatch = n;
         loop.quit();
@@ -100,6 +107,24 @@ TEST_P(CorpusTest, PageByPageRendersTheSamePagesAsInSequence) {
         ASSERT_FALSE(image.isNull());
         EXPECT_TRUE(paged.pages.at(n) == image) << GetParam() << " page " << n;
     }
+
+    // And every page in a spare started before the pool and taken while it still starts.
+    SpareProcess spare;
+    PoolOptions one = Options(1);
+    spare.Start(StartOf(one));
+    const pid_t sparePid = spare.Pid();
+    ASSERT_GT(sparePid, 0);
+    one.spare = &spare;
+    RenderPool adopting(file, LayoutOf(index), one);
+    adopting.Want(AllPages(adopting.PageCount()));
+    EXPECT_FALSE(spare.Held());
+    EXPECT_EQ(adopting.Pids(), std::vector<pid_t>{sparePid});
+    const Collected through = Collect(adopting);
+    ASSERT_TRUE(through.done) << through.failure;
+    EXPECT_EQ(adopting.Pids(), std::vector<pid_t>{sparePid});
+    ASSERT_EQ(through.pages.size(), sequential.pages.size());
+    for (const auto& [n, image] : sequential.pages)
+        EXPECT_TRUE(through.pages.at(n) == image) << GetParam() << " page " << n << " in a spare";
 }
 
 INSTANTIATE_TEST_SUITE_P(Producers, CorpusTest,
@@ -173,6 +198,133 @@ TEST(RenderPool, ReopenedFileKeepsTheProcessesOfAnUnchangedProlog) {
     ASSERT_NE(prolog, std::string::npos);
     dir.Write("doc.ps", changed.substr(0, prolog) + "/unused 1 def\n" + changed.substr(prolog));
     EXPECT_FALSE(pool.Reopen(file, LayoutOf(common::postscript::IndexFile(file))));
+}
+
+// Only a process started exactly as the pool starts its own may be taken: other arguments,
+// limits or another program would render other pages or under other limits.
+TEST(SpareProcess, StartIsThePoolsOnlyWhenEveryPartIsTheSame) {
+    const PoolOptions pool = Options(3);
+    const auto arguments = [&](int resolution, bool antialias) {
+        common::render::RenderSettings settings;
+        settings.screenDepth = 24;
+        settings.resolution = resolution;
+        settings.antialias = antialias;
+        return common::render::InterpreterArguments(pool.program, settings);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(PoolOptions&)> change;
+        bool same;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"unchanged", [](PoolOptions&) {}, true},
+             {"another number of processes and a lead",
+              [](PoolOptions& o) {
+                  o.processes = 1;
+                  o.lead = "<< /PageSize [100 100] >> setpagedevice\n";
+              },
+              true},
+             {"the default resolution set again",
+              [&](PoolOptions& o) { o.arguments = arguments(75, false); }, true},
+             {"another resolution", [&](PoolOptions& o) { o.arguments = arguments(100, false); },
+              false},
+             {"antialiased", [&](PoolOptions& o) { o.arguments = arguments(75, true); }, false},
+             {"another reduce factor only", [](PoolOptions& o) { o.reduce = 4; }, false},
+             {"another address space", [](PoolOptions& o) { o.limits.memoryBytes /= 2; }, false},
+             {"another largest raster", [](PoolOptions& o) { o.limits.largestRaster /= 2; }, false},
+             {"another whole raster", [](PoolOptions& o) { o.limits.wholeRaster *= 2; }, false},
+             {"another program", [](PoolOptions& o) { o.program += "-other"; }, false},
+             {"the text device",
+              [](PoolOptions& o) { o.arguments = common::render::TextArguments(o.program); },
+              false},
+         }) {
+        PoolOptions other = pool;
+        c.change(other);
+        EXPECT_EQ(StartOf(other) == StartOf(pool), c.same) << c.what;
+    }
+}
+
+// A spare taken says to the log what a process of the pool's own says (the library's banner
+// at its start included), though it said it before there was a pool.
+TEST(SpareProcess, TakenSpareSaysWhatAProcessOfThePoolsOwnSays) {
+    const std::string file = Fixture("five-pages.ps");
+    const PageLayoutOfFile layout = LayoutOf(common::postscript::IndexFile(file));
+    RenderPool own(file, layout, Options(1));
+    own.Want({2});
+    const Collected fresh = Collect(own);
+    ASSERT_TRUE(fresh.done) << fresh.failure;
+
+    SpareProcess spare;
+    PoolOptions options = Options(1);
+    spare.Start(StartOf(options));
+    platform::testing::RunEventsUntil([&] { return spare.Ready(); });
+    options.spare = &spare;
+    RenderPool adopting(file, layout, options);
+    adopting.Want({2});
+    const Collected through = Collect(adopting);
+    ASSERT_TRUE(through.done) << through.failure;
+    EXPECT_EQ(through.text, fresh.text);
+    EXPECT_TRUE(through.pages.at(2) == fresh.pages.at(2));
+}
+
+// A spare that is not the pool's, or no longer there, ends or is gone; the pool starts its
+// own process and says nothing of it.
+TEST(SpareProcess, SpareNotThePoolsIsEndedAndThePoolStartsItsOwn) {
+    const std::string file = Fixture("five-pages.ps");
+    const PageLayoutOfFile layout = LayoutOf(common::postscript::IndexFile(file));
+    struct Case {
+        const char* what;
+        std::function<void(ProcessStart&)> start;
+        std::function<void(SpareProcess&)> meanwhile;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"another resolution",
+              [](ProcessStart& s) {
+                  common::render::RenderSettings settings;
+                  settings.screenDepth = 24;
+                  settings.resolution = 100;
+                  s.arguments = common::render::InterpreterArguments(s.program, settings);
+              },
+              [](SpareProcess&) {}},
+             {"other limits", [](ProcessStart& s) { s.limits.largestRaster /= 2; },
+              [](SpareProcess&) {}},
+             {"killed before it was taken", [](ProcessStart&) {},
+              [](SpareProcess& spare) {
+                  kill(spare.Pid(), SIGKILL);
+                  platform::testing::RunEventsUntil([&] { return !spare.Held(); });
+              }},
+             {"a program that cannot start",
+              [](ProcessStart& s) { s.program = "/nonexistent/render-process"; },
+              [](SpareProcess&) {}},
+             {"an interpreter that cannot initialise",
+              [](ProcessStart& s) { s.arguments.push_back("-sDEVICE=nosuchdevice"); },
+              [](SpareProcess& spare) {
+                  platform::testing::RunEventsUntil([&] { return !spare.Held(); });
+              }},
+         }) {
+        SCOPED_TRACE(c.what);
+        PoolOptions options = Options(1);
+        ProcessStart start = StartOf(options);
+        c.start(start);
+        SpareProcess spare;
+        spare.Start(start);
+        const pid_t sparePid = spare.Pid();
+        c.meanwhile(spare);
+        options.spare = &spare;
+        RenderPool pool(file, layout, options);
+        pool.Want({2});
+        EXPECT_FALSE(spare.Held());
+        const Collected got = Collect(pool);
+        EXPECT_TRUE(got.done);
+        EXPECT_EQ(got.failure, "");
+        EXPECT_EQ(got.pages.count(2), 1u);
+        const std::vector<pid_t> pids = pool.Pids();
+        ASSERT_EQ(pids.size(), 1u);
+        EXPECT_NE(pids[0], sparePid);
+        if (sparePid > 0) {
+            EXPECT_NE(kill(sparePid, 0), 0);  // ended and reaped
+        }
+    }
 }
 
 // The temporary folder a render process was started with (its --temp argument).
