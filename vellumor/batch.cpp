@@ -396,7 +396,7 @@ int RunInSequence(const Call& call, const QString& pngDir, const ViewerSettings&
         gs.InitInterpreter();
         if (!gs.RunFile(call.file, true)) status = 1;
         gs.ExitInterpreter();
-        gs.DeleteInstance();
+        gs.LeaveInstance();  // the program ends next
     } catch (const std::exception& error) {
         gs.DeleteInstance();
         std::fflush(stdout);

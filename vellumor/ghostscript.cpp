@@ -209,6 +209,17 @@ void TGhostScript::DeleteInstance() {
     EndProcess();
 }
 
+void TGhostScript::LeaveInstance() {
+    if (!active_ || !exited_) {
+        DeleteInstance();
+        return;
+    }
+    LibraryCall call(state_.libraryCalls);
+    process_->Abandon();
+    exited_ = false;
+    EndProcess();
+}
+
 bool TGhostScript::Await(common::render::Msg expected, common::render::Message& answer) {
     for (;;) {
         common::render::RenderProcess::Wait got = common::render::RenderProcess::Wait::Ended;

@@ -56,6 +56,9 @@ public:
     bool RunFile(const std::string& fileName, bool clear);
     void ExitInterpreter();
     void DeleteInstance();
+    // DeleteInstance for a program about to exit: a process whose interpreter has ended is not
+    // waited for while the system tears it down (RenderProcess::Abandon).
+    void LeaveInstance();
 
     bool Active() const { return active_; }
     void SetActive(bool value);

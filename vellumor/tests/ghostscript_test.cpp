@@ -14,7 +14,9 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -545,6 +547,31 @@ TEST_F(ComponentTest, DocumentReachesNothingInTheRealTemporaryFolder) {
     EXPECT_FALSE(std::filesystem::exists(privateFolder));
     QFile::remove(victim);
     QFile::remove(made);
+}
+
+// A program about to exit leaves the instance: the process's folder goes at once and the
+// process ends, though nobody waits for it; before the interpreter has ended, leaving is
+// deleting.
+TEST_F(ComponentTest, LeftInstanceEndsItsProcessAndFolderAtOnce) {
+    for (const bool exited : {true, false}) {
+        SCOPED_TRACE(exited ? "interpreter ended" : "interpreter running");
+        TGhostScript gs;
+        gs.CreateInstance();
+        gs.InitInterpreter();
+        ASSERT_TRUE(gs.RunFile(Fixture("three-pages.ps"), true));
+        if (exited) gs.ExitInterpreter();
+        const pid_t pid = gs.Process()->Pid();
+        const std::string folder = gs.Process()->TempFolder();
+        ASSERT_TRUE(std::filesystem::is_directory(folder));
+        gs.LeaveInstance();
+        EXPECT_FALSE(gs.Active());
+        EXPECT_FALSE(std::filesystem::exists(folder));
+        int status = 0;
+        const pid_t got = waitpid(pid, &status, 0);
+        EXPECT_TRUE(got == pid || (got < 0 && errno == ECHILD));
+        EXPECT_NE(kill(pid, 0), 0);
+        EXPECT_EQ(gs.PageCount(), 3);  // the pages stay
+    }
 }
 
 // 7200 pt at 600 dpi is a raster of 60000 x 60000 pixels: refused with its size, the page's
