@@ -35,7 +35,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace vellumor {
 
@@ -244,16 +243,12 @@ bool WritePage(const QImage& image, const QString& name, int page) {
     return written;
 }
 
-int Cores() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 // The limits of each of `processes` render processes: the cores that no process has help
 // them take their pages over from the library.
 common::render::RenderLimits LimitsFor(const ViewerSettings& settings, int processes) {
     constexpr int kMostPackThreads = 4;
     common::render::RenderLimits limits = settings.limits;
-    limits.packThreads = std::clamp(Cores() / std::max(1, processes), 1, kMostPackThreads);
+    limits.packThreads = std::clamp(CoreCount() / std::max(1, processes), 1, kMostPackThreads);
     return limits;
 }
 
@@ -517,7 +512,7 @@ int RunBatch(const std::vector<std::string>& args) {
         job.file = unpacked.Path();
     }
     call = &job;
-    const int jobs = call->jobs > 0 ? call->jobs : Cores();
+    const int jobs = call->jobs > 0 ? call->jobs : CoreCount();
     const bool parallel = jobs > 1 || !call->pages.empty();
     if (parallel && fs::exists(status)) {
         // The first render process starts while the document is indexed: for a long document

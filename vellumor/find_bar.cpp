@@ -12,7 +12,6 @@
 #include <QShortcut>
 
 #include <algorithm>
-#include <thread>
 
 namespace vellumor {
 
@@ -139,7 +138,7 @@ void FindBar::Restart() {
     FinderOptions options;
     options.program = TGhostScript::RendererProgram();
     options.limits = gs_->Limits();
-    options.processes = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    options.processes = CoreCount();
     // Page by page as the pages are rendered; a document rendered in sequence, or still being
     // indexed, is searched whole from its start.
     std::optional<PageLayoutOfFile> layout;

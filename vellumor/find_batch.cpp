@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <thread>
 
 namespace vellumor {
 
@@ -225,9 +224,7 @@ int RunFind(const std::vector<std::string>& args) {
     }
     if (QCoreApplication::instance()) OnTermination(QCoreApplication::instance(), [] {});
 
-    const int jobs = call->jobs > 0
-                         ? call->jobs
-                         : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs = call->jobs > 0 ? call->jobs : CoreCount();
     FinderOptions options;
     options.program = TGhostScript::RendererProgram();
     options.limits = settings.limits;

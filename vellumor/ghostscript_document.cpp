@@ -24,10 +24,6 @@ namespace {
 // The neighbours rendered after the page shown, in this order.
 constexpr int kAround[] = {0, 1, -1, 2, 3, -2};
 
-int Cores() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 }  // namespace
 
 void TGhostScript::OpenDocument(const std::string& fileName, bool sequential) {
@@ -216,7 +212,7 @@ PoolOptions TGhostScript::RenderOptions() const {
 void TGhostScript::StartPool(PoolMode mode) {
     const bool sequential = mode == PoolMode::Sequential;
     PoolOptions options = RenderOptions();
-    options.processes = processes_ > 0 ? processes_ : Cores();
+    options.processes = processes_ > 0 ? processes_ : CoreCount();
     options.lead = lead_;
     // In sequence the whole document runs in one process, however long: the spare stays for
     // the next document.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 namespace vellumor {
 
@@ -50,6 +51,10 @@ std::string_view Acting(std::string_view preamble) {
 }
 
 }  // namespace
+
+int CoreCount() {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 ProcessStart StartOf(const PoolOptions& options) {
     return {options.program, options.limits, options.arguments, options.reduce};
@@ -198,14 +203,7 @@ void RenderPool::Stop() {
     wanted_.clear();
     // All end at once, and are collected afterwards.
     for (auto& worker : workers_) worker->channel->SignalEnd();
-    for (auto& worker : workers_) {
-        worker->channel->disconnect(this);
-        worker->channel->Kill();
-        // Deleted later: this may run inside one of its signals. Its parent deletes it at the
-        // latest, should no event loop run again.
-        worker->channel->setParent(this);
-        worker->channel.release()->deleteLater();
-    }
+    for (auto& worker : workers_) common::render::EndLater(std::move(worker->channel), this);
     workers_.clear();
 }
 
@@ -392,10 +390,7 @@ void RenderPool::Remove(Worker* worker) {
     const auto found = std::find_if(workers_.begin(), workers_.end(),
                                     [worker](const auto& w) { return w.get() == worker; });
     if (found == workers_.end()) return;
-    (*found)->channel->disconnect(this);
-    (*found)->channel->Kill();
-    (*found)->channel->setParent(this);
-    (*found)->channel.release()->deleteLater();
+    common::render::EndLater(std::move((*found)->channel), this);
     workers_.erase(found);
 }
 

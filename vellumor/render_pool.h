@@ -57,6 +57,10 @@ struct PoolOptions {
 // How the pool starts and initialises its processes.
 ProcessStart StartOf(const PoolOptions& options);
 
+// The cores of this machine, at least 1: more render processes at once than these bring
+// nothing.
+int CoreCount();
+
 class RenderPool : public QObject {
     Q_OBJECT
 

@@ -57,11 +57,7 @@ void SpareProcess::End() {
 
 void SpareProcess::Drop() {
     // Called from inside the channel's own signal: it is deleted once that has returned.
-    if (!channel_) return;
-    channel_->disconnect(this);
-    channel_->Kill();
-    channel_->setParent(this);
-    channel_.release()->deleteLater();
+    common::render::EndLater(std::move(channel_), this);
     text_.clear();
 }
 

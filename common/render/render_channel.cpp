@@ -41,19 +41,28 @@ void RenderChannel::Exit() {
 }
 
 void RenderChannel::Kill() {
-    ended_ = true;
-    queued_.clear();
-    pending_ = 0;
-    if (notifier_) notifier_->setEnabled(false);
+    Silence();
     if (process_) process_->Kill();
 }
 
 void RenderChannel::Abandon() {
+    Silence();
+    if (process_) process_->Abandon();
+}
+
+void RenderChannel::Silence() {
     ended_ = true;
     queued_.clear();
     pending_ = 0;
     if (notifier_) notifier_->setEnabled(false);
-    if (process_) process_->Abandon();
+}
+
+void EndLater(std::unique_ptr<RenderChannel> channel, QObject* keeper) {
+    if (!channel) return;
+    channel->disconnect(keeper);
+    channel->Kill();
+    channel->setParent(keeper);
+    channel.release()->deleteLater();
 }
 
 void RenderChannel::Queue(Msg type, std::string payload) {

@@ -72,6 +72,8 @@ signals:
 
 private:
     void Queue(Msg type, std::string payload);
+    // No more requests, answers or signals.
+    void Silence();
     void SendNext();
     void Readable();
     void Dispatch(const Message& message);
@@ -83,5 +85,10 @@ private:
     int pending_ = 1;
     bool ended_ = false;
 };
+
+// Ends the channel's process now and deletes the channel once the event loop has returned to
+// it, as it may be inside one of its own signals; `keeper`, whose connections go at once,
+// deletes it at the latest, should no event loop run again.
+void EndLater(std::unique_ptr<RenderChannel> channel, QObject* keeper);
 
 }  // namespace common::render

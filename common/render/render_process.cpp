@@ -43,14 +43,14 @@ RenderProcess::RenderProcess(const std::string& program, const RenderLimits& lim
     int requests[2];
     int events[2];
     if (pipe2(requests, O_CLOEXEC) != 0) {
-        std::filesystem::remove_all(tempFolder_);
+        RemoveTempFolder();
         throw std::runtime_error("Cannot start the interpreter: " +
                                  platform::SystemErrorText(errno, platform::Language::English));
     }
     if (pipe2(events, O_CLOEXEC) != 0) {
         close(requests[0]);
         close(requests[1]);
-        std::filesystem::remove_all(tempFolder_);
+        RemoveTempFolder();
         throw std::runtime_error("Cannot start the interpreter: " +
                                  platform::SystemErrorText(errno, platform::Language::English));
     }
@@ -85,7 +85,7 @@ RenderProcess::RenderProcess(const std::string& program, const RenderLimits& lim
         close(requests_);
         close(events_);
         requests_ = events_ = -1;
-        std::filesystem::remove_all(tempFolder_);
+        RemoveTempFolder();
         throw std::runtime_error("Cannot start the interpreter " + program + ": " +
                                  platform::SystemErrorText(spawned, platform::Language::English));
     }
@@ -96,6 +96,11 @@ RenderProcess::~RenderProcess() {
     Kill();
     if (requests_ >= 0) close(requests_);
     if (events_ >= 0) close(events_);
+    RemoveTempFolder();
+}
+
+void RenderProcess::RemoveTempFolder() {
+    if (tempFolder_.empty()) return;
     std::error_code error;
     // remove_all follows no link a document may have left there.
     std::filesystem::remove_all(tempFolder_, error);
@@ -159,10 +164,7 @@ void RenderProcess::Kill() {
         Reap(true);
     }
     // The process is gone: its folder goes now, not only when this object does.
-    if (ended_ && !tempFolder_.empty()) {
-        std::error_code error;
-        std::filesystem::remove_all(tempFolder_, error);
-    }
+    if (ended_) RemoveTempFolder();
 }
 
 void RenderProcess::Abandon() {
@@ -175,10 +177,7 @@ void RenderProcess::Abandon() {
             status_ = SIGKILL;  // as waitpid would say it
         }
     }
-    if (!tempFolder_.empty()) {
-        std::error_code error;
-        std::filesystem::remove_all(tempFolder_, error);
-    }
+    RemoveTempFolder();
 }
 
 void RenderProcess::SignalEnd() {

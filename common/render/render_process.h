@@ -21,9 +21,9 @@ struct RenderLimits {
     // clearing and reading a whole raster costs more than the drawing, at 150 dpi replaying a
     // page for each band does.
     std::uint64_t wholeRaster = std::uint64_t{16} << 20;
-    // Threads that take a page drawn whole over from the library, which waits for them: more
-    // than one where cores would otherwise stand idle (a single process rendering a
-    // document), one where every core has a process of its own.
+    // Threads that take the pages over from the library, which waits for them: more than one
+    // where cores would otherwise stand idle (a single process rendering a document), one
+    // where every core has a process of its own (pipe_sink.h says how they are used).
     int packThreads = 1;
     bool operator==(const RenderLimits&) const = default;
 };
@@ -72,6 +72,7 @@ public:
 
 private:
     void Reap(bool wait);
+    void RemoveTempFolder();
 
     pid_t pid_ = -1;
     int requests_ = -1;
