@@ -1,19 +1,92 @@
 #include "common/print/cups_queue.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace common::print {
 
+namespace {
+
+// libcups, loaded when a queue is first asked for: with the libraries it brings (TLS,
+// Kerberos, service discovery) it took a third of the start-up of a program linked to it.
+struct Cups {
+    decltype(&::cupsGetDests2) cupsGetDests2 = nullptr;
+    decltype(&::cupsFreeDests) cupsFreeDests = nullptr;
+    decltype(&::cupsGetNamedDest) cupsGetNamedDest = nullptr;
+    decltype(&::cupsServer) cupsServer = nullptr;
+    decltype(&::cupsEncryption) cupsEncryption = nullptr;
+    decltype(&::cupsLastErrorString) cupsLastErrorString = nullptr;
+    decltype(&::cupsAddOption) cupsAddOption = nullptr;
+    decltype(&::cupsFreeOptions) cupsFreeOptions = nullptr;
+    decltype(&::cupsCreateJob) cupsCreateJob = nullptr;
+    decltype(&::cupsStartDocument) cupsStartDocument = nullptr;
+    decltype(&::cupsWriteRequestData) cupsWriteRequestData = nullptr;
+    decltype(&::cupsFinishDocument) cupsFinishDocument = nullptr;
+    decltype(&::cupsCancelJob2) cupsCancelJob2 = nullptr;
+    decltype(&::httpConnect2) httpConnect2 = nullptr;
+    decltype(&::httpClose) httpClose = nullptr;
+    decltype(&::ippPort) ippPort = nullptr;
+    std::string missing;  // why the library is not there; empty when it is
+};
+
+template <typename Function>
+void Resolve(void* handle, const char* name, Function& function, std::string& missing) {
+    function = reinterpret_cast<Function>(dlsym(handle, name));
+    if (!function && missing.empty()) missing = std::string("libcups.so.2 has no ") + name;
+}
+
+const Cups& Library() {
+    static const Cups cups = [] {
+        Cups loaded;
+        void* handle = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            loaded.missing = why ? why : "libcups.so.2 cannot be loaded";
+            return loaded;
+        }
+        Resolve(handle, "cupsGetDests2", loaded.cupsGetDests2, loaded.missing);
+        Resolve(handle, "cupsFreeDests", loaded.cupsFreeDests, loaded.missing);
+        Resolve(handle, "cupsGetNamedDest", loaded.cupsGetNamedDest, loaded.missing);
+        Resolve(handle, "cupsServer", loaded.cupsServer, loaded.missing);
+        Resolve(handle, "cupsEncryption", loaded.cupsEncryption, loaded.missing);
+        Resolve(handle, "cupsLastErrorString", loaded.cupsLastErrorString, loaded.missing);
+        Resolve(handle, "cupsAddOption", loaded.cupsAddOption, loaded.missing);
+        Resolve(handle, "cupsFreeOptions", loaded.cupsFreeOptions, loaded.missing);
+        Resolve(handle, "cupsCreateJob", loaded.cupsCreateJob, loaded.missing);
+        Resolve(handle, "cupsStartDocument", loaded.cupsStartDocument, loaded.missing);
+        Resolve(handle, "cupsWriteRequestData", loaded.cupsWriteRequestData, loaded.missing);
+        Resolve(handle, "cupsFinishDocument", loaded.cupsFinishDocument, loaded.missing);
+        Resolve(handle, "cupsCancelJob2", loaded.cupsCancelJob2, loaded.missing);
+        Resolve(handle, "httpConnect2", loaded.httpConnect2, loaded.missing);
+        Resolve(handle, "httpClose", loaded.httpClose, loaded.missing);
+        Resolve(handle, "ippPort", loaded.ippPort, loaded.missing);
+        return loaded;
+    }();
+    return cups;
+}
+
+// The library, or the reason why the spooler cannot be reached without it.
+const Cups& Needed() {
+    const Cups& cups = Library();
+    if (!cups.missing.empty())
+        throw std::runtime_error("The print spooler cannot be reached: " + cups.missing + ".");
+    return cups;
+}
+
+}  // namespace
+
 std::vector<std::string> QueueNames() {
+    const Cups& cups = Library();
+    if (!cups.missing.empty()) return {};
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = cups.cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
         if (!dests[i].instance && dests[i].name) names.emplace_back(dests[i].name);
-    cupsFreeDests(count, dests);
+    cups.cupsFreeDests(count, dests);
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
@@ -32,9 +105,9 @@ std::string QueueNameProblem(const std::string& name) {
 
 namespace {
 
-http_t* Connect() {
-    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
-                        nullptr);
+http_t* Connect(const Cups& cups) {
+    return cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
+                             cups.cupsEncryption(), 1, 30000, nullptr);
 }
 
 }  // namespace
@@ -44,7 +117,7 @@ http_t* Connect() {
 struct QueueJob::Connection {
     http_t* http = nullptr;
     ~Connection() {
-        if (http) httpClose(http);
+        if (http) Library().httpClose(http);
     }
 };
 
@@ -59,7 +132,7 @@ QueueJob::~QueueJob() {
 }
 
 void QueueJob::Fail(const std::string& step) {
-    const char* said = cupsLastErrorString();
+    const char* said = Library().cupsLastErrorString();
     throw std::runtime_error("The printer queue \"" + queue_ + "\" " + step +
                              (said && *said ? std::string(": ") + said : std::string(".")));
 }
@@ -67,38 +140,41 @@ void QueueJob::Fail(const std::string& step) {
 void QueueJob::Start() {
     if (const std::string problem = QueueNameProblem(queue_); !problem.empty())
         throw std::runtime_error(problem);
-    http_->http = Connect();
+    const Cups& cups = Needed();
+    http_->http = Connect(cups);
     if (!http_->http) {
-        const char* said = cupsLastErrorString();
+        const char* said = cups.cupsLastErrorString();
         throw std::runtime_error("The print spooler cannot be reached" +
                                  (said && *said ? std::string(": ") + said : std::string(".")));
     }
     // Asked first, as libcups does before a job, which then says no more than ENOENT's text.
-    cups_dest_t* dest = cupsGetNamedDest(http_->http, queue_.c_str(), nullptr);
+    cups_dest_t* dest = cups.cupsGetNamedDest(http_->http, queue_.c_str(), nullptr);
     if (!dest) throw std::runtime_error("There is no printer queue \"" + queue_ + "\".");
-    cupsFreeDests(1, dest);
+    cups.cupsFreeDests(1, dest);
     cups_option_t* options = nullptr;
     int count = 0;
     if (copies_ > 1)
-        count = cupsAddOption("copies", std::to_string(copies_).c_str(), count, &options);
-    id_ = cupsCreateJob(http_->http, queue_.c_str(), title_.c_str(), count, options);
-    cupsFreeOptions(count, options);
+        count = cups.cupsAddOption("copies", std::to_string(copies_).c_str(), count, &options);
+    id_ = cups.cupsCreateJob(http_->http, queue_.c_str(), title_.c_str(), count, options);
+    cups.cupsFreeOptions(count, options);
     if (id_ == 0) Fail("did not take the job");
     open_ = true;
-    if (cupsStartDocument(http_->http, queue_.c_str(), id_, title_.c_str(), CUPS_FORMAT_RAW, 1) !=
-        HTTP_STATUS_CONTINUE)
+    if (cups.cupsStartDocument(http_->http, queue_.c_str(), id_, title_.c_str(), CUPS_FORMAT_RAW,
+                               1) != HTTP_STATUS_CONTINUE)
         Fail("did not take the document");
 }
 
 void QueueJob::Write(std::string_view bytes) {
     if (bytes.empty()) return;
-    if (cupsWriteRequestData(http_->http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
+    // A job writes only once Start has loaded the library.
+    if (Library().cupsWriteRequestData(http_->http, bytes.data(), bytes.size()) !=
+        HTTP_STATUS_CONTINUE)
         Fail("stopped taking the document");
 }
 
 int QueueJob::Finish() {
     open_ = false;
-    if (cupsFinishDocument(http_->http, queue_.c_str()) != IPP_STATUS_OK)
+    if (Library().cupsFinishDocument(http_->http, queue_.c_str()) != IPP_STATUS_OK)
         Fail("did not take the document");
     return id_;
 }
@@ -110,10 +186,11 @@ void QueueJob::Cancel() {
     open_ = false;
     // The document's request may still be open on the job's connection: that one goes, and
     // a new one drops the job.
-    if (http_->http) httpClose(http_->http);
+    const Cups& cups = Library();
+    if (http_->http) cups.httpClose(http_->http);
     http_->http = nullptr;
-    Connection other{Connect()};
-    if (other.http) cupsCancelJob2(other.http, queue_.c_str(), id, 0);
+    Connection other{Connect(cups)};
+    if (other.http) cups.cupsCancelJob2(other.http, queue_.c_str(), id, 0);
 }
 
 }  // namespace common::print
