@@ -21,6 +21,7 @@ void ForkJoin::Run(int count, const std::function<void(int)>& task) {
         for (int i = 0; i < count; ++i) task(i);
         return;
     }
+    const std::lock_guard job(job_);
     std::unique_lock lock(mutex_);
     task_ = &task;
     count_ = count;

@@ -20,7 +20,8 @@ public:
 
     int Threads() const { return static_cast<int>(helpers_.size()) + 1; }
     // Runs task(0) .. task(count - 1), each once, on the helpers and the calling thread, and
-    // returns when all have returned. The task must not throw.
+    // returns when all have returned. The task must not throw. Jobs of two threads run one
+    // after the other.
     void Run(int count, const std::function<void(int)>& task);
 
 private:
@@ -29,6 +30,7 @@ private:
     // left.
     bool RunNext(std::unique_lock<std::mutex>& lock);
 
+    std::mutex job_;  // held by the thread whose job runs
     std::mutex mutex_;
     std::condition_variable work_;
     std::condition_variable done_;

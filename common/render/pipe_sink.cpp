@@ -28,21 +28,21 @@ PipeSink::~PipeSink() {
 }
 
 void PipeSink::Text(Msg stream, std::string_view text) {
-    Queue(Item{stream, std::string(text), 0, nullptr, nullptr});
+    Queue(Item{stream, std::string(text), 0, nullptr, nullptr, std::nullopt});
 }
 
 void PipeSink::Input(int len) {
-    Queue(Item{Msg::Input, PayloadWriter().Int(len).Bytes(), 0, nullptr, nullptr});
+    Queue(Item{Msg::Input, PayloadWriter().Int(len).Bytes(), 0, nullptr, nullptr, std::nullopt});
 }
 
 void PipeSink::Size(int width, int height, int raster, unsigned format) {
     Queue(Item{Msg::Size, PayloadWriter().Int(width).Int(height).Int(raster).Int(format).Bytes(), 0,
-               nullptr, nullptr});
+               nullptr, nullptr, std::nullopt});
 }
 
 void PipeSink::Refused(int number, const std::string& why) {
     Queue(Item{Msg::Refused, PayloadWriter().Int(number).Text(why).Bytes(), number, nullptr,
-               nullptr});
+               nullptr, std::nullopt});
 }
 
 unsigned char* PipeSink::BandMemory(std::size_t bytes) {
@@ -67,6 +67,23 @@ unsigned char* PipeSink::BandMemory(std::size_t bytes) {
     return lent_->data();
 }
 
+unsigned char* PipeSink::PageMemory(std::size_t bytes) {
+    // One page raster at a time: the library frees the one it has before it asks anew.
+    if (packers_.Threads() == 1 || flip_) return nullptr;
+    flip_ = RasterFlip::Make(bytes);
+    return flip_ ? flip_->Drawn() : nullptr;
+}
+
+bool PipeSink::FreePageMemory(void* memory) {
+    if (!flip_ || memory != flip_->Drawn()) return false;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !handedBusy_ || broken_; });
+    }
+    flip_.reset();
+    return true;
+}
+
 void PipeSink::Band(const RasterBand& band) {
     // Drawn into a buffer of ours: the library draws the next band into another while this one
     // is packed and compressed on the sender's thread.
@@ -74,10 +91,34 @@ void PipeSink::Band(const RasterBand& band) {
         auto drawn = std::make_unique<DrawnBand>();
         drawn->band = band;
         drawn->memory = std::move(lent_);
-        Queue(Item{Msg::Page, {}, band.number, nullptr, std::move(drawn)});
+        Queue(Item{Msg::Page, {}, band.number, nullptr, std::move(drawn), std::nullopt});
         return;
     }
+    if (flip_ && !band.kept && HandOver(band)) return;
     PackLent(band);
+}
+
+bool PipeSink::HandOver(const RasterBand& band) {
+    const unsigned char* drawn = flip_->Drawn();
+    const std::size_t rows = static_cast<std::size_t>(std::max(band.rows, 0));
+    const std::size_t raster = static_cast<std::size_t>(std::max(band.raster, 0));
+    if (band.bytes < drawn || band.bytes >= drawn + flip_->Size()) return false;
+    const auto offset = static_cast<std::size_t>(band.bytes - drawn);
+    if (rows * raster > flip_->Size() - offset) return false;
+    {
+        // The page before is read from the memory the library is to draw into next.
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !handedBusy_ || broken_; });
+    }
+    // The library's own data behind the raster (its row pointers) stays under it.
+    if (!flip_->Flip(offset + rows * raster)) return false;
+    RasterBand handed = band;
+    handed.bytes = flip_->Handed() + offset;
+    std::lock_guard lock(mutex_);
+    handedBusy_ = true;
+    items_.push_back(Item{Msg::Page, {}, band.number, nullptr, nullptr, handed});
+    changed_.notify_all();
+    return true;
 }
 
 std::unique_ptr<PipeSink::PackedBand> PipeSink::SparePacked() {
@@ -88,14 +129,12 @@ std::unique_ptr<PipeSink::PackedBand> PipeSink::SparePacked() {
     return packed;
 }
 
-void PipeSink::PackLent(const RasterBand& band) {
-    // The library's own raster, lent until this returns: packed here, while the rows it has
-    // just drawn are still in the cache, into buffers an eighth of the size or less for text,
-    // in strips side by side where threads are given for it. The compression runs on the
-    // sender's thread.
+PipeSink::Strips PipeSink::PackStrips(const RasterBand& band, Packer& packer) {
+    // Into buffers an eighth of the size or less for text, in strips side by side where
+    // threads are given for it; the compression runs on the sender's thread.
     const int rows = band.rows;
     const int strips = std::clamp(rows / kLeastStripRows, 1, packers_.Threads());
-    std::vector<std::unique_ptr<PackedBand>> packed(static_cast<std::size_t>(strips));
+    Strips packed(static_cast<std::size_t>(strips));
     for (std::unique_ptr<PackedBand>& strip : packed) {
         strip = SparePacked();
         strip->number = band.number;
@@ -106,45 +145,53 @@ void PipeSink::PackLent(const RasterBand& band) {
     packed.back()->last = band.last;
     std::string failure;
     try {
-        if (!packer_ || packerNumber_ != band.number) {
-            packer_.emplace(band.header);
-            packerNumber_ = band.number;
+        if (!packer.capture || packer.number != band.number) {
+            packer.capture.emplace(band.header);
+            packer.number = band.number;
         }
-        if (band.bytes == nullptr || (rows > 0 && band.raster < packer_->SourceRowBytes()))
+        if (band.bytes == nullptr || (rows > 0 && band.raster < packer.capture->SourceRowBytes()))
             throw std::runtime_error("The page raster is not usable");
     } catch (const std::exception& error) {
         failure = error.what();
     }
-    if (failure.empty()) {
-        const std::ptrdiff_t raster = band.raster;
-        const std::ptrdiff_t stride = band.bottomFirst ? -raster : raster;
-        const unsigned char* top = band.bytes + (band.bottomFirst ? (rows - 1) * raster : 0);
-        packers_.Run(strips, [&](int k) {
-            const int first = static_cast<int>(static_cast<long long>(rows) * k / strips);
-            const int end = static_cast<int>(static_cast<long long>(rows) * (k + 1) / strips);
-            PackedBand& strip = *packed[static_cast<std::size_t>(k)];
-            try {
-                packer_->Pack(top + first * stride, stride, end - first, strip.rows);
-            } catch (const std::exception& error) {
-                strip.failure = error.what();
-            }
-        });
-    } else {
+    if (!failure.empty()) {
         for (std::unique_ptr<PackedBand>& strip : packed) strip->failure = failure;
+        return packed;
     }
+    const std::ptrdiff_t raster = band.raster;
+    const std::ptrdiff_t stride = band.bottomFirst ? -raster : raster;
+    const unsigned char* top = band.bytes + (band.bottomFirst ? (rows - 1) * raster : 0);
+    const PageCapture& capture = *packer.capture;
+    packers_.Run(strips, [&](int k) {
+        const int first = static_cast<int>(static_cast<long long>(rows) * k / strips);
+        const int end = static_cast<int>(static_cast<long long>(rows) * (k + 1) / strips);
+        PackedBand& strip = *packed[static_cast<std::size_t>(k)];
+        try {
+            capture.Pack(top + first * stride, stride, end - first, strip.rows);
+        } catch (const std::exception& error) {
+            strip.failure = error.what();
+        }
+    });
+    return packed;
+}
+
+void PipeSink::PackLent(const RasterBand& band) {
+    // The library's own raster, lent until this returns: packed here, while the rows it has
+    // just drawn are still in the cache.
+    Strips packed = PackStrips(band, packer_);
     std::unique_lock lock(mutex_);
     // A few bands may wait; the library waits for the next.
     changed_.wait(lock, [this] { return bandsQueued_ < kBandsQueued || broken_; });
     for (std::unique_ptr<PackedBand>& strip : packed) {
         ++bandsQueued_;
         const int number = strip->number;
-        items_.push_back(Item{Msg::Page, {}, number, std::move(strip), nullptr});
+        items_.push_back(Item{Msg::Page, {}, number, std::move(strip), nullptr, std::nullopt});
     }
     changed_.notify_all();
 }
 
 void PipeSink::Reply(Msg type, const std::string& payload) {
-    Queue(Item{type, payload, 0, nullptr, nullptr});
+    Queue(Item{type, payload, 0, nullptr, nullptr, std::nullopt});
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return items_.empty() || broken_; });
 }
@@ -190,6 +237,23 @@ bool PipeSink::SendDrawn(const DrawnBand& drawn) {
     });
 }
 
+bool PipeSink::SendHanded(const RasterBand& band) {
+    // The packed strips are the sender's own: the library may flip the memory back as soon as
+    // they are packed.
+    Strips packed = PackStrips(band, handedPacker_);
+    flip_->Park();
+    {
+        std::lock_guard lock(mutex_);
+        handedBusy_ = false;
+    }
+    changed_.notify_all();
+    bool sent = true;
+    for (const std::unique_ptr<PackedBand>& strip : packed) sent = sent && SendPacked(*strip);
+    std::lock_guard lock(mutex_);
+    for (std::unique_ptr<PackedBand>& strip : packed) sparePacked_.push_back(std::move(strip));
+    return sent;
+}
+
 void PipeSink::Queue(Item item) {
     std::lock_guard lock(mutex_);
     items_.push_back(std::move(item));
@@ -208,6 +272,8 @@ void PipeSink::Send() {
             sent = SendPacked(*item.packed);
         } else if (item.drawn) {
             sent = SendDrawn(*item.drawn);
+        } else if (item.handed) {
+            sent = SendHanded(*item.handed);
         } else {
             // A refusal ends the page captured so far.
             if (item.type == Msg::Refused && capture_ && captureNumber_ == item.number)

@@ -5,6 +5,7 @@
 #include "common/render/compressed_page.h"
 #include "common/render/fork_join.h"
 #include "common/render/raster_copy.h"
+#include "common/render/raster_flip.h"
 #include "common/render/render_engine.h"
 
 #include <condition_variable>
@@ -20,11 +21,13 @@ namespace common::render {
 
 class PipeSink : public RenderSink {
 public:
-    // Writes to `fd`. With `packThreads` above 1 (cores to spare), a page raster the library
-    // lends only for the callback (a page drawn whole) is packed in strips by that many
-    // threads, the library's among them, and a page drawn band by band is drawn into buffers
-    // of the sink's, each band packed on the sender's thread while the library draws the next.
-    // With 1, the library's thread packs every band itself.
+    // Writes to `fd`. With `packThreads` above 1 (cores to spare), the library draws into
+    // memory of the sink's and goes on to the next page or band while the last one is packed
+    // and compressed on other threads: a page drawn whole is handed over by exchanging the
+    // memory under its raster (RasterFlip) and packed in strips by that many threads, and a
+    // page drawn band by band goes into buffers lent in turn, each band packed on the sender's
+    // thread. A page the library keeps drawing on is packed in strips before the callback
+    // returns. With 1, the library's thread packs every page and band itself.
     PipeSink(int fd, int packThreads);
     ~PipeSink() override;
     PipeSink(const PipeSink&) = delete;
@@ -35,6 +38,8 @@ public:
     void Size(int width, int height, int raster, unsigned format) override;
     void Refused(int number, const std::string& why) override;
     unsigned char* BandMemory(std::size_t bytes) override;
+    unsigned char* PageMemory(std::size_t bytes) override;
+    bool FreePageMemory(void* memory) override;
     void Band(const RasterBand& band) override;
 
     // Sends `type` after everything queued before it, and waits until it is sent.
@@ -60,7 +65,14 @@ private:
         int number = 0;
         std::unique_ptr<PackedBand> packed;
         std::unique_ptr<DrawnBand> drawn;
+        std::optional<RasterBand> handed;  // a whole page in the flip's handed memory
     };
+    // The packer of one page's strips, kept for the page's bands.
+    struct Packer {
+        std::optional<PageCapture> capture;
+        int number = 0;
+    };
+    using Strips = std::vector<std::unique_ptr<PackedBand>>;
 
     // Packed bands that may wait to be sent, and band buffers the library may draw into while
     // earlier ones are packed: the library waits for the next only beyond these.
@@ -68,7 +80,14 @@ private:
     static constexpr int kBandBuffers = 3;
 
     std::unique_ptr<PackedBand> SparePacked();
+    // Packs `band` in strips side by side; a band that cannot be packed gives strips that say
+    // why.
+    Strips PackStrips(const RasterBand& band, Packer& packer);
     void PackLent(const RasterBand& band);
+    // Hands a page drawn whole in the flip's memory over to the sender; false when the memory
+    // could not be exchanged.
+    bool HandOver(const RasterBand& band);
+    bool SendHanded(const RasterBand& band);
     // Takes packed rows, or drawn rows, onto the page being captured, and sends the page with
     // its last band. A page that fails is refused once; its remaining bands are dropped.
     bool SendPacked(const PackedBand& band);
@@ -87,11 +106,15 @@ private:
     int memoryMade_ = 0;
     int bandsQueued_ = 0;
     // The library's thread alone: the band buffer lent to it, and the packer of the page
-    // being drawn.
+    // being drawn. The flip is made, flipped and ended on it too; while `handedBusy_`, the
+    // sender reads the flip's handed memory and then parks it, and the library waits for that
+    // before the next flip.
     std::unique_ptr<std::vector<unsigned char>> lent_;
-    std::optional<PageCapture> packer_;
-    int packerNumber_ = 0;
+    Packer packer_;
+    std::unique_ptr<RasterFlip> flip_;
+    bool handedBusy_ = false;
     ForkJoin packers_;
+    Packer handedPacker_;  // the sender's
     // The page being captured band by band, on the sender's thread alone.
     std::optional<PageCapture> capture_;
     int captureNumber_ = 0;

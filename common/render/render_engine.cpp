@@ -196,13 +196,14 @@ int RenderEngine::DisplayPreclose(void*, void*) {
 
 void* RenderEngine::DisplayMemalloc(void*, void*, std::size_t size) {
     if (size > current->wholeRaster_) return nullptr;  // the library asks for bands instead
+    if (unsigned char* memory = current->sink_.PageMemory(size)) return memory;
     constexpr std::size_t kAlign = 64;
     return std::aligned_alloc(kAlign,
                               (std::max<std::size_t>(size, 1) + kAlign - 1) / kAlign * kAlign);
 }
 
 int RenderEngine::DisplayMemfree(void*, void*, void* memory) {
-    std::free(memory);
+    if (!current->sink_.FreePageMemory(memory)) std::free(memory);
     return 0;
 }
 
@@ -302,7 +303,7 @@ int RenderEngine::DisplayUpdate(void*, void*, int, int, int, int) {
     return 0;
 }
 
-int RenderEngine::DisplayPage(void*, void*, int, int) {
+int RenderEngine::DisplayPage(void*, void*, int, int flush) {
     RenderEngine& engine = *current;
     const int number = ++engine.pagesDone_;
     const DisplayInfo& info = engine.info_;
@@ -314,8 +315,9 @@ int RenderEngine::DisplayPage(void*, void*, int, int) {
                                              : engine.refusal_);
             return kCallbackFailed;
         }
-        // The raster belongs to the library: it is packed now, its compression runs beside
-        // the next page's drawing.
+        // The raster belongs to the library: the sink takes it over before this returns,
+        // and its compression runs beside the next page's drawing. Without `flush` (copypage)
+        // the library draws the next page over this one.
         RasterBand band;
         band.number = number;
         band.header = info.header;
@@ -324,6 +326,7 @@ int RenderEngine::DisplayPage(void*, void*, int, int) {
         band.bottomFirst = (info.format & static_cast<unsigned>(DISPLAY_FIRSTROW_MASK)) ==
                            static_cast<unsigned>(DISPLAY_BOTTOMFIRST);
         band.last = true;
+        band.kept = flush == 0;
         band.bytes = info.image;
         engine.sink_.Band(band);
         return 0;

@@ -26,6 +26,9 @@ struct RasterBand {
     int rows = 0;
     bool bottomFirst = true;
     bool last = false;
+    // The library goes on drawing on these rows (a page put out without being erased), so
+    // they must stay where they are.
+    bool kept = false;
     const unsigned char* bytes = nullptr;
 };
 
@@ -43,6 +46,18 @@ public:
     virtual unsigned char* BandMemory(std::size_t bytes) {
         static_cast<void>(bytes);
         return nullptr;
+    }
+    // Memory for the library to draw a whole page raster into, `bytes` long, or nullptr for
+    // the engine's own. A page drawn into it that is not `kept` may be taken over in Band
+    // without copying, the memory under the raster exchanged for the next page. Memory given
+    // here comes back through FreePageMemory, which says false for memory not the sink's.
+    virtual unsigned char* PageMemory(std::size_t bytes) {
+        static_cast<void>(bytes);
+        return nullptr;
+    }
+    virtual bool FreePageMemory(void* memory) {
+        static_cast<void>(memory);
+        return false;
     }
     // Rows in the library's memory or the engine's are taken over before the call returns;
     // rows in memory of BandMemory's stay the sink's. A refused page number drops the bands

@@ -29,6 +29,10 @@ public:
     unsigned char* BandMemory(std::size_t bytes) override {
         return factor_ == 1 ? next_.BandMemory(bytes) : nullptr;
     }
+    unsigned char* PageMemory(std::size_t bytes) override {
+        return factor_ == 1 ? next_.PageMemory(bytes) : nullptr;
+    }
+    bool FreePageMemory(void* memory) override { return next_.FreePageMemory(memory); }
     void Band(const RasterBand& band) override;
     void Refused(int number, const std::string& why) override;
 
