@@ -33,15 +33,18 @@ gs_ppm() { gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw "$@"; }
 zcat /usr/share/man/man1/bash.1.gz | groff -man -Tps >"$work/bash.ps" 2>/dev/null
 pages=$(grep -c '^%%Page:' "$work/bash.ps")
 echo "document: bash(1) through groff, $pages pages"
+# The batch's ratios lie close to their targets, and a pair's ratio on a shared machine spreads
+# by a third either way: their medians are taken of 15 pairs at least.
+batch_pairs=$((${BENCH_PAIRS:-7} > 15 ? ${BENCH_PAIRS:-7} : 15))
 for setting in "150 1.1" "600 1.3"; do
   read -r dpi single <<<"$setting"
-  bench_pair "batch at $dpi dpi, --jobs $cores" -- \
+  BENCH_PAIRS=$batch_pairs bench_pair "batch at $dpi dpi, --jobs $cores" -- \
     "$vellumor" --render "$work/bash.ps" --resolution "$dpi" --no-png -- \
     gs_ppm -r"$dpi" -o /dev/null "$work/bash.ps"
   if [ "$cores" -ge 4 ]; then
     bench_target "batch at $dpi dpi in parallel / one gs" "$BENCH_RATIO" '<=' 0.5
   fi
-  bench_pair "batch at $dpi dpi, --jobs 1" -- \
+  BENCH_PAIRS=$batch_pairs bench_pair "batch at $dpi dpi, --jobs 1" -- \
     "$vellumor" --render "$work/bash.ps" --resolution "$dpi" --no-png --jobs 1 -- \
     gs_ppm -r"$dpi" -o /dev/null "$work/bash.ps"
   bench_target "batch at $dpi dpi with --jobs 1 / one gs" "$BENCH_RATIO" '<=' "$single"
