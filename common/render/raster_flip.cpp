@@ -22,9 +22,8 @@ unsigned char* Reserve(std::size_t bytes) {
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (got == MAP_FAILED) return nullptr;
     auto* start = static_cast<unsigned char*>(got);
-    const auto address = reinterpret_cast<std::uintptr_t>(start);
-    auto* aligned =
-        reinterpret_cast<unsigned char*>((address + kTableSpan - 1) & ~(kTableSpan - 1));
+    const std::size_t past = reinterpret_cast<std::uintptr_t>(start) % kTableSpan;
+    unsigned char* aligned = start + (past == 0 ? 0 : kTableSpan - past);
     if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
     unsigned char* end = aligned + bytes;
     if (start + span > end) munmap(end, static_cast<std::size_t>(start + span - end));
