@@ -216,7 +216,8 @@ int RunFind(const std::vector<std::string>& args) {
     UnpackedFile unpacked;
     common::postscript::DocumentIndex index;
     try {
-        unpacked = UnpackedFile(fs::absolute(call->file).lexically_normal().string());
+        unpacked = UnpackedFile(fs::absolute(call->file).lexically_normal().string(),
+                                settings.unpackedCap);
         index = common::postscript::IndexFile(unpacked.Path());
     } catch (const std::exception& failure) {
         Complain(failure.what());

@@ -6,6 +6,7 @@
 #include "vellumor/document_watcher.h"
 #include "vellumor/log_text.h"
 #include "vellumor/page_labels.h"
+#include "vellumor/print_window.h"
 #include "vellumor/view_form.h"
 #include "vellumor/zoom.h"
 
@@ -170,6 +171,7 @@ void TF_Main::FormCreate(const ViewerSettings& settings) {
     GS->SetPageBudget(settings.pageBudget);
     GS->SetPageFileCap(settings.pageFileCap);
     GS->SetUnpackedCap(settings.unpackedCap);
+    F_View->Printing->SetUnpackedCap(settings.unpackedCap);
     F_View->ShowAntialias();
     watcher_ = new DocumentWatcher(this);
     watcher_->SetOnReload([this] { ReloadFile(); });

@@ -4,6 +4,7 @@
 #include "vellumor/batch.h"
 #include "vellumor/print_job.h"
 #include "vellumor/termination.h"
+#include "vellumor/viewer_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,7 +49,10 @@ int RunPrintBatch(const std::vector<std::string>& args) {
     if (scanned.positional.size() != 1)
         return WrongCall(scanned.positional.empty() ? "--print needs the FILE to print"
                                                     : "--print prints one FILE");
+    const ViewerSettings settings = ReadViewerSettings(ViewerSettingsFile());
+    if (!settings.problem.empty()) Complain("vellumor: " + settings.problem);
     PrintChoice choice;
+    choice.unpackedCap = settings.unpackedCap;
     const std::string destination = scanned.Value("print").value_or(std::string());
     choice.destination = NamedDestination(destination);
     if (choice.destination.port == 0 && destination.empty())

@@ -74,7 +74,7 @@ PrintJob MakePrintJob(const PrintChoice& choice) {
 
     UnpackedFile unpacked;
     try {
-        unpacked = UnpackedFile(choice.file);
+        unpacked = UnpackedFile(choice.file, choice.unpackedCap);
     } catch (const std::exception& failure) {
         throw std::runtime_error(failure.what());
     }

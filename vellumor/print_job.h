@@ -4,6 +4,7 @@
 // both print through here.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,8 @@ struct PrintChoice {
     // Why the document must print whole though its comments say it can be cut, as rendering
     // found (its pages do not follow them); empty when nothing was found.
     std::string wholeOnly;
+    // What a compressed document may unpack to (UnpackedMB of the settings).
+    std::uint64_t unpackedCap = std::uint64_t{1024} << 20;
 };
 
 struct PrintJob {

@@ -59,6 +59,7 @@ void ViewerPrint::Ask(const std::string& file, int shownPage, int pageCount,
 
 void ViewerPrint::Print(PrintChoice choice) {
     choice.portsDir = portsDir_;
+    choice.unpackedCap = unpackedCap_;
     auto printed = std::make_shared<bool>(false);
     printed_ = printed;
     const QRect frame = window_.frameGeometry();

@@ -38,6 +38,8 @@ public:
     // Starts the job the dialog's answers make.
     void Print(PrintChoice choice);
     bool Running() const;
+    // What a compressed document may unpack to for a job (UnpackedMB of the settings).
+    void SetUnpackedCap(std::uint64_t bytes) { unpackedCap_ = bytes; }
 
     TF_Print* Dialog() const { return dialog_; }
     common::THinweis& Notice() const { return *notice_; }
@@ -51,6 +53,7 @@ private:
     std::string portsDir_;
     std::string file_;
     std::string wholeOnly_;
+    std::uint64_t unpackedCap_ = PrintChoice{}.unpackedCap;
     TF_Print* dialog_;
     std::unique_ptr<common::THinweis> notice_;
     common::TPrintRun* run_;

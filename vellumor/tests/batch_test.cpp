@@ -366,6 +366,43 @@ TEST(Batch, CompressedDocumentRendersAsItsContents) {
     EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// Every batch mode unpacks a compressed document within UnpackedMB of the settings, as the
+// window does: a small file that unpacks to more is refused with the setting's name.
+TEST(Batch, CompressedDocumentsUnpackWithinTheSettingsCap) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("config/print-suite/vellumor.ini");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ini).absolutePath()));
+    QFile settings(ini);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Limits]\nUnpackedMB=1\n");
+    settings.close();
+    // Five pages and 2 MB of comments behind them, well under the default cap.
+    const QString large = dir.filePath("large.ps");
+    const QString packed = large + ".gz";
+    ASSERT_EQ(
+        QProcess::execute("/bin/sh", {"-c",
+                                      "cat \"$0\" > \"$1\" && yes '% padding' | head -c 2000000 >> "
+                                      "\"$1\" && gzip -c \"$1\" > \"$2\"",
+                                      Q(Fixture("five-pages.ps")), large, packed}),
+        0);
+    for (const QStringList& args :
+         {QStringList{"--render", packed, "--no-png"}, QStringList{"--find", "bash", packed},
+          QStringList{"--print", "LPT1", packed}}) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VELLUMOR_EXE), args);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(
+            err.contains("unpacks to more than 1 MB (UnpackedMB in the [Limits] of "
+                         "vellumor.ini)"))
+            << args.join(' ').toStdString() << ": " << err.toStdString();
+    }
+}
+
 TEST(Batch, FolderIsNamedAsAFolder) {
     QTemporaryDir dir;
     const Outcome run = Vellumor({"--render", dir.path(), "--no-png"});
