@@ -129,7 +129,7 @@ std::unique_ptr<PipeSink::PackedBand> PipeSink::SparePacked() {
     return packed;
 }
 
-PipeSink::Strips PipeSink::PackStrips(const RasterBand& band, Packer& packer) {
+PipeSink::Strips PipeSink::PackStrips(const RasterBand& band, PageAt& packer) {
     // Into buffers an eighth of the size or less for text, in strips side by side where
     // threads are given for it; the compression runs on the sender's thread.
     const int rows = band.rows;
@@ -144,12 +144,10 @@ PipeSink::Strips PipeSink::PackStrips(const RasterBand& band, Packer& packer) {
     }
     packed.back()->last = band.last;
     std::string failure;
+    const PageCapture* capture = nullptr;
     try {
-        if (!packer.capture || packer.number != band.number) {
-            packer.capture.emplace(band.header);
-            packer.number = band.number;
-        }
-        if (band.bytes == nullptr || (rows > 0 && band.raster < packer.capture->SourceRowBytes()))
+        capture = &packer.For(band.number, band.header);
+        if (band.bytes == nullptr || (rows > 0 && band.raster < capture->SourceRowBytes()))
             throw std::runtime_error("The page raster is not usable");
     } catch (const std::exception& error) {
         failure = error.what();
@@ -161,13 +159,12 @@ PipeSink::Strips PipeSink::PackStrips(const RasterBand& band, Packer& packer) {
     const std::ptrdiff_t raster = band.raster;
     const std::ptrdiff_t stride = band.bottomFirst ? -raster : raster;
     const unsigned char* top = band.bytes + (band.bottomFirst ? (rows - 1) * raster : 0);
-    const PageCapture& capture = *packer.capture;
     packers_.Run(strips, [&](int k) {
         const int first = static_cast<int>(static_cast<long long>(rows) * k / strips);
         const int end = static_cast<int>(static_cast<long long>(rows) * (k + 1) / strips);
         PackedBand& strip = *packed[static_cast<std::size_t>(k)];
         try {
-            capture.Pack(top + first * stride, stride, end - first, strip.rows);
+            capture->Pack(top + first * stride, stride, end - first, strip.rows);
         } catch (const std::exception& error) {
             strip.failure = error.what();
         }
@@ -200,19 +197,16 @@ bool PipeSink::Capture(int number, const BitmapInfoHeader& header, bool last,
                        const std::function<void(PageCapture&)>& add) {
     if (number == failedPage_) return true;
     try {
-        if (!capture_ || captureNumber_ != number) {
-            capture_.emplace(header);
-            captureNumber_ = number;
-        }
-        add(*capture_);
+        PageCapture& capture = capture_.For(number, header);
+        add(capture);
         if (!last) return true;
-        if (!capture_->Complete()) throw std::runtime_error("The page raster is not usable");
+        if (!capture.Complete()) throw std::runtime_error("The page raster is not usable");
         std::string payload = PayloadWriter().Int(number).Bytes();
-        capture_->Take().Serialise(payload);
-        capture_.reset();
+        capture.Take().Serialise(payload);
+        capture_.page.reset();
         return SendMessage(fd_, Msg::Page, payload);
     } catch (const std::exception& error) {
-        capture_.reset();
+        capture_.page.reset();
         failedPage_ = number;
         return SendMessage(fd_, Msg::Refused,
                            PayloadWriter().Int(number).Text(error.what()).Bytes());
@@ -276,8 +270,8 @@ void PipeSink::Send() {
             sent = SendHanded(*item.handed);
         } else {
             // A refusal ends the page captured so far.
-            if (item.type == Msg::Refused && capture_ && captureNumber_ == item.number)
-                capture_.reset();
+            if (item.type == Msg::Refused && capture_.page && capture_.number == item.number)
+                capture_.page.reset();
             sent = SendMessage(fd_, item.type, item.payload);
         }
         lock.lock();

@@ -67,10 +67,17 @@ private:
         std::unique_ptr<DrawnBand> drawn;
         std::optional<RasterBand> handed;  // a whole page in the flip's handed memory
     };
-    // The packer of one page's strips, kept for the page's bands.
-    struct Packer {
-        std::optional<PageCapture> capture;
+    // The capture of one page, kept for the page's bands and made anew for another page.
+    struct PageAt {
+        std::optional<PageCapture> page;
         int number = 0;
+        PageCapture& For(int at, const BitmapInfoHeader& header) {
+            if (!page || number != at) {
+                page.emplace(header);
+                number = at;
+            }
+            return *page;
+        }
     };
     using Strips = std::vector<std::unique_ptr<PackedBand>>;
 
@@ -82,7 +89,7 @@ private:
     std::unique_ptr<PackedBand> SparePacked();
     // Packs `band` in strips side by side; a band that cannot be packed gives strips that say
     // why.
-    Strips PackStrips(const RasterBand& band, Packer& packer);
+    Strips PackStrips(const RasterBand& band, PageAt& packer);
     void PackLent(const RasterBand& band);
     // Hands a page drawn whole in the flip's memory over to the sender; false when the memory
     // could not be exchanged.
@@ -110,14 +117,13 @@ private:
     // sender reads the flip's handed memory and then parks it, and the library waits for that
     // before the next flip.
     std::unique_ptr<std::vector<unsigned char>> lent_;
-    Packer packer_;
+    PageAt packer_;
     std::unique_ptr<RasterFlip> flip_;
     bool handedBusy_ = false;
     ForkJoin packers_;
-    Packer handedPacker_;  // the sender's
+    PageAt handedPacker_;  // the sender's
     // The page being captured band by band, on the sender's thread alone.
-    std::optional<PageCapture> capture_;
-    int captureNumber_ = 0;
+    PageAt capture_;
     int failedPage_ = 0;
     bool closing_ = false;
     bool broken_ = false;
