@@ -15,6 +15,7 @@
 #include <QSaveFile>
 
 #include "common/postscript/page_index.h"
+#include "common/render/freed_memory.h"
 #include "common/render/interpreter_args.h"
 #include "vellumor/render_pool.h"
 #include "vellumor/termination.h"
@@ -450,6 +451,9 @@ bool IsBatchCall(const std::vector<std::string>& args) {
 }
 
 int RunBatch(const std::vector<std::string>& args) {
+    // The job's pages and text arrive in blocks that are freed again and again; the program
+    // ends with the job.
+    common::render::KeepFreedMemory();
     if (IsFindCall(args) && !std::any_of(args.begin(), args.end(), [](const std::string& arg) {
             return arg == "--help" || arg == "--version";
         }))

@@ -1,5 +1,6 @@
 #include "common/render/render_engine.h"
 
+#include "common/render/freed_memory.h"
 #include "common/render/pipe_sink.h"
 #include "common/render/render_process.h"
 #include "common/render/supersample.h"
@@ -472,6 +473,7 @@ int RenderProcessMain(const std::vector<std::string>& args) {
     const int events = dup(STDOUT_FILENO);
     if (events < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 1;
     fcntl(events, F_SETFD, FD_CLOEXEC);
+    KeepFreedMemory();
 
 #if !defined(__SANITIZE_ADDRESS__)
     // The address-space limit; an address sanitizer reserves far more than any limit allows.
