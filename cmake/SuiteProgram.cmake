@@ -1,8 +1,12 @@
 # Declares one program of the suite, called in the program's folder after its libraries:
 #   suite_program(NAME name LIBS lib... CAPTION caption [START_ARGS arg...]
-#                 [SAMPLE_ARGS arg...])
+#                 [SAMPLE_ARGS arg...] [LAUNCHER source LAUNCHER_LIBS lib...])
 # - the executable `name` from main.cpp of the folder (a main that calls platform::RunProgram),
 #   linked with LIBS (its window side);
+# - with LAUNCHER, `name` is instead the launcher built from `source` with LAUNCHER_LIBS
+#   alone, of plain C++: it starts what can start before Qt is loaded and then executes the
+#   program proper (target name-proper), which lies under the same name in the suite's
+#   private folder, beside the render process;
 # - its icon desktop/icons/<name>.svg, built in for its windows and installed; its desktop
 #   entry desktop/entries/<name>.desktop.in, installed with Exec naming the installed
 #   program; its manual page <name>.1 of the folder, where there is one;
@@ -19,13 +23,29 @@ if(BUILD_TESTING)
 endif()
 
 function(suite_program)
-  cmake_parse_arguments(P "" "NAME;CAPTION" "LIBS;START_ARGS;SAMPLE_ARGS" ${ARGN})
+  cmake_parse_arguments(P "" "NAME;CAPTION;LAUNCHER" "LIBS;START_ARGS;SAMPLE_ARGS;LAUNCHER_LIBS"
+    ${ARGN})
   set(program ${P_NAME})
   set(desktop ${PROJECT_SOURCE_DIR}/desktop)
-  add_executable(${program} main.cpp)
-  target_link_libraries(${program} PRIVATE ${P_LIBS})
-  suite_target(${program})
-  qt_add_resources(${program} ${program}_icon PREFIX /icons BASE ${desktop}/icons
+  if(P_LAUNCHER)
+    set(proper ${program}-proper)
+    get_property(private_dir GLOBAL PROPERTY SUITE_PRIVATE_PROGRAM_DIR)
+    get_property(private_install_dir GLOBAL PROPERTY SUITE_PRIVATE_PROGRAM_INSTALL_DIR)
+    add_executable(${proper} main.cpp)
+    set_target_properties(${proper} PROPERTIES OUTPUT_NAME ${program}
+      RUNTIME_OUTPUT_DIRECTORY ${private_dir})
+    install(TARGETS ${proper} RUNTIME DESTINATION ${private_install_dir})
+    add_executable(${program} ${P_LAUNCHER})
+    target_link_libraries(${program} PRIVATE ${P_LAUNCHER_LIBS})
+    add_dependencies(${program} ${proper})
+    suite_target(${program} PURE)
+  else()
+    set(proper ${program})
+    add_executable(${program} main.cpp)
+  endif()
+  target_link_libraries(${proper} PRIVATE ${P_LIBS})
+  suite_target(${proper})
+  qt_add_resources(${proper} ${program}_icon PREFIX /icons BASE ${desktop}/icons
     FILES ${desktop}/icons/${program}.svg)
 
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

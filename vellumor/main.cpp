@@ -1,4 +1,5 @@
 // Start-up of the viewer: the windows, or the batch job when options ask for it.
+#include "common/render/handed_process.h"
 #include "platform/program_main.h"
 #include "vellumor/batch.h"
 #include "vellumor/main_form.h"
@@ -37,6 +38,8 @@ int Windows(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // What the launcher started for this call (launch_main.cpp), before anything else starts.
+    common::render::TakeOverRenderProcess();
     const std::vector<std::string> args(argv + 1, argv + argc);
     platform::ProgramMain run;
     run.id = QStringLiteral("vellumor");

@@ -463,7 +463,27 @@ bool Serve(RenderEngine& engine, ReducingSink& sink, PipeSink& pipe) {
 
 }  // namespace
 
-int RenderProcessMain(const std::vector<std::string>& args) {
+namespace {
+
+// For a process started ahead of its host (handed_process.h): its limits and its folder,
+// the arguments of the host's first request added to its own. False when that request is
+// something else or does not come.
+bool AwaitLimits(std::vector<std::string>& args) {
+    if (std::find(args.begin(), args.end(), "--await-limits") == args.end()) return true;
+    Message limits;
+    if (!ReceiveMessage(STDIN_FILENO, limits) || limits.type != Msg::Limits) return false;
+    try {
+        PayloadReader in(limits.payload);
+        for (std::int64_t n = in.Int(); n > 0; --n) args.push_back(in.Text());
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RenderProcessMain(std::vector<std::string> args) {
     // Ends with the program that started it, whatever the document does.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() == 1) return 1;
@@ -474,6 +494,7 @@ int RenderProcessMain(const std::vector<std::string>& args) {
     if (events < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 1;
     fcntl(events, F_SETFD, FD_CLOEXEC);
     KeepFreedMemory();
+    if (!AwaitLimits(args)) return 1;
 
 #if !defined(__SANITIZE_ADDRESS__)
     // The address-space limit; an address sanitizer reserves far more than any limit allows.

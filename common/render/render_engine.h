@@ -138,7 +138,8 @@ private:
 };
 
 // The render process (the executable render-process): reads the host program's requests on
-// standard input and writes its messages to standard output. `args` are its options.
-int RenderProcessMain(const std::vector<std::string>& args);
+// standard input and writes its messages to standard output. `args` are its options; with
+// --await-limits the host's first request (Msg::Limits) adds the rest.
+int RenderProcessMain(std::vector<std::string> args);
 
 }  // namespace common::render

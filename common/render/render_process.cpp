@@ -1,5 +1,7 @@
 #include "common/render/render_process.h"
 
+#include "common/render/handed_process.h"
+
 #include "platform/process.h"
 #include "platform/system_error.h"
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -33,13 +36,45 @@ std::string SystemTempFolder() {
 
 }  // namespace
 
+std::vector<std::string> LimitArguments(const RenderLimits& limits) {
+    return {"--memory",       std::to_string(limits.memoryBytes),
+            "--raster",       std::to_string(limits.largestRaster),
+            "--whole-raster", std::to_string(limits.wholeRaster),
+            "--pack-threads", std::to_string(limits.packThreads)};
+}
+
 RenderProcess::RenderProcess(const std::string& program, const RenderLimits& limits) {
     std::string pattern = SystemTempFolder() + "/render-XXXXXX";
     if (!mkdtemp(pattern.data()))  // made with mode 0700: the process's alone
         throw std::runtime_error("Cannot create a temporary folder for the interpreter: " +
                                  platform::SystemErrorText(errno, platform::Language::English));
     tempFolder_ = pattern;
+    std::vector<std::string> args = LimitArguments(limits);
+    args.insert(args.end(), {"--temp", tempFolder_});
+    if (!Adopt(program, args)) Spawn(program, args);
+    fcntl(events_, F_SETFL, fcntl(events_, F_GETFL) | O_NONBLOCK);
+}
 
+bool RenderProcess::Adopt(const std::string& program, const std::vector<std::string>& args) {
+    const std::optional<HandedProcess> handed = TakeHandedProcess(program);
+    if (!handed) return false;
+    pid_ = handed->pid;
+    requests_ = handed->requests;
+    events_ = handed->events;
+    PayloadWriter limits;
+    limits.Int(static_cast<std::int64_t>(args.size()));
+    for (const std::string& arg : args) limits.Text(arg);
+    if (Send(Msg::Limits, limits.Bytes())) return true;
+    // Gone meanwhile: one of its own is started instead.
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    close(requests_);
+    close(events_);
+    pid_ = requests_ = events_ = -1;
+    return false;
+}
+
+void RenderProcess::Spawn(const std::string& program, const std::vector<std::string>& limits) {
     int requests[2];
     int events[2];
     if (pipe2(requests, O_CLOEXEC) != 0) {
@@ -58,20 +93,10 @@ RenderProcess::RenderProcess(const std::string& program, const RenderLimits& lim
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, requests[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, events[1], STDOUT_FILENO);
-    const std::vector<std::string> args = {program,
-                                           "--memory",
-                                           std::to_string(limits.memoryBytes),
-                                           "--raster",
-                                           std::to_string(limits.largestRaster),
-                                           "--whole-raster",
-                                           std::to_string(limits.wholeRaster),
-                                           "--pack-threads",
-                                           std::to_string(limits.packThreads),
-                                           "--temp",
-                                           tempFolder_};
     std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.reserve(limits.size() + 2);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : limits) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const int spawned =
         posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -89,7 +114,6 @@ RenderProcess::RenderProcess(const std::string& program, const RenderLimits& lim
         throw std::runtime_error("Cannot start the interpreter " + program + ": " +
                                  platform::SystemErrorText(spawned, platform::Language::English));
     }
-    fcntl(events_, F_SETFL, fcntl(events_, F_GETFL) | O_NONBLOCK);
 }
 
 RenderProcess::~RenderProcess() {

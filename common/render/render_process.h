@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace common::render {
 
@@ -28,9 +29,13 @@ struct RenderLimits {
     bool operator==(const RenderLimits&) const = default;
 };
 
+// The render process's arguments that carry `limits`.
+std::vector<std::string> LimitArguments(const RenderLimits& limits);
+
 class RenderProcess {
 public:
-    // Starts `program` in its hidden mode; throws std::runtime_error when it cannot.
+    // Starts `program` in its hidden mode, or takes over the one handed on for it
+    // (handed_process.h); throws std::runtime_error when it cannot.
     RenderProcess(const std::string& program, const RenderLimits& limits);
     // Ends the process if it still runs and removes its temporary folder.
     ~RenderProcess();
@@ -71,6 +76,8 @@ public:
     const std::string& TempFolder() const { return tempFolder_; }
 
 private:
+    bool Adopt(const std::string& program, const std::vector<std::string>& args);
+    void Spawn(const std::string& program, const std::vector<std::string>& limits);
     void Reap(bool wait);
     void RemoveTempFolder();
 

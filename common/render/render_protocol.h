@@ -12,6 +12,9 @@ namespace common::render {
 
 enum class Msg : char {
     // The host program asks.
+    // Texts: the process's own arguments (its limits and folder), for a process started with
+    // --await-limits ahead of its host; the first request it reads, before any other.
+    Limits = 'l',
     Init = 'i',  // texts: the interpreter's arguments; int: the factor of supersampling
     Run = 'r',   // text: the document's full name
     // int: the number the first page it draws gets; then the bytes to run, as a continuation

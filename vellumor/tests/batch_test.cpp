@@ -31,19 +31,23 @@ struct Outcome {
     QString err;
 };
 
-Outcome Vellumor(const QStringList& args, const QString& program = QStringLiteral(VELLUMOR_EXE)) {
+// Runs `program` itself with `args`.
+Outcome RunProgram(const QString& program, const QStringList& args) {
     QProcess process;
-    if (program == QStringLiteral(VELLUMOR_EXE))
-        process.start(program, args);
-    else  // through a shell that sets a limit first
-        process.start(QStringLiteral("/bin/sh"),
-                      QStringList{"-c", program + " \"$@\"", "sh", VELLUMOR_EXE} + args);
+    process.start(program, args);
     Outcome run;
     if (!process.waitForFinished(120000)) return run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
+}
+
+// The viewer with `args`, after `program` when given (a shell's commands that set a limit).
+Outcome Vellumor(const QStringList& args, const QString& program = QStringLiteral(VELLUMOR_EXE)) {
+    if (program == QStringLiteral(VELLUMOR_EXE)) return RunProgram(program, args);
+    return RunProgram(QStringLiteral("/bin/sh"),
+                      QStringList{"-c", program + " \"$@\"", "sh", VELLUMOR_EXE} + args);
 }
 
 QString Q(const std::string& text) {
@@ -468,6 +472,70 @@ TEST(Batch, SignalsRemoveTheTemporaryFolders) {
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_TRUE(RenderFolders(tmp.path()).isEmpty()) << c.args.join(' ').toStdString();
     }
+}
+
+// The command as installed: the launcher in one folder, the viewer proper and the render
+// process (here a script that notes each start and then runs the real one) in the private one.
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(dir_.filePath("bin")));
+        ASSERT_TRUE(QDir().mkpath(dir_.filePath("libexec/print-suite")));
+        ASSERT_TRUE(QFile::copy(VELLUMOR_EXE, Launcher()));
+        ASSERT_TRUE(
+            QFile::copy(VELLUMOR_PROPER_EXE, dir_.filePath("libexec/print-suite/vellumor")));
+        QFile script(dir_.filePath("libexec/print-suite/render-process"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$*\" >>'" + Starts().toLocal8Bit() + "'\nexec '" +
+                     QByteArray(RENDER_PROCESS_EXE) + "' \"$@\"\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    }
+    QString Launcher() const { return dir_.filePath("bin/vellumor"); }
+    QString Starts() const { return dir_.filePath("starts.txt"); }
+    // The render processes started, the options each was started with.
+    QStringList StartsSeen() const {
+        QFile file(Starts());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(LauncherTest, HandsOnTheFirstRenderProcessOfACallThatRenders) {
+    const QString file = Q(Fixture("three-pages.ps"));
+    struct Case {
+        QStringList args;
+        int status;
+        QStringList starts;  // how each render process started: "await" or "own"
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--render", file, "--no-png", "--jobs", "1"}, 0, {"await"}},
+             {{"--render=" + file, "--no-png", "--jobs", "2"}, 0, {"await", "own"}},
+             {{"--find", "page", file, "--jobs", "1"}, 0, {"await"}},
+             // A call that renders nothing has none started; one that fails leaves its own.
+             {{"--version"}, 0, {}},
+             {{"--render", file}, 2, {"await"}},
+         }) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QFile::remove(Starts());
+        const Outcome run = RunProgram(Launcher(), c.args);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        QStringList starts;
+        for (const QString& line : StartsSeen())
+            starts << (line == "--await-limits" ? "await" : "own");
+        starts.sort();
+        EXPECT_EQ(starts, c.starts);
+    }
+}
+
+TEST_F(LauncherTest, WithoutTheViewerItSaysSo) {
+    ASSERT_TRUE(QFile::remove(dir_.filePath("libexec/print-suite/vellumor")));
+    const Outcome run = RunProgram(Launcher(), {"--version"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vellumor: cannot start " + dir_.filePath("libexec/print-suite/vellumor") +
+                           ": No such file or directory\n");
 }
 
 TEST(PageList, ReadsNumbersAndRanges) {
