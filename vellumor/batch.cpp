@@ -264,6 +264,8 @@ PoolOptions OptionsFor(const Call& call, const ViewerSettings& settings, int job
     options.arguments = common::render::InterpreterArguments(options.program, render);
     options.reduce = common::render::ReduceFactor(render);
     options.processes = jobs;
+    // Every page is wanted from the start: a process is never left waiting for its next.
+    options.ahead = 1;
     return options;
 }
 

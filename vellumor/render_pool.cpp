@@ -172,13 +172,15 @@ void RenderPool::Want(const std::vector<int>& pages) {
     wanted_.clear();
     for (int page : pages) {
         if (page < 1 || page > PageCount()) continue;
-        const bool busy = std::any_of(workers_.begin(), workers_.end(),
-                                      [page](const auto& w) { return w->page == page; });
+        const bool busy = std::any_of(workers_.begin(), workers_.end(), [page](const auto& w) {
+            return w->page == page ||
+                   std::find(w->next.begin(), w->next.end(), page) != w->next.end();
+        });
         if (!busy && std::find(wanted_.begin(), wanted_.end(), page) == wanted_.end())
             wanted_.push_back(page);
     }
     for (auto& worker : workers_)
-        if (worker->ready && worker->page == 0) Feed(*worker);
+        if (worker->ready) Feed(*worker);
     // A process for each page that waits, up to the limit; each takes a while to start.
     int starting = 0;
     for (const auto& worker : workers_)
@@ -193,7 +195,7 @@ void RenderPool::Want(const std::vector<int>& pages) {
 int RenderPool::Outstanding() const {
     int busy = 0;
     for (const auto& worker : workers_)
-        if (worker->page != 0) ++busy;
+        busy += (worker->page != 0 ? 1 : 0) + static_cast<int>(worker->next.size());
     return busy + static_cast<int>(wanted_.size());
 }
 
@@ -332,6 +334,10 @@ void RenderPool::Answered(Worker* worker, Msg request, int code, int exitCode,
     const int drawn = worker->drawn;
     const std::string text = std::move(worker->output);
     worker->page = 0;
+    if (!worker->next.empty()) {
+        worker->page = worker->next.front();
+        worker->next.pop_front();
+    }
     worker->drawn = 0;
     worker->output.clear();
     if (drawn == 0 && (code < 0 || exitCode != 0)) {
@@ -350,17 +356,25 @@ void RenderPool::Answered(Worker* worker, Msg request, int code, int exitCode,
 }
 
 void RenderPool::Feed(Worker& worker) {
-    if (wanted_.empty() || stopped_) return;
-    const int number = wanted_.front();
-    wanted_.pop_front();
-    worker.page = number;
-    worker.drawn = 0;
-    worker.channel->RunBytes(Read(layout_.pages[static_cast<std::size_t>(number - 1)]), number);
+    while (!wanted_.empty() && !stopped_ &&
+           (worker.page == 0 || static_cast<int>(worker.next.size()) < options_.ahead)) {
+        const int number = wanted_.front();
+        wanted_.pop_front();
+        if (worker.page == 0) {
+            worker.page = number;
+            worker.drawn = 0;
+        } else {
+            worker.next.push_back(number);
+        }
+        worker.channel->RunBytes(Read(layout_.pages[static_cast<std::size_t>(number - 1)]), number);
+    }
 }
 
 void RenderPool::Ended(Worker* worker, const std::string& how) {
     PassEarlyText(*worker);
     const int number = worker->page;
+    // The pages sent ahead are the next process's, first.
+    wanted_.insert(wanted_.begin(), worker->next.begin(), worker->next.end());
     Remove(worker);
     const std::string message = "The interpreter ended unexpectedly (" + how + ")";
     if (sequential_) {

@@ -43,7 +43,10 @@ struct PoolOptions {
     common::render::RenderLimits limits;
     std::vector<std::string> arguments;  // the interpreter's
     int processes = 1;                   // at most, page by page
-    int reduce = 1;                      // supersampling factor (ReduceFactor)
+    // Page by page: pages each process is sent beyond the one it renders, so that it never
+    // waits for the next; 0 where a new wish must be served at once (the window).
+    int ahead = 0;
+    int reduce = 1;  // supersampling factor (ReduceFactor)
     // PostScript of the viewer's own run before the document (an EPS file's page size).
     std::string lead;
     // The pages' text (arguments: TextArguments) instead of their pictures: each page comes
@@ -124,6 +127,7 @@ private:
         bool ready = false;                      // its prolog has run
         bool prologSent = false;                 // its prolog was asked for
         int page = 0;                            // being rendered
+        std::deque<int> next;                    // sent ahead (PoolOptions::ahead)
         int drawn = 0;                           // pages its section drew
         std::string output;                      // the text device's, for the page being rendered
         common::render::PageTextSplitter pages;  // in sequence: the text device's pages

@@ -188,9 +188,9 @@ void PipeSink::PackLent(const RasterBand& band) {
 }
 
 void PipeSink::Reply(Msg type, const std::string& payload) {
+    // Not waited for: the library goes on with the next request while the sender still takes
+    // the last page over (the host sends it ahead, see RenderChannel).
     Queue(Item{type, payload, 0, nullptr, nullptr, std::nullopt});
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return items_.empty() || broken_; });
 }
 
 bool PipeSink::Capture(int number, const BitmapInfoHeader& header, bool last,

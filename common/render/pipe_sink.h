@@ -42,7 +42,7 @@ public:
     bool FreePageMemory(void* memory) override;
     void Band(const RasterBand& band) override;
 
-    // Sends `type` after everything queued before it, and waits until it is sent.
+    // Sends `type` after everything queued before it.
     void Reply(Msg type, const std::string& payload);
 
 private:

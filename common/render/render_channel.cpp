@@ -9,6 +9,7 @@ namespace common::render {
 RenderChannel::RenderChannel(const std::string& program, const RenderLimits& limits,
                              QObject* parent)
     : QObject(parent), process_(std::make_unique<RenderProcess>(program, limits)) {
+    room_ = process_->RequestRoom();
     notifier_ = std::make_unique<QSocketNotifier>(process_->EventFd(), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { Readable(); });
 }
@@ -73,13 +74,18 @@ void RenderChannel::Queue(Msg type, std::string payload) {
 }
 
 void RenderChannel::SendNext() {
-    // One request at a time: the process reads the next only after answering the last, and a
-    // large one written while it still talks could fill both pipes.
-    if (waiting_ || queued_.empty() || ended_) return;
-    auto [type, payload] = std::move(queued_.front());
-    queued_.pop_front();
-    waiting_ = true;
-    process_->Send(type, payload);
+    // A request goes out before those ahead of it are answered only where the process's input
+    // holds it beside them whole: the process reads one request after the other, and one
+    // written while it still talks could fill both pipes.
+    while (!queued_.empty() && !ended_) {
+        const std::size_t bytes = MessageBytes(queued_.front().second.size());
+        if (!sent_.empty() && sentBytes_ + bytes > room_) return;
+        auto [type, payload] = std::move(queued_.front());
+        queued_.pop_front();
+        sent_.push_back(bytes);
+        sentBytes_ += bytes;
+        process_->Send(type, payload);
+    }
 }
 
 void RenderChannel::Readable() {
@@ -137,7 +143,10 @@ void RenderChannel::Dispatch(const Message& message) {
             int exitCode = 0;
             if (message.type == Msg::Created) failure = in.Text();
             if (message.type == Msg::Ran) exitCode = static_cast<int>(in.Int());
-            waiting_ = false;
+            if (!sent_.empty()) {
+                sentBytes_ -= sent_.front();
+                sent_.pop_front();
+            }
             --pending_;
             SendNext();
             emit answered(message.type, code, exitCode, failure);

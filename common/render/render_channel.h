@@ -1,5 +1,7 @@
 // One render process driven by events, for a host with an event loop: requests go out in
-// order, one at a time, and what the process says comes back as signals while the loop runs
+// order, ahead of the answers to those before them where the process's input holds them (the
+// process reads the next as soon as it has answered the last), and what the process says
+// comes back as signals while the loop runs
 // (a socket notifier on its pipe; the pipe's end is the process's end). Nothing waits.
 //
 // Use: make a channel (it starts the process and creates the library instance), Init with
@@ -81,7 +83,11 @@ private:
     std::unique_ptr<RenderProcess> process_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::deque<std::pair<Msg, std::string>> queued_;
-    bool waiting_ = true;  // for the answer to the request sent last (at first: Created)
+    // The sizes of the requests sent and not yet answered (at first: none for Created), and
+    // their sum.
+    std::deque<std::size_t> sent_{0};
+    std::size_t sentBytes_ = 0;
+    std::size_t room_ = 0;
     int pending_ = 1;
     bool ended_ = false;
 };

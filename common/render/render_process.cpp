@@ -135,6 +135,15 @@ bool RenderProcess::Send(Msg type, const std::string& payload) {
     return SendMessage(requests_, type, payload);
 }
 
+std::size_t RenderProcess::RequestRoom() const {
+    // What a handed process is sent first (its limits and folder) stays within this margin.
+    constexpr std::size_t kStartBytes = 4096;
+    const int capacity = requests_ >= 0 ? fcntl(requests_, F_GETPIPE_SZ) : -1;
+    return capacity > static_cast<int>(kStartBytes)
+               ? static_cast<std::size_t>(capacity) - kStartBytes
+               : 0;
+}
+
 RenderProcess::Wait RenderProcess::Next(Message& message, const std::function<void()>& idle) {
     using Clock = std::chrono::steady_clock;
     auto due = [this] { return Clock::now() - lastIdle_ >= std::chrono::milliseconds(kIdleMs); };

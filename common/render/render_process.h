@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,6 +44,9 @@ public:
     RenderProcess& operator=(const RenderProcess&) = delete;
 
     bool Send(Msg type, const std::string& payload);
+    // The bytes of requests the process's input holds without a writer waiting, beside those
+    // it was sent at its start.
+    std::size_t RequestRoom() const;
 
     enum class Wait { Message, Ended };
     // The next message. While none has come, `idle` runs at least every 20 ms; it may end the

@@ -77,6 +77,10 @@ std::string PayloadReader::Text() {
     return text;
 }
 
+std::size_t MessageBytes(std::size_t payloadBytes) {
+    return kHeader + payloadBytes;
+}
+
 bool SendMessage(int fd, Msg type, std::string_view payload) {
     if (payload.size() > UINT32_MAX) return false;
     char header[kHeader];

@@ -65,6 +65,9 @@ private:
     std::string_view in_;
 };
 
+// The bytes a message with `payloadBytes` takes in the pipe.
+std::size_t MessageBytes(std::size_t payloadBytes);
+
 // Writes one whole message, waiting as long as the pipe is full; false when the reading end
 // is gone.
 bool SendMessage(int fd, Msg type, std::string_view payload);

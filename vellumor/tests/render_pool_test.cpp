@@ -96,16 +96,22 @@ TEST_P(CorpusTest, PageByPageRendersTheSamePagesAsInSequence) {
 
     const common::postscript::DocumentIndex index = common::postscript::IndexFile(file);
     ASSERT_TRUE(index.pageByPage) << index.whyNot;
-    RenderPool pool(file, LayoutOf(index), Options(3));
-    ASSERT_EQ(pool.PageCount(), static_cast<int>(sequential.pages.size()));
-    pool.Want(AllPages(pool.PageCount()));
-    const Collected paged = Collect(pool);
-    ASSERT_TRUE(paged.done) << paged.failure;
-    EXPECT_TRUE(paged.refused.empty());
-    ASSERT_EQ(paged.pages.size(), sequential.pages.size());
-    for (const auto& [n, image] : sequential.pages) {
-        ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(paged.pages.at(n) == image) << GetParam() << " page " << n;
+    // Each process sent one page at a time, and pages ahead of the one it renders.
+    for (const int ahead : {0, 2}) {
+        PoolOptions options = Options(3);
+        options.ahead = ahead;
+        RenderPool pool(file, LayoutOf(index), options);
+        ASSERT_EQ(pool.PageCount(), static_cast<int>(sequential.pages.size()));
+        pool.Want(AllPages(pool.PageCount()));
+        const Collected paged = Collect(pool);
+        ASSERT_TRUE(paged.done) << paged.failure;
+        EXPECT_TRUE(paged.refused.empty());
+        ASSERT_EQ(paged.pages.size(), sequential.pages.size());
+        for (const auto& [n, image] : sequential.pages) {
+            ASSERT_FALSE(image.isNull());
+            EXPECT_TRUE(paged.pages.at(n) == image)
+                << GetParam() << " page " << n << " ahead " << ahead;
+        }
     }
 
     // And every page in a spare started before the pool and taken while it still starts.
@@ -137,10 +143,14 @@ TEST(RenderPool, SectionThatDrawsTwoPagesIsAMismatch) {
     const std::string file = Fixture("lying-structure.ps");
     const common::postscript::DocumentIndex index = common::postscript::IndexFile(file);
     ASSERT_TRUE(index.pageByPage);
-    RenderPool pool(file, LayoutOf(index), Options(1));
-    pool.Want({1, 2, 3});
-    const Collected got = Collect(pool);
-    EXPECT_EQ(got.mismatch, 1);
+    for (const int ahead : {0, 2}) {
+        PoolOptions options = Options(1);
+        options.ahead = ahead;
+        RenderPool pool(file, LayoutOf(index), options);
+        pool.Want({1, 2, 3});
+        const Collected got = Collect(pool);
+        EXPECT_EQ(got.mismatch, 1) << "ahead " << ahead;
+    }
     RenderPool whole(file, Options(1));
     EXPECT_EQ(Collect(whole).pages.size(), 4u);
 }
@@ -156,6 +166,29 @@ TEST(RenderPool, RendersOnlyThePagesAskedFor) {
     for (const auto& entry : got.pages) numbers.push_back(entry.first);
     EXPECT_EQ(numbers, (std::vector<int>{2, 5}));
     EXPECT_LE(pool.Pids().size(), 2u);
+}
+
+// The pages sent ahead to a process that ends are rendered by the next one: each page is
+// delivered, or refused as the one it was rendering.
+TEST(RenderPool, PagesSentAheadOfAProcessThatEndsGoToAnother) {
+    const std::string file = Fixture("five-pages.ps");
+    PoolOptions options = Options(1);
+    options.ahead = 3;
+    RenderPool pool(file, LayoutOf(common::postscript::IndexFile(file)), options);
+    pool.Want(AllPages(5));
+    pid_t ended = -1;
+    QObject::connect(&pool, &RenderPool::page, [&](int, const CompressedPage&) {
+        if (ended > 0) return;
+        ended = pool.Pids().at(0);
+        kill(ended, SIGKILL);
+    });
+    const Collected got = Collect(pool);
+    EXPECT_TRUE(got.done);
+    EXPECT_LE(got.refused.size(), 1u);
+    EXPECT_EQ(got.pages.size() + got.refused.size(), 5u);
+    for (const auto& [n, why] : got.refused) EXPECT_EQ(got.pages.count(n), 0u) << n;
+    ASSERT_EQ(pool.Pids().size(), 1u);
+    EXPECT_NE(pool.Pids().front(), ended);
 }
 
 // A file read again keeps the processes when only its header comments changed (a new date),

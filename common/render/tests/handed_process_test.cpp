@@ -34,8 +34,9 @@ Message FirstMessage(RenderProcess& process) {
     return message;
 }
 
-// The address-space limit the system holds for `pid` ("Max address space" in its limits).
-std::string AddressSpaceLimit(pid_t pid) {
+// The address-space limit the system holds for `pid` ("Max address space" in its limits); an
+// address sanitizer sets none.
+[[maybe_unused]] std::string AddressSpaceLimit(pid_t pid) {
     std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
     std::string line;
     while (std::getline(limits, line))
