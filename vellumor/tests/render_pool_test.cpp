@@ -15,6 +15,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -189,6 +190,37 @@ TEST(RenderPool, PagesSentAheadOfAProcessThatEndsGoToAnother) {
     for (const auto& [n, why] : got.refused) EXPECT_EQ(got.pages.count(n), 0u) << n;
     ASSERT_EQ(pool.Pids().size(), 1u);
     EXPECT_NE(pool.Pids().front(), ended);
+}
+
+// Pages sent ahead never wait on a full pipe: a page whose section is larger than the
+// process's input holds goes only once the pages before it are answered, while the process
+// sends pages of noise (which the test reads only after asking for them all). Written ahead,
+// it would wait for the process, which waits for its pages to be read.
+TEST(RenderPool, ALargeSectionIsNotSentAheadIntoAFullPipe) {
+    platform::testing::ScratchDir dir;
+    std::string doc =
+        "%!PS-Adobe-3.0\n%%Pages: 12\n%%EndComments\n%%BeginProlog\n"
+        "/noise { 128 128 8 [128 0 0 -128 0 128] { 128 string dup length 1 sub 0 1 "
+        "3 -1 roll { 1 index exch rand 256 mod put } for } image } def\n"
+        "%%EndProlog\n";
+    for (int n = 1; n <= 12; ++n) {
+        doc += "%%Page: " + std::to_string(n) + " " + std::to_string(n) + "\n";
+        if (n == 9)
+            for (int line = 0; line < 40000; ++line)
+                doc += "% a long comment line that pads the section of page nine\n";
+        doc += "gsave 612 792 scale noise grestore showpage\n";
+    }
+    doc += "%%EOF\n";
+    const std::string file = dir.Write("noise.ps", doc);
+    PoolOptions options = Options(1);
+    options.ahead = 11;
+    RenderPool pool(file, LayoutOf(common::postscript::IndexFile(file)), options);
+    alarm(60);  // a pool that waits for ever ends the test binary
+    pool.Want(AllPages(12));
+    const Collected got = Collect(pool);
+    alarm(0);
+    EXPECT_TRUE(got.done);
+    EXPECT_EQ(got.pages.size(), 12u);
 }
 
 // A file read again keeps the processes when only its header comments changed (a new date),
