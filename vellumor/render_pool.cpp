@@ -372,7 +372,8 @@ void RenderPool::Feed(Worker& worker) {
 
 void RenderPool::Ended(Worker* worker, const std::string& how) {
     PassEarlyText(*worker);
-    const int number = worker->page;
+    // A page already delivered stays delivered: the process ended after drawing it.
+    const int number = worker->drawn == 0 ? worker->page : 0;
     // The pages sent ahead are the next process's, first.
     wanted_.insert(wanted_.begin(), worker->next.begin(), worker->next.end());
     Remove(worker);
