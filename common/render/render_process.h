@@ -19,9 +19,10 @@ namespace common::render {
 struct RenderLimits {
     std::uint64_t memoryBytes = std::uint64_t{4096} << 20;    // the process's address space
     std::uint64_t largestRaster = std::uint64_t{1024} << 20;  // one page's raster
-    // A page raster up to this size is drawn whole, a larger one band by band: at 600 dpi
-    // clearing and reading a whole raster costs more than the drawing, at 150 dpi replaying a
-    // page for each band does.
+    // A page raster up to this size is drawn whole, a larger one band by band: where the
+    // library's thread packs a page itself, a 600 dpi raster read whole costs more than the
+    // drawing, and at 150 dpi replaying a page for each band does. With pack threads that
+    // exchange the page's memory a host may draw every page whole (the batch does).
     std::uint64_t wholeRaster = std::uint64_t{16} << 20;
     // Threads that take the pages over from the library, which waits for them: more than one
     // where cores would otherwise stand idle (a single process rendering a document), one
