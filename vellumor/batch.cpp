@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -250,12 +251,15 @@ common::render::RenderLimits LimitsFor(const ViewerSettings& settings, int proce
     constexpr int kMostPackThreads = 4;
     common::render::RenderLimits limits = settings.limits;
     limits.packThreads = std::clamp(CoreCount() / std::max(1, processes), 1, kMostPackThreads);
-    // With threads to take them over, pages are drawn whole at any resolution and handed over
-    // by exchanging their memory: drawn band by band, the library copies each band out of a
+    // With threads to take them over, pages up to 600 dpi are drawn whole and handed over by
+    // exchanging their memory: drawn band by band, the library copies each band out of a
     // buffer of its own (bash(1) at 600 dpi, --jobs 1: 1.32 of gs's time in bands, 1.02 whole).
-    // Without them the library's thread packs each band while it is in the cache.
+    // The process then holds two rasters (some 360 MB at 600 dpi against 56 MB in bands), so
+    // larger pages stay in bands. Without pack threads the library's thread packs each band
+    // while it is in the cache.
+    constexpr std::uint64_t kWholeWithPackers = std::uint64_t{128} << 20;
     if (limits.packThreads > 1)
-        limits.wholeRaster = std::max(limits.wholeRaster, limits.largestRaster);
+        limits.wholeRaster = std::max(limits.wholeRaster, kWholeWithPackers);
     return limits;
 }
 
