@@ -95,7 +95,12 @@ void TakeOverRenderProcess() {
     // Only a child of this process is waited for; anything else the environment may name
     // is left alone.
     int status = 0;
-    if (waitpid(p.pid, &status, WNOHANG) != 0) return;
+    const pid_t waited = waitpid(p.pid, &status, WNOHANG);
+    if (waited == p.pid) {  // ours, and already gone: its pipes go with it
+        close(p.requests);
+        close(p.events);
+    }
+    if (waited != 0) return;
     fcntl(p.requests, F_SETFD, FD_CLOEXEC);
     fcntl(p.events, F_SETFD, FD_CLOEXEC);
     Slot() = std::move(taken);

@@ -49,6 +49,15 @@ Message FirstMessage(RenderProcess& process) {
     return {};
 }
 
+// Until the child `pid` has ended, without collecting it.
+void WaitUntilEnded(pid_t pid) {
+    for (std::string stat = " "; !stat.empty() && stat.find(") Z") == std::string::npos;) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::getline(in, stat);
+        usleep(1000);
+    }
+}
+
 TEST(HandedProcess, IsTakenOverWithTheLimitsOfTheProcessThatUsesIt) {
     platform::testing::ScratchDir scratch;
     // A path with blanks in it, as a user's installation may have.
@@ -83,16 +92,26 @@ TEST(HandedProcess, GoneBeforeItIsUsedAnotherStartsInItsPlace) {
     const pid_t handed = static_cast<pid_t>(std::stol(std::getenv(kHandedProcessVariable)));
     TakeOverRenderProcess();
     kill(handed, SIGKILL);
-    // Until it has ended (not collected: the take-over collects it).
-    for (std::string stat = " "; !stat.empty() && stat.find(") Z") == std::string::npos;) {
-        std::ifstream in("/proc/" + std::to_string(handed) + "/stat");
-        std::getline(in, stat);
-        usleep(1000);
-    }
+    WaitUntilEnded(handed);
     RenderProcess process(kProgram, RenderLimits{});
     EXPECT_NE(process.Pid(), handed);
     EXPECT_EQ(FirstMessage(process).type, Msg::Created);
     EXPECT_EQ(waitpid(handed, nullptr, WNOHANG), -1) << "the one that went is collected";
+
+    // Gone before it is taken over: it is collected and its pipes are closed.
+    ASSERT_TRUE(HandOnRenderProcess(kProgram));
+    std::istringstream named(std::getenv(kHandedProcessVariable));
+    pid_t early = -1;
+    int requests = -1;
+    int events = -1;
+    named >> early >> requests >> events;
+    kill(early, SIGKILL);
+    WaitUntilEnded(early);
+    TakeOverRenderProcess();
+    EXPECT_FALSE(TakeHandedProcess(kProgram).has_value());
+    EXPECT_EQ(fcntl(requests, F_GETFD), -1);
+    EXPECT_EQ(fcntl(events, F_GETFD), -1);
+    EXPECT_EQ(waitpid(early, nullptr, WNOHANG), -1);
 }
 
 TEST(HandedProcess, WhatIsNotAProcessOfThisProgramIsLeftAlone) {
