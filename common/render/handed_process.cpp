@@ -2,16 +2,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
-#include <vector>
-
-extern char** environ;
 
 namespace common::render {
 
@@ -32,49 +28,21 @@ bool IsPipe(int fd) {
     return fd > STDERR_FILENO && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
-void ClosePipes(int a[2], int b[2]) {
-    for (int* ends : {a, b}) {
-        close(ends[0]);
-        close(ends[1]);
-    }
-}
-
 }  // namespace
 
 bool HandOnRenderProcess(const std::string& program) {
-    int requests[2];
-    int events[2];
-    if (pipe2(requests, O_CLOEXEC) != 0) return false;
-    if (pipe2(events, O_CLOEXEC) != 0) {
-        close(requests[0]);
-        close(requests[1]);
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, requests[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, events[1], STDOUT_FILENO);
-    std::string await = "--await-limits";
-    char* argv[] = {const_cast<char*>(program.c_str()), await.data(), nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ClosePipes(requests, events);
-        return false;
-    }
-    close(requests[0]);
-    close(events[1]);
+    ProcessEnds started;
+    if (StartRenderProcess(program, {"--await-limits"}, started) != 0) return false;
     // The program executed next keeps the two ends; the process keeps none of this one's.
-    fcntl(requests[1], F_SETFD, 0);
-    fcntl(events[0], F_SETFD, 0);
+    fcntl(started.requests, F_SETFD, 0);
+    fcntl(started.events, F_SETFD, 0);
     std::ostringstream name;
-    name << pid << ' ' << requests[1] << ' ' << events[0] << ' ' << program;
+    name << started.pid << ' ' << started.requests << ' ' << started.events << ' ' << program;
     if (setenv(kHandedProcessVariable, name.str().c_str(), 1) == 0) return true;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    close(requests[1]);
-    close(events[0]);
+    kill(started.pid, SIGKILL);
+    waitpid(started.pid, nullptr, 0);
+    close(started.requests);
+    close(started.events);
     return false;
 }
 

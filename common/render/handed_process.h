@@ -5,7 +5,7 @@
 // (Msg::Limits).
 #pragma once
 
-#include <sys/types.h>
+#include "common/render/render_process.h"
 
 #include <optional>
 #include <string>
@@ -22,11 +22,7 @@ bool HandOnRenderProcess(const std::string& program);
 // leaves the environment either way, so that no process started later sees it.
 void TakeOverRenderProcess();
 
-struct HandedProcess {
-    pid_t pid = -1;
-    int requests = -1;  // its standard input
-    int events = -1;    // its standard output
-};
+using HandedProcess = ProcessEnds;
 
 // The process taken over, once, for the first render process of `program` (started from
 // another executable, it stays where it is: it ends with this program).

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include <numeric>
 #include <stdexcept>
 
 namespace common::render {
@@ -79,11 +80,11 @@ void RenderChannel::SendNext() {
     // written while it still talks could fill both pipes.
     while (!queued_.empty() && !ended_) {
         const std::size_t bytes = MessageBytes(queued_.front().second.size());
-        if (!sent_.empty() && sentBytes_ + bytes > room_) return;
+        const std::size_t inFlight = std::accumulate(sent_.begin(), sent_.end(), std::size_t{0});
+        if (!sent_.empty() && inFlight + bytes > room_) return;
         auto [type, payload] = std::move(queued_.front());
         queued_.pop_front();
         sent_.push_back(bytes);
-        sentBytes_ += bytes;
         process_->Send(type, payload);
     }
 }
@@ -143,10 +144,7 @@ void RenderChannel::Dispatch(const Message& message) {
             int exitCode = 0;
             if (message.type == Msg::Created) failure = in.Text();
             if (message.type == Msg::Ran) exitCode = static_cast<int>(in.Int());
-            if (!sent_.empty()) {
-                sentBytes_ -= sent_.front();
-                sent_.pop_front();
-            }
+            if (!sent_.empty()) sent_.pop_front();
             --pending_;
             SendNext();
             emit answered(message.type, code, exitCode, failure);

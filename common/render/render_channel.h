@@ -83,10 +83,8 @@ private:
     std::unique_ptr<RenderProcess> process_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::deque<std::pair<Msg, std::string>> queued_;
-    // The sizes of the requests sent and not yet answered (at first: none for Created), and
-    // their sum.
+    // The sizes of the requests sent and not yet answered (at first: none for Created).
     std::deque<std::size_t> sent_{0};
-    std::size_t sentBytes_ = 0;
     std::size_t room_ = 0;
     int pending_ = 1;
     bool ended_ = false;

@@ -74,46 +74,50 @@ bool RenderProcess::Adopt(const std::string& program, const std::vector<std::str
     return false;
 }
 
-void RenderProcess::Spawn(const std::string& program, const std::vector<std::string>& limits) {
+int StartRenderProcess(const std::string& program, const std::vector<std::string>& args,
+                       ProcessEnds& started) {
     int requests[2];
     int events[2];
-    if (pipe2(requests, O_CLOEXEC) != 0) {
-        RemoveTempFolder();
-        throw std::runtime_error("Cannot start the interpreter: " +
-                                 platform::SystemErrorText(errno, platform::Language::English));
-    }
+    if (pipe2(requests, O_CLOEXEC) != 0) return errno;
     if (pipe2(events, O_CLOEXEC) != 0) {
+        const int error = errno;
         close(requests[0]);
         close(requests[1]);
-        RemoveTempFolder();
-        throw std::runtime_error("Cannot start the interpreter: " +
-                                 platform::SystemErrorText(errno, platform::Language::English));
+        return error;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, requests[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, events[1], STDOUT_FILENO);
     std::vector<char*> argv;
-    argv.reserve(limits.size() + 2);
+    argv.reserve(args.size() + 2);
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : limits) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    const int spawned =
-        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(requests[0]);
     close(events[1]);
-    requests_ = requests[1];
-    events_ = events[0];
     if (spawned != 0) {
-        pid_ = -1;
-        close(requests_);
-        close(events_);
-        requests_ = events_ = -1;
+        close(requests[1]);
+        close(events[0]);
+        return spawned;
+    }
+    started = ProcessEnds{pid, requests[1], events[0]};
+    return 0;
+}
+
+void RenderProcess::Spawn(const std::string& program, const std::vector<std::string>& limits) {
+    ProcessEnds started;
+    if (const int error = StartRenderProcess(program, limits, started); error != 0) {
         RemoveTempFolder();
         throw std::runtime_error("Cannot start the interpreter " + program + ": " +
-                                 platform::SystemErrorText(spawned, platform::Language::English));
+                                 platform::SystemErrorText(error, platform::Language::English));
     }
+    pid_ = started.pid;
+    requests_ = started.requests;
+    events_ = started.events;
 }
 
 RenderProcess::~RenderProcess() {

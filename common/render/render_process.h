@@ -34,6 +34,18 @@ struct RenderLimits {
 // The render process's arguments that carry `limits`.
 std::vector<std::string> LimitArguments(const RenderLimits& limits);
 
+// A started render process: its id and this side's ends of its two pipes.
+struct ProcessEnds {
+    pid_t pid = -1;
+    int requests = -1;  // its standard input
+    int events = -1;    // its standard output
+};
+
+// Starts `program` with `args` after its name, without a shell, its standard input and output
+// on two new pipes whose ends here are closed on exec. 0, or the error that stopped it.
+int StartRenderProcess(const std::string& program, const std::vector<std::string>& args,
+                       ProcessEnds& started);
+
 class RenderProcess {
 public:
     // Starts `program` in its hidden mode, or takes over the one handed on for it
