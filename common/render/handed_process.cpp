@@ -32,7 +32,7 @@ bool IsPipe(int fd) {
 
 bool HandOnRenderProcess(const std::string& program) {
     ProcessEnds started;
-    if (StartRenderProcess(program, {"--await-limits"}, started) != 0) return false;
+    if (StartRenderProcess(program, {"--await-limits"}, started, StartBy::Fork) != 0) return false;
     // The program executed next keeps the two ends; the process keeps none of this one's.
     fcntl(started.requests, F_SETFD, 0);
     fcntl(started.events, F_SETFD, 0);

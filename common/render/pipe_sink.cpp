@@ -10,8 +10,12 @@ namespace common::render {
 
 namespace {
 
-// Fewer rows than this a strip are not worth a thread's start.
-constexpr int kLeastStripRows = 128;
+// Fewer rows or bytes than these a strip are not worth a thread's start. Each thread woken
+// also joins the cores that every exchange of page memory must interrupt: a 150 dpi page
+// (6 MB) is packed on one thread in a fifth of the time the library takes to draw the next,
+// a 600 dpi page (100 MB) in four strips.
+constexpr std::size_t kLeastStripRows = 128;
+constexpr std::size_t kLeastStripBytes = std::size_t{16} << 20;
 
 }  // namespace
 
@@ -49,6 +53,8 @@ unsigned char* PipeSink::BandMemory(std::size_t bytes) {
     // Where every core has a process of its own, another thread taking the bands over only
     // moves the work and the rows between caches: the library's thread packs them itself.
     if (packers_.Threads() == 1) return nullptr;
+    // Pages drawn in bands from here on: a page raster kept for the next is not.
+    if (!pageLent_) flip_.reset();
     // A buffer lent before and not drawn into (its page was left) is lent again.
     if (!lent_) {
         std::unique_lock lock(mutex_);
@@ -69,18 +75,25 @@ unsigned char* PipeSink::BandMemory(std::size_t bytes) {
 
 unsigned char* PipeSink::PageMemory(std::size_t bytes) {
     // One page raster at a time: the library frees the one it has before it asks anew.
-    if (packers_.Threads() == 1 || flip_) return nullptr;
-    flip_ = RasterFlip::Make(bytes);
-    return flip_ ? flip_->Drawn() : nullptr;
+    if (packers_.Threads() == 1 || pageLent_) return nullptr;
+    // As it sets a device up the library frees its raster and asks for one of the same size
+    // again: the memory freed, its pages already in place, is lent again.
+    if (!flip_ || flip_->Size() != bytes) {
+        flip_.reset();
+        flip_ = RasterFlip::Make(bytes);
+        if (!flip_) return nullptr;
+    }
+    pageLent_ = true;
+    return flip_->Drawn();
 }
 
 bool PipeSink::FreePageMemory(void* memory) {
-    if (!flip_ || memory != flip_->Drawn()) return false;
+    if (!pageLent_ || memory != flip_->Drawn()) return false;
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return !handedBusy_ || broken_; });
     }
-    flip_.reset();
+    pageLent_ = false;
     return true;
 }
 
@@ -94,7 +107,7 @@ void PipeSink::Band(const RasterBand& band) {
         Queue(Item{Msg::Page, {}, band.number, nullptr, std::move(drawn), std::nullopt});
         return;
     }
-    if (flip_ && !band.kept && HandOver(band)) return;
+    if (pageLent_ && !band.kept && HandOver(band)) return;
     PackLent(band);
 }
 
@@ -133,7 +146,11 @@ PipeSink::Strips PipeSink::PackStrips(const RasterBand& band, PageAt& packer) {
     // Into buffers an eighth of the size or less for text, in strips side by side where
     // threads are given for it; the compression runs on the sender's thread.
     const int rows = band.rows;
-    const int strips = std::clamp(rows / kLeastStripRows, 1, packers_.Threads());
+    const auto height = static_cast<std::size_t>(std::max(rows, 0));
+    const std::size_t bytes = height * static_cast<std::size_t>(std::max(band.raster, 0));
+    const std::size_t worth = std::min(height / kLeastStripRows, bytes / kLeastStripBytes + 1);
+    const int strips = static_cast<int>(
+        std::clamp<std::size_t>(worth, 1, static_cast<std::size_t>(packers_.Threads())));
     Strips packed(static_cast<std::size_t>(strips));
     for (std::unique_ptr<PackedBand>& strip : packed) {
         strip = SparePacked();

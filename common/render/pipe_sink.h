@@ -113,12 +113,14 @@ private:
     int memoryMade_ = 0;
     int bandsQueued_ = 0;
     // The library's thread alone: the band buffer lent to it, and the packer of the page
-    // being drawn. The flip is made, flipped and ended on it too; while `handedBusy_`, the
+    // being drawn. The flip is made, flipped and ended on it too, and kept while the library
+    // has freed it (`pageLent_` false) for a raster of the same size; while `handedBusy_`, the
     // sender reads the flip's handed memory and then parks it, and the library waits for that
     // before the next flip.
     std::unique_ptr<std::vector<unsigned char>> lent_;
     PageAt packer_;
     std::unique_ptr<RasterFlip> flip_;
+    bool pageLent_ = false;
     bool handedBusy_ = false;
     ForkJoin packers_;
     PageAt handedPacker_;  // the sender's

@@ -6,6 +6,7 @@
 #include "common/render/supersample.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -486,7 +487,11 @@ bool AwaitLimits(std::vector<std::string>& args) {
 int RenderProcessMain(std::vector<std::string> args) {
     // Ends with the program that started it, whatever the document does.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() == 1) return 1;
+    const pid_t parent = getppid();
+    if (parent == 1) return 1;
+    // The cores it may run on are its parent's: a launcher starts it away from its own core.
+    if (cpu_set_t cores; sched_getaffinity(parent, sizeof cores, &cores) == 0)
+        sched_setaffinity(0, sizeof cores, &cores);
     std::signal(SIGPIPE, SIG_IGN);
     // The messages keep standard output for themselves; whatever else the library or a
     // runtime prints goes to standard error.

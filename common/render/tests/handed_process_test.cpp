@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +50,15 @@ Message FirstMessage(RenderProcess& process) {
     return {};
 }
 
+// A field of /proc/PID/status, such as the cores the process may run on.
+std::string StatusField(pid_t pid, const std::string& name) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(name + ":", 0) == 0)
+            return line.substr(line.find_first_not_of(" \t", name.size() + 1));
+    return {};
+}
+
 // Until the child `pid` has ended, without collecting it.
 void WaitUntilEnded(pid_t pid) {
     for (std::string stat = " "; !stat.empty() && stat.find(") Z") == std::string::npos;) {
@@ -81,10 +91,27 @@ TEST(HandedProcess, IsTakenOverWithTheLimitsOfTheProcessThatUsesIt) {
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(AddressSpaceLimit(handed), std::to_string(limits.memoryBytes));
 #endif
+    // Started away from this process's core, it has taken back all of this process's cores.
+    EXPECT_EQ(StatusField(handed, "Cpus_allowed_list"), StatusField(getpid(), "Cpus_allowed_list"));
     // Taken once: the next process is a process of its own.
     RenderProcess next(program, limits);
     EXPECT_NE(next.Pid(), handed);
     EXPECT_EQ(FirstMessage(next).type, Msg::Created);
+}
+
+// A program that cannot be executed is an error either way a process is started, with no
+// child left behind, and nothing is handed on.
+TEST(HandedProcess, AProgramThatCannotRunIsAnErrorAndHandsNothingOn) {
+    platform::testing::ScratchDir scratch;
+    const std::string missing = (scratch.path() / "render-process").string();
+    for (const StartBy by : {StartBy::Spawn, StartBy::Fork}) {
+        ProcessEnds ends;
+        EXPECT_EQ(StartRenderProcess(missing, {}, ends, by), ENOENT);
+        EXPECT_EQ(ends.pid, -1);
+    }
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child is left";
+    EXPECT_FALSE(HandOnRenderProcess(missing));
+    EXPECT_EQ(std::getenv(kHandedProcessVariable), nullptr);
 }
 
 TEST(HandedProcess, GoneBeforeItIsUsedAnotherStartsInItsPlace) {
