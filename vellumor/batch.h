@@ -2,7 +2,8 @@
 // through the rendering component and writes every page as page-N.png.
 #pragma once
 
-#include <optional>
+#include "vellumor/page_list.h"
+
 #include <string>
 #include <vector>
 
@@ -15,8 +16,5 @@ bool IsBatchCall(const std::vector<std::string>& args);
 // to stderr. Returns the exit status: 0 done, 1 the file is missing or the job failed,
 // 2 a wrong call.
 int RunBatch(const std::vector<std::string>& args);
-
-// The pages of "1,5-9,11003", each once in the order first named; nothing for a wrong list.
-std::optional<std::vector<int>> ParsePageList(const std::string& text);
 
 }  // namespace vellumor

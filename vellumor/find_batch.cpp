@@ -1,6 +1,7 @@
 #include "vellumor/find_batch.h"
 
 #include "common/postscript/page_index.h"
+#include "common/render/handed_process.h"
 #include "platform/command_line.h"
 #include "vellumor/ghostscript.h"
 #include "vellumor/termination.h"
@@ -170,6 +171,8 @@ int Search(const FindCall& call, const std::string& file,
         });
     try {
         finder.Find(QueryOf(call.text, call.matchCase), 1);
+        // The finder has started all the processes it takes; the launcher's others go.
+        common::render::ReleaseHandedProcesses();
     } catch (const std::exception& error) {
         Complain(error.what());
         return 1;

@@ -39,7 +39,7 @@ int Windows(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     // What the launcher started for this call (launch_main.cpp), before anything else starts.
-    common::render::TakeOverRenderProcess();
+    common::render::TakeOverRenderProcesses();
     const std::vector<std::string> args(argv + 1, argv + argc);
     platform::ProgramMain run;
     run.id = QStringLiteral("vellumor");

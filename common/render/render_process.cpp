@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -75,59 +74,8 @@ bool RenderProcess::Adopt(const std::string& program, const std::vector<std::str
     return false;
 }
 
-namespace {
-
-// In a forked child: `fd` becomes `target`, kept open across exec.
-bool MoveTo(int fd, int target) {
-    if (fd == target) return fcntl(fd, F_SETFD, 0) == 0;
-    return dup2(fd, target) == target;
-}
-
-// Forks and executes `program`; the child's pid, or -1 with errno set when either failed.
-pid_t Fork(const char* program, char* const argv[], int input, int output) {
-    // Closed by a successful exec; otherwise it brings the child's error.
-    int status[2];
-    if (pipe2(status, O_CLOEXEC) != 0) return -1;
-    // The child leaves the core this process runs on, which goes on loading the viewer: left
-    // there, it would wait for the system to move it. It takes back its parent's cores as it
-    // starts (RenderProcessMain).
-    cpu_set_t cores;
-    const int here = sched_getcpu();
-    const bool move = here >= 0 && sched_getaffinity(0, sizeof cores, &cores) == 0 &&
-                      CPU_COUNT(&cores) > 1 && CPU_ISSET(here, &cores);
-    if (move) CPU_CLR(here, &cores);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Only calls that are safe after a fork from here on.
-        if (move) sched_setaffinity(0, sizeof cores, &cores);
-        close(status[0]);
-        if (MoveTo(input, STDIN_FILENO) && MoveTo(output, STDOUT_FILENO)) execv(program, argv);
-        const int error = errno;
-        static_cast<void>(write(status[1], &error, sizeof error));
-        _exit(127);
-    }
-    const int forkError = errno;
-    close(status[1]);
-    if (pid < 0) {
-        close(status[0]);
-        errno = forkError;
-        return -1;
-    }
-    int error = 0;
-    ssize_t got = -1;
-    do got = read(status[0], &error, sizeof error);
-    while (got < 0 && errno == EINTR);
-    close(status[0]);
-    if (got == 0) return pid;
-    waitpid(pid, nullptr, 0);
-    errno = got == static_cast<ssize_t>(sizeof error) ? error : ECHILD;
-    return -1;
-}
-
-}  // namespace
-
 int StartRenderProcess(const std::string& program, const std::vector<std::string>& args,
-                       ProcessEnds& started, StartBy by) {
+                       ProcessEnds& started) {
     int requests[2];
     int events[2];
     if (pipe2(requests, O_CLOEXEC) != 0) return errno;
@@ -137,24 +85,18 @@ int StartRenderProcess(const std::string& program, const std::vector<std::string
         close(requests[1]);
         return error;
     }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, requests[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, events[1], STDOUT_FILENO);
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    int spawned = 0;
-    if (by == StartBy::Fork) {
-        pid = Fork(program.c_str(), argv.data(), requests[0], events[1]);
-        if (pid < 0) spawned = errno;
-    } else {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, requests[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, events[1], STDOUT_FILENO);
-        spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-    }
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     close(requests[0]);
     close(events[1]);
     if (spawned != 0) {

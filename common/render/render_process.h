@@ -41,16 +41,10 @@ struct ProcessEnds {
     int events = -1;    // its standard output
 };
 
-// How a render process is started. Spawned, the child waits on the caller's core while the
-// caller runs on: for a program with threads of its own, which goes on waiting for events.
-// Forked, the system places the child on a core of its own from its start: for a caller with
-// one thread that goes on with heavy work at once (the launcher, which loads the viewer next).
-enum class StartBy { Spawn, Fork };
-
 // Starts `program` with `args` after its name, without a shell, its standard input and output
 // on two new pipes whose ends here are closed on exec. 0, or the error that stopped it.
 int StartRenderProcess(const std::string& program, const std::vector<std::string>& args,
-                       ProcessEnds& started, StartBy by = StartBy::Spawn);
+                       ProcessEnds& started);
 
 class RenderProcess {
 public:

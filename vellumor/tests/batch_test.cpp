@@ -16,9 +16,12 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace vellumor {
 namespace {
@@ -503,30 +506,46 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(LauncherTest, HandsOnTheFirstRenderProcessOfACallThatRenders) {
+TEST_F(LauncherTest, HandsOnARenderProcessForEachJobOfACallThatRenders) {
     const QString file = Q(Fixture("three-pages.ps"));
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    // How the render processes of a call start, sorted: "await" for each the launcher hands
+    // on, one a job up to one a core and one a page asked for, and "own" for each more the
+    // viewer needs.
+    auto starts = [&](int jobs, int used, int pages = 1 << 20) {
+        const int handed = std::min({jobs, cores, pages});
+        QStringList list;
+        for (int i = 0; i < handed; ++i) list << "await";
+        for (int i = handed; i < used; ++i) list << "own";
+        return list;
+    };
     struct Case {
         QStringList args;
         int status;
-        QStringList starts;  // how each render process started: "await" or "own"
+        QStringList starts;
     };
     for (const Case& c : std::vector<Case>{
-             {{"--render", file, "--no-png", "--jobs", "1"}, 0, {"await"}},
-             {{"--render=" + file, "--no-png", "--jobs", "2"}, 0, {"await", "own"}},
-             {{"--find", "page", file, "--jobs", "1"}, 0, {"await"}},
-             // A call that renders nothing has none started; one that fails leaves its own.
+             {{"--render", file, "--no-png", "--jobs", "1"}, 0, starts(1, 1)},
+             {{"--render=" + file, "--no-png", "--jobs=2"}, 0, starts(2, 2)},
+             // More jobs than pages: those the pool does not take are ended.
+             {{"--render", file, "--no-png", "--jobs", "5"}, 0, starts(5, 3)},
+             {{"--render", file, "--no-png", "--jobs", "5", "--pages", "2"}, 0, starts(5, 1, 1)},
+             {{"--render", file, "--no-png", "--pages=1-3"}, 0, starts(cores, 3, 3)},
+             {{"--find", "page", file, "--jobs", "1"}, 0, starts(1, 1)},
+             // A call that renders nothing has none started; one that fails leaves them unused.
              {{"--version"}, 0, {}},
-             {{"--render", file}, 2, {"await"}},
+             {{"--render", file}, 2, starts(cores, 0)},
+             {{"--render", file, "--jobs", "none"}, 2, starts(1, 0)},
          }) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         QFile::remove(Starts());
         const Outcome run = RunProgram(Launcher(), c.args);
         EXPECT_EQ(run.status, c.status) << run.err.toStdString();
-        QStringList starts;
+        QStringList seen;
         for (const QString& line : StartsSeen())
-            starts << (line == "--await-limits" ? "await" : "own");
-        starts.sort();
-        EXPECT_EQ(starts, c.starts);
+            seen << (line == "--await-limits" ? "await" : "own");
+        seen.sort();
+        EXPECT_EQ(seen, c.starts);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -59,6 +60,16 @@ std::string StatusField(pid_t pid, const std::string& name) {
     return {};
 }
 
+// The processes the environment's value names.
+std::vector<HandedProcess> Named(const std::string& value) {
+    std::istringstream in(value);
+    int count = 0;
+    in >> count;
+    std::vector<HandedProcess> named(static_cast<std::size_t>(std::max(count, 0)));
+    for (HandedProcess& p : named) in >> p.pid >> p.requests >> p.events >> p.status;
+    return named;
+}
+
 // Until the child `pid` has ended, without collecting it.
 void WaitUntilEnded(pid_t pid) {
     for (std::string stat = " "; !stat.empty() && stat.find(") Z") == std::string::npos;) {
@@ -76,11 +87,11 @@ TEST(HandedProcess, IsTakenOverWithTheLimitsOfTheProcessThatUsesIt) {
     const std::string program = (folder / "render-process").string();
     std::filesystem::create_symlink(kProgram, program);
 
-    ASSERT_TRUE(HandOnRenderProcess(program));
+    ASSERT_TRUE(HandOnRenderProcesses(program, 1));
     const char* named = std::getenv(kHandedProcessVariable);
     ASSERT_NE(named, nullptr);
-    const pid_t handed = static_cast<pid_t>(std::stol(named));
-    TakeOverRenderProcess();
+    const pid_t handed = Named(named).front().pid;
+    TakeOverRenderProcesses();
     EXPECT_EQ(std::getenv(kHandedProcessVariable), nullptr) << "left for the next process";
 
     RenderLimits limits;
@@ -99,25 +110,28 @@ TEST(HandedProcess, IsTakenOverWithTheLimitsOfTheProcessThatUsesIt) {
     EXPECT_EQ(FirstMessage(next).type, Msg::Created);
 }
 
-// A program that cannot be executed is an error either way a process is started, with no
-// child left behind, and nothing is handed on.
-TEST(HandedProcess, AProgramThatCannotRunIsAnErrorAndHandsNothingOn) {
+// A program that cannot be executed is an error when it is spawned; handed on, it is found
+// out as the processes are taken over, and none is taken. No child is left behind.
+TEST(HandedProcess, AProgramThatCannotRunIsNotTakenOver) {
     platform::testing::ScratchDir scratch;
     const std::string missing = (scratch.path() / "render-process").string();
-    for (const StartBy by : {StartBy::Spawn, StartBy::Fork}) {
-        ProcessEnds ends;
-        EXPECT_EQ(StartRenderProcess(missing, {}, ends, by), ENOENT);
-        EXPECT_EQ(ends.pid, -1);
-    }
+    ProcessEnds ends;
+    EXPECT_EQ(StartRenderProcess(missing, {}, ends), ENOENT);
+    EXPECT_EQ(ends.pid, -1);
+    ASSERT_TRUE(HandOnRenderProcesses(missing, 3));
+    const std::vector<HandedProcess> named = Named(std::getenv(kHandedProcessVariable));
+    ASSERT_EQ(named.size(), 3u);
+    TakeOverRenderProcesses();
+    EXPECT_FALSE(TakeHandedProcess(missing).has_value());
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child is left";
-    EXPECT_FALSE(HandOnRenderProcess(missing));
-    EXPECT_EQ(std::getenv(kHandedProcessVariable), nullptr);
+    for (const HandedProcess& p : named)
+        for (int fd : {p.requests, p.events, p.status}) EXPECT_EQ(fcntl(fd, F_GETFD), -1);
 }
 
 TEST(HandedProcess, GoneBeforeItIsUsedAnotherStartsInItsPlace) {
-    ASSERT_TRUE(HandOnRenderProcess(kProgram));
-    const pid_t handed = static_cast<pid_t>(std::stol(std::getenv(kHandedProcessVariable)));
-    TakeOverRenderProcess();
+    ASSERT_TRUE(HandOnRenderProcesses(kProgram, 1));
+    const pid_t handed = Named(std::getenv(kHandedProcessVariable)).front().pid;
+    TakeOverRenderProcesses();
     kill(handed, SIGKILL);
     WaitUntilEnded(handed);
     RenderProcess process(kProgram, RenderLimits{});
@@ -126,19 +140,14 @@ TEST(HandedProcess, GoneBeforeItIsUsedAnotherStartsInItsPlace) {
     EXPECT_EQ(waitpid(handed, nullptr, WNOHANG), -1) << "the one that went is collected";
 
     // Gone before it is taken over: it is collected and its pipes are closed.
-    ASSERT_TRUE(HandOnRenderProcess(kProgram));
-    std::istringstream named(std::getenv(kHandedProcessVariable));
-    pid_t early = -1;
-    int requests = -1;
-    int events = -1;
-    named >> early >> requests >> events;
-    kill(early, SIGKILL);
-    WaitUntilEnded(early);
-    TakeOverRenderProcess();
+    ASSERT_TRUE(HandOnRenderProcesses(kProgram, 1));
+    const HandedProcess early = Named(std::getenv(kHandedProcessVariable)).front();
+    kill(early.pid, SIGKILL);
+    WaitUntilEnded(early.pid);
+    TakeOverRenderProcesses();
     EXPECT_FALSE(TakeHandedProcess(kProgram).has_value());
-    EXPECT_EQ(fcntl(requests, F_GETFD), -1);
-    EXPECT_EQ(fcntl(events, F_GETFD), -1);
-    EXPECT_EQ(waitpid(early, nullptr, WNOHANG), -1);
+    for (int fd : {early.requests, early.events, early.status}) EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+    EXPECT_EQ(waitpid(early.pid, nullptr, WNOHANG), -1);
 }
 
 TEST(HandedProcess, WhatIsNotAProcessOfThisProgramIsLeftAlone) {
@@ -148,36 +157,81 @@ TEST(HandedProcess, WhatIsNotAProcessOfThisProgramIsLeftAlone) {
     ASSERT_GE(file, 0);
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    const std::string pipes = std::to_string(ends[1]) + " " + std::to_string(ends[0]) + " ";
+    int status[2];
+    ASSERT_EQ(pipe2(status, O_CLOEXEC), 0);
+    const std::string exec = std::to_string(status[0]) + " ";
+    const std::string pipes = std::to_string(ends[1]) + " " + std::to_string(ends[0]) + " " + exec;
     const std::string self = std::to_string(getpid()) + " ";
     const std::vector<std::string> values = {
         "",
         "garbage",
-        "1 " + pipes + kProgram,   // not a child of this process
-        self + pipes + kProgram,   // nor is this process itself
-        "-1 " + pipes + kProgram,  // any child at all
-        "0 " + pipes + kProgram,   // the process group
-        self + std::to_string(file) + " " + std::to_string(ends[0]) + " " + kProgram,
-        self + "0 1 " + kProgram,  // the standard streams
-        self + pipes,              // no program
-        self + std::to_string(ends[0]) + " " + std::to_string(ends[0]) + " " + kProgram,
+        "1 1 " + pipes + kProgram,       // not a child of this process
+        "1 " + self + pipes + kProgram,  // nor is this process itself
+        "1 -1 " + pipes + kProgram,      // any child at all
+        "1 0 " + pipes + kProgram,       // the process group
+        "1 " + self + std::to_string(file) + " " + std::to_string(ends[0]) + " " + exec + kProgram,
+        "1 " + self + std::to_string(ends[1]) + " " + std::to_string(ends[0]) + " " +
+            std::to_string(file) + " " + kProgram,
+        "1 " + self + "0 1 2 " + kProgram,  // the standard streams
+        "1 " + self + pipes,                // no program
+        "1 " + self + std::to_string(ends[0]) + " " + std::to_string(ends[0]) + " " + exec +
+            kProgram,
+        "0 " + kProgram,                     // none
+        "2 " + self + pipes + kProgram,      // fewer than counted
+        "99999 " + self + pipes + kProgram,  // more than any machine has cores
     };
     for (const std::string& value : values) {
         SCOPED_TRACE(value);
         setenv(kHandedProcessVariable, value.c_str(), 1);
-        TakeOverRenderProcess();
+        TakeOverRenderProcesses();
         EXPECT_EQ(std::getenv(kHandedProcessVariable), nullptr);
         EXPECT_FALSE(TakeHandedProcess(kProgram).has_value());
         EXPECT_NE(fcntl(ends[0], F_GETFD), -1) << "a descriptor named was closed";
     }
     close(file);
-    close(ends[0]);
-    close(ends[1]);
+    for (int fd : {ends[0], ends[1], status[0], status[1]}) close(fd);
+}
+
+// Several are started side by side and taken in turn, one for each render process; those not
+// taken are ended once the program has all it needs, and collected.
+TEST(HandedProcess, SeveralAreTakenInTurnAndTheRestReleased) {
+    ASSERT_TRUE(HandOnRenderProcesses(kProgram, 3));
+    const std::vector<HandedProcess> named = Named(std::getenv(kHandedProcessVariable));
+    ASSERT_EQ(named.size(), 3u);
+    TakeOverRenderProcesses();
+    RenderProcess first(kProgram, RenderLimits{});
+    EXPECT_EQ(first.Pid(), named[0].pid);
+    RenderProcess second(kProgram, RenderLimits{});
+    EXPECT_EQ(second.Pid(), named[1].pid);
+    EXPECT_EQ(FirstMessage(first).type, Msg::Created);
+    EXPECT_EQ(FirstMessage(second).type, Msg::Created);
+    ReleaseHandedProcesses();
+    WaitUntilEnded(named[2].pid);  // ended; collected here if the release found it still going
+    waitpid(named[2].pid, nullptr, WNOHANG);
+    EXPECT_EQ(waitpid(named[2].pid, nullptr, WNOHANG), -1) << "the one left is collected";
+    EXPECT_EQ(fcntl(named[2].requests, F_GETFD), -1);
+    EXPECT_EQ(fcntl(named[2].events, F_GETFD), -1);
+    RenderProcess own(kProgram, RenderLimits{});
+    EXPECT_EQ(FirstMessage(own).type, Msg::Created);
+
+    // A process named twice is taken once.
+    ASSERT_TRUE(HandOnRenderProcesses(kProgram, 1));
+    const HandedProcess p = Named(std::getenv(kHandedProcessVariable)).front();
+    const std::string triple = std::to_string(p.pid) + " " + std::to_string(p.requests) + " " +
+                               std::to_string(p.events) + " " + std::to_string(p.status);
+    setenv(kHandedProcessVariable, ("2 " + triple + " " + triple + " " + kProgram).c_str(), 1);
+    TakeOverRenderProcesses();
+    EXPECT_TRUE(TakeHandedProcess(kProgram).has_value());
+    EXPECT_FALSE(TakeHandedProcess(kProgram).has_value());
+    kill(p.pid, SIGKILL);
+    waitpid(p.pid, nullptr, 0);
+    close(p.requests);
+    close(p.events);
 }
 
 TEST(HandedProcess, StartedFromAnotherProgramItIsNotTaken) {
-    ASSERT_TRUE(HandOnRenderProcess(kProgram));
-    TakeOverRenderProcess();
+    ASSERT_TRUE(HandOnRenderProcesses(kProgram, 1));
+    TakeOverRenderProcesses();
     EXPECT_FALSE(TakeHandedProcess(kProgram + ".other").has_value());
     const std::optional<HandedProcess> taken = TakeHandedProcess(kProgram);
     ASSERT_TRUE(taken.has_value());
