@@ -261,7 +261,7 @@ void CompressedPage::AddRows(const unsigned char* top, std::ptrdiff_t stride, in
              std::min(rowsPerBand, count - done), packed);
         AddPacked(packed);
     }
-    if (packed.bytes.capacity() > kKeptBytes) std::vector<unsigned char>().swap(packed.bytes);
+    if (packed.bytes.capacity() > kKeptBytes) decltype(packed.bytes)().swap(packed.bytes);
 }
 
 void CompressedPage::Pack(PixelFormat format, std::ptrdiff_t rowBytes, const unsigned char* top,

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,28 @@ struct PageLayout {
     std::size_t RawBytes() const { return static_cast<std::size_t>(bytesPerLine) * height; }
 };
 
+// Leaves the elements a vector grows by unset: for buffers that are written before they are
+// read, where zeroing them first (6 MB at 150 dpi, 100 MB at 600 dpi) touches every page of
+// memory that packing text writes an eighth of.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <typename U>
+    explicit UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
 // One page, compressed in bands of rows.
 class CompressedPage {
 public:
@@ -48,8 +71,9 @@ public:
     struct PackedRows {
         int rows = 0;
         int packing = 0;
-        std::size_t used = 0;              // bytes of `bytes` that hold the rows
-        std::vector<unsigned char> bytes;  // only grows, so that a buffer can be reused
+        std::size_t used = 0;  // bytes of `bytes` that hold the rows, all of them written
+        // Only grows, so that a buffer can be reused; what it grows by is not cleared.
+        std::vector<unsigned char, UnsetAllocator<unsigned char>> bytes;
     };
     static void Pack(PixelFormat format, std::ptrdiff_t rowBytes, const unsigned char* top,
                      std::ptrdiff_t stride, int count, PackedRows& out);
