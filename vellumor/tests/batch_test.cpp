@@ -1,6 +1,7 @@
 // The batch job, run as the program itself: files written, exit status, stream routing.
 #include "vellumor/batch.h"
 #include "test_support.h"
+#include "vellumor/launch_call.h"
 
 #include <QDir>
 #include <QFile>
@@ -506,47 +507,45 @@ protected:
     QTemporaryDir dir_;
 };
 
+// How many the launcher starts is RenderProcessesFor's (LaunchCall below). Here: the viewer
+// renders with the processes handed on. Each logs its start before it answers, so those used
+// are all in the log once the call has ended; one ended unused may be ended before it logs.
 TEST_F(LauncherTest, HandsOnARenderProcessForEachJobOfACallThatRenders) {
     const QString file = Q(Fixture("three-pages.ps"));
     const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    // How the render processes of a call start, sorted: "await" for each the launcher hands
-    // on, one a job up to one a core and one a page asked for, and "own" for each more the
-    // viewer needs.
-    auto starts = [&](int jobs, int used, int pages = 1 << 20) {
-        const int handed = std::min({jobs, cores, pages});
-        QStringList list;
-        for (int i = 0; i < handed; ++i) list << "await";
-        for (int i = handed; i < used; ++i) list << "own";
-        return list;
-    };
     struct Case {
         QStringList args;
         int status;
-        QStringList starts;
+        int handedUsed;   // processes handed on that the call renders with
+        int own;          // processes the viewer starts itself, beyond one a core
+        bool spareEnded;  // more were handed on than used
     };
+    const int two = std::min(2, cores);
+    const int three = std::min(3, cores);
     for (const Case& c : std::vector<Case>{
-             {{"--render", file, "--no-png", "--jobs", "1"}, 0, starts(1, 1)},
-             {{"--render=" + file, "--no-png", "--jobs=2"}, 0, starts(2, 2)},
-             // More jobs than pages: those the pool does not take are ended.
-             {{"--render", file, "--no-png", "--jobs", "5"}, 0, starts(5, 3)},
-             {{"--render", file, "--no-png", "--jobs", "5", "--pages", "2"}, 0, starts(5, 1, 1)},
-             {{"--render", file, "--no-png", "--pages=1-3"}, 0, starts(cores, 3, 3)},
-             {{"--find", "page", file, "--jobs", "1"}, 0, starts(1, 1)},
-             // A call that renders nothing has none started; one that fails leaves them unused.
-             {{"--version"}, 0, {}},
-             {{"--render", file}, 2, starts(cores, 0)},
-             {{"--render", file, "--jobs", "none"}, 2, starts(1, 0)},
+             {{"--render", file, "--no-png", "--jobs", "1"}, 0, 1, 0, false},
+             {{"--render=" + file, "--no-png", "--jobs=2"}, 0, two, 2 - two, false},
+             // Five jobs for three pages.
+             {{"--render", file, "--no-png", "--jobs", "5"}, 0, three, 3 - three, cores > 3},
+             {{"--render", file, "--no-png", "--jobs", "5", "--pages", "2"}, 0, 1, 0, false},
+             {{"--find", "page", file, "--jobs", "1"}, 0, 1, 0, false},
+             {{"--version"}, 0, 0, 0, false},
          }) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         QFile::remove(Starts());
         const Outcome run = RunProgram(Launcher(), c.args);
         EXPECT_EQ(run.status, c.status) << run.err.toStdString();
-        QStringList seen;
-        for (const QString& line : StartsSeen())
-            seen << (line == "--await-limits" ? "await" : "own");
-        seen.sort();
-        EXPECT_EQ(seen, c.starts);
+        const QStringList seen = StartsSeen();
+        const auto handed = static_cast<int>(seen.count("--await-limits"));
+        EXPECT_EQ(static_cast<int>(seen.size()) - handed, c.own) << "processes of the viewer's own";
+        if (c.spareEnded)
+            EXPECT_GE(handed, c.handedUsed);
+        else
+            EXPECT_EQ(handed, c.handedUsed);
     }
+    // A call the viewer refuses leaves those handed on unused: they end with it.
+    const Outcome refused = RunProgram(Launcher(), {"--render", file});
+    EXPECT_EQ(refused.status, 2);
 }
 
 TEST_F(LauncherTest, WithoutTheViewerItSaysSo) {
@@ -555,6 +554,38 @@ TEST_F(LauncherTest, WithoutTheViewerItSaysSo) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "vellumor: cannot start " + dir_.filePath("libexec/print-suite/vellumor") +
                            ": No such file or directory\n");
+}
+
+TEST(LaunchCall, CountsARenderProcessForEachJobUpToTheCoresAndThePages) {
+    struct Case {
+        std::vector<std::string> args;
+        int processes;  // on 8 cores
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--render", "f.ps", "--no-png"}, 8},
+             {{"--render=f.ps", "--no-png", "--jobs", "3"}, 3},
+             {{"--render", "f.ps", "--jobs=20"}, 8},
+             {{"--render", "f.ps", "--jobs", "1"}, 1},
+             {{"--render", "f.ps", "--pages", "2,5-6"}, 3},
+             {{"--render", "f.ps", "--pages=1-100", "--jobs", "2"}, 2},
+             {{"--find", "word", "f.ps"}, 8},
+             {{"--find=word", "f.ps", "--jobs", "4"}, 4},
+             // Values the viewer refuses: one, and the viewer says why.
+             {{"--render", "f.ps", "--jobs", "none"}, 1},
+             {{"--render", "f.ps", "--jobs", "0"}, 1},
+             {{"--render", "f.ps", "--pages", "5-4"}, 1},
+             {{"--render", "f.ps", "--jobs"}, 8},
+             // Nothing rendered: the window, another batch, an option after "--".
+             {{"f.ps"}, 0},
+             {{"--version"}, 0},
+             {{"--print", "f.ps"}, 0},
+             {{"--", "--render", "f.ps"}, 0},
+             {{"--renderer", "f.ps"}, 0},
+         }) {
+        std::string call;
+        for (const std::string& arg : c.args) call += arg + " ";
+        EXPECT_EQ(RenderProcessesFor(c.args, 8), c.processes) << call;
+    }
 }
 
 TEST(PageList, ReadsNumbersAndRanges) {
