@@ -2,6 +2,7 @@
 
 #include "platform/command_line.h"
 #include "platform/system_error.h"
+#include "vellumor/batch_call.h"
 #include "vellumor/find_batch.h"
 #include "vellumor/ghostscript.h"
 #include "vellumor/print_batch.h"
@@ -107,14 +108,7 @@ void Complain(const std::string& text) {
 
 std::optional<Call> Parse(const std::vector<std::string>& args) {
     const platform::ScannedCommandLine scanned =
-        platform::ScanCommandLine(args, {{"render", true},
-                                         {"resolution", true},
-                                         {"png-dir", true},
-                                         {"no-png", false},
-                                         {"antialias", false},
-                                         {"timeout", true},
-                                         {"jobs", true},
-                                         {"pages", true}});
+        platform::ScanCommandLine(args, RenderCallOptions());
     if (!scanned.Ok()) {
         Complain("vellumor: " + scanned.error);
         return std::nullopt;

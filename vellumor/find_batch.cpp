@@ -3,6 +3,7 @@
 #include "common/postscript/page_index.h"
 #include "common/render/handed_process.h"
 #include "platform/command_line.h"
+#include "vellumor/batch_call.h"
 #include "vellumor/ghostscript.h"
 #include "vellumor/termination.h"
 #include "vellumor/text_finder.h"
@@ -46,8 +47,7 @@ struct FindCall {
 };
 
 std::optional<FindCall> Parse(const std::vector<std::string>& args) {
-    const platform::ScannedCommandLine scanned = platform::ScanCommandLine(
-        args, {{"find", true}, {"match-case", false}, {"jobs", true}, {"timeout", true}});
+    const platform::ScannedCommandLine scanned = platform::ScanCommandLine(args, FindCallOptions());
     if (!scanned.Ok()) {
         Complain("vellumor: " + scanned.error);
         return std::nullopt;

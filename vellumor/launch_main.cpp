@@ -4,7 +4,7 @@
 // libraries side by side.
 #include "common/render/handed_process.h"
 #include "common/render/render_program.h"
-#include "vellumor/launch_call.h"
+#include "vellumor/batch_call.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The batch job, run as the program itself: files written, exit status, stream routing.
 #include "vellumor/batch.h"
 #include "test_support.h"
-#include "vellumor/launch_call.h"
+#include "vellumor/batch_call.h"
 
 #include <QDir>
 #include <QFile>
@@ -570,11 +570,15 @@ TEST(LaunchCall, CountsARenderProcessForEachJobUpToTheCoresAndThePages) {
              {{"--render", "f.ps", "--pages=1-100", "--jobs", "2"}, 2},
              {{"--find", "word", "f.ps"}, 8},
              {{"--find=word", "f.ps", "--jobs", "4"}, 4},
-             // Values the viewer refuses: one, and the viewer says why.
-             {{"--render", "f.ps", "--jobs", "none"}, 1},
-             {{"--render", "f.ps", "--jobs", "0"}, 1},
-             {{"--render", "f.ps", "--pages", "5-4"}, 1},
-             {{"--render", "f.ps", "--jobs"}, 8},
+             // Options and values the viewer refuses: none, and the viewer says why.
+             {{"--render", "f.ps", "--jobs", "none"}, 0},
+             {{"--render", "f.ps", "--jobs", "0"}, 0},
+             {{"--render", "f.ps", "--pages", "5-4"}, 0},
+             {{"--render", "f.ps", "--jobs"}, 0},
+             {{"--render", "f.ps", "--match-case"}, 0},
+             {{"--find", "word", "f.ps", "--pages", "1"}, 0},
+             {{"--render", "f.ps", "--find", "word"}, 0},
+             {{"--render", "f.ps", "--help"}, 0},
              // Nothing rendered: the window, another batch, an option after "--".
              {{"f.ps"}, 0},
              {{"--version"}, 0},
