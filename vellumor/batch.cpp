@@ -29,8 +29,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -91,16 +91,6 @@ struct Call {
     bool version = false;
 };
 
-bool WholeNumber(const std::string& text, int& value) {
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end && !text.empty();
-}
-
-}  // namespace
-
-namespace {
-
 void Complain(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
@@ -122,22 +112,29 @@ std::optional<Call> Parse(const std::vector<std::string>& args) {
         return std::nullopt;
     }
     if (const auto text = scanned.Value("resolution")) {
-        if (!WholeNumber(*text, call.resolution)) {
+        // Any whole number: the component itself refuses one below 1, with its own message.
+        const std::optional<int> dpi = platform::NumberInRange(*text, INT_MIN, INT_MAX);
+        if (!dpi) {
             Complain("vellumor: the resolution must be a whole number: " + *text);
             return std::nullopt;
         }
+        call.resolution = *dpi;
     }
     if (const auto text = scanned.Value("timeout")) {
-        if (!WholeNumber(*text, call.timeout) || call.timeout <= 0) {
+        const std::optional<int> seconds = platform::NumberInRange(*text, 1, INT_MAX);
+        if (!seconds) {
             Complain("vellumor: the timeout must be a whole number of seconds: " + *text);
             return std::nullopt;
         }
+        call.timeout = *seconds;
     }
     if (const auto text = scanned.Value("jobs")) {
-        if (!WholeNumber(*text, call.jobs) || call.jobs <= 0) {
+        const std::optional<int> jobs = platform::NumberInRange(*text, 1, INT_MAX);
+        if (!jobs) {
             Complain("vellumor: --jobs needs a whole number of 1 or more: " + *text);
             return std::nullopt;
         }
+        call.jobs = *jobs;
     }
     if (const auto text = scanned.Value("pages")) {
         const std::optional<std::vector<int>> pages = ParsePageList(*text);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace vellumor {
 
@@ -20,6 +21,10 @@ const std::vector<platform::OptionSpec>& FindCallOptions() {
     static const std::vector<platform::OptionSpec> options = {
         {"find", true}, {"match-case", false}, {"jobs", true}, {"timeout", true}};
     return options;
+}
+
+int CoreCount() {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 int RenderProcessesFor(const std::vector<std::string>& args, int cores) {

@@ -13,6 +13,10 @@ const std::vector<platform::OptionSpec>& RenderCallOptions();
 // --find TEXT FILE and its options.
 const std::vector<platform::OptionSpec>& FindCallOptions();
 
+// The cores of this machine, at least 1: more render processes at once than these bring
+// nothing.
+int CoreCount();
+
 // The render processes a call needs at once (`args` after the program's name): for a
 // --render or --find call that the options allow, one for each job, as many as --jobs says
 // (the viewer's default: one a core), at most one of the `cores` and one a page that --pages

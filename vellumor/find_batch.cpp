@@ -15,8 +15,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -32,10 +32,9 @@ void Complain(const std::string& text) {
     std::fflush(stderr);
 }
 
-bool Positive(const std::string& text, int& value) {
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end && !text.empty() && value > 0;
+// A whole number of 1 or more.
+std::optional<int> Positive(const std::string& text) {
+    return platform::NumberInRange(text, 1, INT_MAX);
 }
 
 struct FindCall {
@@ -65,14 +64,21 @@ std::optional<FindCall> Parse(const std::vector<std::string>& args) {
         return std::nullopt;
     }
     call.file = scanned.positional.front();
-    if (const auto jobs = scanned.Value("jobs"); jobs && !Positive(*jobs, call.jobs)) {
-        Complain("vellumor: --jobs needs a whole number of 1 or more: " + *jobs);
-        return std::nullopt;
+    if (const auto jobs = scanned.Value("jobs")) {
+        const std::optional<int> number = Positive(*jobs);
+        if (!number) {
+            Complain("vellumor: --jobs needs a whole number of 1 or more: " + *jobs);
+            return std::nullopt;
+        }
+        call.jobs = *number;
     }
-    if (const auto timeout = scanned.Value("timeout");
-        timeout && !Positive(*timeout, call.timeout)) {
-        Complain("vellumor: the timeout must be a whole number of seconds: " + *timeout);
-        return std::nullopt;
+    if (const auto timeout = scanned.Value("timeout")) {
+        const std::optional<int> seconds = Positive(*timeout);
+        if (!seconds) {
+            Complain("vellumor: the timeout must be a whole number of seconds: " + *timeout);
+            return std::nullopt;
+        }
+        call.timeout = *seconds;
     }
     return call;
 }

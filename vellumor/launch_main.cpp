@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,9 +16,9 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const auto cores = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     // Should they not start, the viewer starts its own.
-    if (const int processes = vellumor::RenderProcessesFor(args, cores); processes > 0)
+    if (const int processes = vellumor::RenderProcessesFor(args, vellumor::CoreCount());
+        processes > 0)
         common::render::HandOnRenderProcesses(common::render::RenderProcessProgram(), processes);
     const std::string viewer = common::render::PrivateProgram("vellumor");
     execv(viewer.c_str(), argv);

@@ -1,18 +1,8 @@
 #include "vellumor/page_list.h"
 
-#include <charconv>
+#include "platform/command_line.h"
 
 namespace vellumor {
-
-namespace {
-
-bool WholeNumber(const std::string& text, int& value) {
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end && !text.empty();
-}
-
-}  // namespace
 
 std::optional<std::vector<int>> ParsePageList(const std::string& text) {
     // Numbers from 1 and ranges "a-b" with a <= b, separated by commas; each page once, in
@@ -26,16 +16,15 @@ std::optional<std::vector<int>> ParsePageList(const std::string& text) {
         if (comma == std::string::npos) comma = text.size();
         const std::string item = text.substr(at, comma - at);
         const std::size_t dash = item.find('-');
-        int first = 0;
-        int last = 0;
-        if (dash == std::string::npos) {
-            if (!WholeNumber(item, first)) return std::nullopt;
-            last = first;
-        } else if (!WholeNumber(item.substr(0, dash), first) ||
-                   !WholeNumber(item.substr(dash + 1), last)) {
-            return std::nullopt;
-        }
-        if (first < 1 || last < first || last > kMostPages) return std::nullopt;
+        const std::optional<int> from =
+            platform::NumberInRange(item.substr(0, dash), 1, kMostPages);
+        const std::optional<int> to =
+            dash == std::string::npos
+                ? from
+                : platform::NumberInRange(item.substr(dash + 1), 1, kMostPages);
+        if (!from || !to || *to < *from) return std::nullopt;
+        const int first = *from;
+        const int last = *to;
         if (seen.size() <= static_cast<std::size_t>(last)) seen.resize(last + 1);
         for (int n = first; n <= last; ++n)
             if (!seen[static_cast<std::size_t>(n)]) {

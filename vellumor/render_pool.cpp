@@ -52,10 +52,6 @@ std::string_view Acting(std::string_view preamble) {
 
 }  // namespace
 
-int CoreCount() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 ProcessStart StartOf(const PoolOptions& options) {
     return {options.program, options.limits, options.arguments, options.reduce};
 }

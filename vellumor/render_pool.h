@@ -10,6 +10,7 @@
 #include "common/render/page_text.h"
 #include "common/render/render_channel.h"
 #include "common/render/render_process.h"
+#include "vellumor/batch_call.h"
 #include "vellumor/spare_process.h"
 
 #include <QObject>
@@ -59,10 +60,6 @@ struct PoolOptions {
 
 // How the pool starts and initialises its processes.
 ProcessStart StartOf(const PoolOptions& options);
-
-// The cores of this machine, at least 1: more render processes at once than these bring
-// nothing.
-int CoreCount();
 
 class RenderPool : public QObject {
     Q_OBJECT
